@@ -1,0 +1,22 @@
+# orbisk_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS thread ...])
+# Builds one GoogleTest executable and registers its tests with CTest.
+# Every test runs headless: SDL's dummy drivers, and a private registry file
+# and runtime folder under the build tree.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(orbisk_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orbisk_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+  set(scratch ${CMAKE_BINARY_DIR}/test-scratch/${T_NAME})
+  file(MAKE_DIRECTORY ${scratch})
+  set(labels unit ${T_LABELS})
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS "${labels}"
+      TIMEOUT 300
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ORBISK_SCRATCH=${scratch};XDG_CONFIG_HOME=${scratch}/config;XDG_DATA_HOME=${scratch}/data;XDG_RUNTIME_DIR=${scratch}/run")
+endfunction()
