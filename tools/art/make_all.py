@@ -1,0 +1,24 @@
+#!/usr/bin/env python3
+"""Regenerates every picture, font and icon under resources/ and the resource script.
+
+Run from anywhere: python3 tools/art/make_all.py
+The output is the same byte for byte on every run.
+"""
+import os
+import sys
+
+sys.dont_write_bytecode = True
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+RES = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
+
+import rc  # noqa: E402
+
+
+def main():
+    rc.write_rc(RES)
+
+
+if __name__ == "__main__":
+    main()
