@@ -1,0 +1,59 @@
+// The high-score records: one subkey of the tournament key per record,
+// named "0" to "10", each holding PLAYER_NAME, RECORD_SCORE and
+// RECORD_FINISH_DATE.
+//
+// The table holds at most eleven records. While fewer exist a new record
+// takes the first free subkey of 0 to 10; once all eleven exist, a new record
+// replaces the lowest one (the last in table order), and only when its score
+// is at least as high. Otherwise it is not stored.
+#pragma once
+
+#include "platform/wintypes.h"
+
+// The tournament key under HKEY_CURRENT_USER.
+#define TOURNAMENT_KEY_PATH u"Software\\Velmora\\Orbisk\\Tournaments\\0"
+
+#define RECORD_NAME_VALUE u"PLAYER_NAME"
+#define RECORD_SCORE_VALUE u"RECORD_SCORE"
+#define RECORD_DATE_VALUE u"RECORD_FINISH_DATE"
+
+// Subkeys 0 .. RECORD_SLOT_COUNT - 1 hold the records.
+const int RECORD_SLOT_COUNT = 11;
+
+// The longest name the name-entry screen lets the player type.
+const int RECORD_NAME_MAX_LENGTH = 10;
+
+// What the registry holds in one record subkey "0" .. "10".
+struct RecordSlot
+{
+    bool exists;     // the subkey opens
+    DWORD score;     // its RECORD_SCORE, 0 when that cannot be read
+    int tableOrder;  // its position when the tournament key's subkeys are enumerated
+};
+
+// Where a record with the given score goes: the first free slot while one is
+// free; with all slots taken, the slot of the lowest record (among equal
+// lowest scores the one enumerated last) when score is at least as high;
+// else -1 (the record is not stored).
+int ChooseRecordSlot(const RecordSlot slots[RECORD_SLOT_COUNT], DWORD score);
+
+// Whether ChooseRecordSlot would store a record with this score.
+bool ScoreQualifies(const RecordSlot slots[RECORD_SLOT_COUNT], DWORD score);
+
+// Where a record with the given score goes in a list sorted by descending
+// score: in front of the first record with a smaller score (unsigned), or at
+// the end (count). Equal scores thus keep the order in which they came.
+int SortedRecordIndex(const DWORD* scores, int count, DWORD score);
+
+// Reads slots 0 .. 10 of the tournament key under HKEY_CURRENT_USER. A
+// missing tournament key gives eleven free slots.
+void ReadRecordSlots(RecordSlot slots[RECORD_SLOT_COUNT]);
+
+// Whether a finished game's score earns a place in the table: while fewer
+// than eleven records exist, or when it is not below the lowest record.
+bool QualifiesForHighScores(DWORD score);
+
+// Stores a record (creating the tournament key when missing) in the slot
+// ChooseRecordSlot picks. Returns false when nothing was stored: the score
+// does not qualify, or the registry failed. name is zero-terminated.
+bool SaveHighScoreRecord(DWORD score, DWORD finishDate, const WCHAR* name);
