@@ -1,0 +1,65 @@
+// CRegKey: a small wrapper of one open registry key. Every operation except
+// Open and Create fails (false) when no key is open.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "support/WideString.h"
+
+class CRegKey
+{
+public:
+    CRegKey();
+    ~CRegKey();
+    CRegKey(const CRegKey&) = delete;
+    CRegKey& operator=(const CRegKey&) = delete;
+
+    bool IsOpen() const { return m_handle != nullptr; }
+
+    // Closes a held key, opens root\path with full access and reads the key
+    // information. True only when both succeed; on failure the key is closed.
+    bool Open(HKEY root, const WCHAR* path);
+    // As Open, but creates the key when it does not exist.
+    bool Create(HKEY root, const WCHAR* path);
+    // Closes the key and clears the key information; true when the close
+    // succeeded.
+    bool Close();
+    // Reads the number of subkeys and values and the longest names and data.
+    bool QueryInfo();
+
+    // Name of the subkey at index.
+    bool EnumKey(DWORD index, CWideString& name);
+    // Name of the value at index; type, data and size go to the caller's
+    // buffers (each may be null; size is in bytes, in and out).
+    bool EnumValue(DWORD index, CWideString& name, DWORD* type, BYTE* data, DWORD* size);
+
+    // A REG_SZ value; the text ends at its first zero character or at the end
+    // of the stored data, whichever comes first.
+    bool GetString(const WCHAR* name, CWideString& text);
+    // A REG_DWORD value.
+    bool GetDword(const WCHAR* name, DWORD& number);
+    // Writes a REG_SZ value with its terminating zero.
+    bool SetString(const WCHAR* name, const WCHAR* text);
+    // Writes a REG_DWORD value.
+    bool SetDword(const WCHAR* name, DWORD number);
+
+    HKEY Handle() const { return m_handle; }
+    HKEY Root() const { return m_root; }
+    const CWideString& Path() const { return m_path; }
+    DWORD SubKeyCount() const { return m_subKeys; }
+    DWORD MaxSubKeyLength() const { return m_maxSubKeyLength; }
+    DWORD ValueCount() const { return m_values; }
+    DWORD MaxValueNameLength() const { return m_maxValueNameLength; }
+    DWORD MaxValueDataSize() const { return m_maxValueDataSize; }
+
+private:
+    void ClearInfo();
+
+    CWideString m_path;
+    HKEY m_root = nullptr;
+    HKEY m_handle = nullptr;
+    DWORD m_subKeys = 0;
+    DWORD m_maxSubKeyLength = 0;
+    DWORD m_values = 0;
+    DWORD m_maxValueNameLength = 0;
+    DWORD m_maxValueDataSize = 0;
+};
