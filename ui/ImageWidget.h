@@ -1,0 +1,20 @@
+// A widget that shows a rectangle of a shared surface (from the picture cache),
+// colour-keyed or through the alpha mask stored below the picture.
+#pragma once
+
+#include "ui/Widget.h"
+
+class CImageWidget : public CWidget
+{
+  public:
+    CImageWidget(const RECT& rect, int depth, CGapiSurface* surface, bool visible, bool alphaMask);
+    ~CImageWidget() override;
+
+    CGapiSurface* GetSurface() override;
+    void SetSourceRect(const RECT& rect) override;
+    void SetFrame(int n) override;
+    void Draw(CGapiSurface* target) override;
+
+    // Shared; owned by the picture cache, never deleted here.
+    CGapiSurface* surface;
+};

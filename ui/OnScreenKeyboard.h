@@ -1,0 +1,70 @@
+// The on-screen keyboard: one shared object that builds a grid of key boxes
+// with one-character labels on a screen, in a plain and a shifted layer plus
+// the keys Caps, Shift, Space and BS. The screen hands every widget press to
+// HandleKeyboardPress, which edits the focused edit field.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "support/GrowArray.h"
+
+class CBoxWidget;
+class CGapiBitmapFont;
+class CLabel;
+class CScreen;
+class CWidget;
+
+// Key ids relative to the keyboard's base id.
+enum
+{
+    KEY_ID_BACKSPACE = 101,
+    KEY_ID_SHIFT = 102,
+    KEY_ID_CAPS = 103,
+    KEY_ID_SPACE = 104,
+    KEY_ID_CHAR_BASE = 105 // + the character's code
+};
+
+class COnScreenKeyboard
+{
+  public:
+    COnScreenKeyboard(CScreen* screen, int baseId, int x, int y, int depth, DWORD fillColor,
+                      DWORD outlineColor, int keyOpacity, CGapiBitmapFont* font,
+                      int letterSpacing);
+    ~COnScreenKeyboard();
+    COnScreenKeyboard(const COnScreenKeyboard&) = delete;
+    COnScreenKeyboard& operator=(const COnScreenKeyboard&) = delete;
+
+    // True exactly when the widget is a character key of the visible layer;
+    // special keys are handled and give false; other widgets are ignored.
+    bool HandleKeyboardPress(CWidget* widget);
+    // Shows the shifted layer when shifted, else the plain one.
+    void SetShiftLayer(bool shifted);
+
+    bool IsShifted() const { return shifted; }
+    bool IsCapsLock() const { return capsLock; }
+
+    int baseId;
+    CGrowArray<CLabel*> specialLabels;
+    CGrowArray<CBoxWidget*> specialBoxes;
+    CGrowArray<CLabel*> charLabels[2];
+    CGrowArray<CBoxWidget*> charBoxes[2];
+    bool shifted;
+    bool capsLock;
+    int originX;
+    int originY;
+    int keyOpacity;
+
+  private:
+    CBoxWidget* AddKey(CScreen* screen, int layer, const RECT& box, int id, LPCWSTR caption,
+                       int labelX, int labelY, int hAlign, int depth, DWORD fillColor,
+                       DWORD outlineColor, CGapiBitmapFont* font, int letterSpacing);
+};
+
+// Builds the keyboard on the screen and shows the plain layer; if it already
+// exists, returns it unchanged (the arguments are ignored then).
+COnScreenKeyboard* CreateKeyboard(CScreen* screen, int baseId, int x, int y, int depth,
+                                  DWORD fillColor, DWORD outlineColor, int keyOpacity,
+                                  CGapiBitmapFont* font, int letterSpacing);
+// The keyboard, or null.
+COnScreenKeyboard* GetKeyboard();
+// Detaches (and so deletes) every key and frees the keyboard. Safe without one.
+void DestroyKeyboard();

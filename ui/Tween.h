@@ -1,0 +1,47 @@
+// Base class of the timed animations a screen advances once per frame.
+//
+// Like widgets, tweens are owned by the screen lists they are attached to:
+// Attach appends the tween to the screen's tweens (one reference), Detach
+// removes it again and the tween deletes itself when no list holds it.
+// Ticks are the 32-bit millisecond tick count.
+#pragma once
+
+#include "platform/wintypes.h"
+
+class CScreen;
+
+class CTween
+{
+  public:
+    CTween();
+    virtual ~CTween();
+    CTween(const CTween&) = delete;
+    CTween& operator=(const CTween&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual void Start(DWORD tick);
+    virtual void Enable();
+    virtual void Update(DWORD tick) = 0;
+    virtual void Finish() = 0;
+    virtual void Pause(DWORD tick);
+    virtual void Resume(DWORD tick);
+    virtual void Attach(CScreen* screen, int messageId);
+    virtual void Detach();
+
+    int AddRef();
+    int Release(bool deleteAtZero = true);
+
+    // Milliseconds from the start tick to tick (wraps with the tick count).
+    int Elapsed(DWORD tick) const { return static_cast<int>(tick - startTick); }
+
+    // Fields, in order.
+    int refCount;
+    DWORD startTick;
+    DWORD pauseTick;
+    int duration;
+    bool started;
+    bool finished;
+    bool enabled;
+    bool paused;
+    CScreen* screen;
+};

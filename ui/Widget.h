@@ -1,0 +1,98 @@
+// Base class of everything drawn on a screen.
+//
+// A widget is a rectangle of the 240 x 320 back buffer with a depth, a
+// visibility flag, an alignment anchor, an optional colour key and an opacity.
+// Screens hold widgets in their lists through reference counts: Attach puts a
+// widget into the lists of a screen, Detach takes it out again, and the widget
+// deletes itself when the last list lets go.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "ui/ResourceCache.h"
+
+class CGapiSurface;
+class CScreen;
+struct InputEvent;
+
+// Receives the screen's raw input events before the screen's own handlers.
+// Returns true when the event was taken; later listeners do not see it then.
+class CInputListener
+{
+  public:
+    virtual bool OnInput(InputEvent event) = 0;
+
+  protected:
+    ~CInputListener() = default;
+};
+
+class CWidget
+{
+  public:
+    CWidget(const RECT& rect, int depth, bool visible, bool alphaMask);
+    virtual ~CWidget();
+    CWidget(const CWidget&) = delete;
+    CWidget& operator=(const CWidget&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual RECT GetSourceRect();
+    virtual RECT GetBounds();
+    virtual RECT GetInitialRect();
+    virtual CGapiSurface* GetSurface();
+    virtual CScreen* GetScreen();
+    virtual void SetSourceRect(const RECT& rect);
+    virtual void SetFrame(int n);
+    virtual void Draw(CGapiSurface* target);
+    virtual void SetColorKey(DWORD color);
+    virtual void SetColorKeyFromPixel(int x, int y);
+    virtual void SetOpacity(int opacity);
+    virtual void SetPosition(int x, int y, int hAlign, int vAlign);
+    virtual bool HitTest(int x, int y);
+    virtual void SetTransform(int angle, int scale);
+    virtual void ClearTransformFlags();
+    virtual void Attach(CScreen* screen, int id);
+    virtual void Detach();
+
+    // Reference counting: one reference per screen list holding the widget.
+    // Release drops one; with deleteAtZero the widget deletes itself when
+    // the last one goes. Both return the count after the change.
+    int AddRef();
+    int Release(bool deleteAtZero = true);
+
+    int GetId() const { return id; }
+    int GetDepth() const { return depth; }
+    bool IsVisible() const { return visible; }
+    void SetVisible(bool show) { visible = show; }
+
+    // Fields, in order.
+    int refCount;
+    int depth;
+    int id;
+    bool angleChanged;
+    int angle;
+    bool scaleChanged;
+    int scale;
+    bool useColorKey;
+    int keyX;
+    int keyY;
+    DWORD keyColor;
+    bool useOpacity;
+    int opacity;
+    bool alphaMask;
+    bool visible;
+    int hAlign;
+    int vAlign;
+    RECT anchor;
+    RECT bounds;
+    RECT sourceRect;
+    RECT alphaSourceRect;
+    RECT initialRect;
+    CScreen* screen;
+};
+
+// Alignment codes of SetPosition.
+enum
+{
+    ALIGN_NEAR = 0,   // the point is the left or top edge
+    ALIGN_CENTER = 1, // the point is the centre
+    ALIGN_FAR = 2     // the point is the right or bottom edge
+};
