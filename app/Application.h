@@ -1,0 +1,160 @@
+// CApplication: the framework of a full-screen game.
+//
+// It owns the program's one window, the display, the back-buffer surface, the
+// hardware-key input and the frame timer. Run is the whole life of the
+// program: refuse a second instance, create the window, open the display,
+// start the game thread, pump window messages until the game thread ends,
+// then close everything and show a pending error message.
+//
+// Two threads meet here. The window thread (the one that calls Run) runs the
+// message loop, WindowProc and the input hooks; the game thread runs OnInit,
+// the frame loop, OnSuspend, OnResume, the surface hooks and OnExit. They
+// share single-word flags (atomics) and two auto-reset events.
+#pragma once
+
+#include <atomic>
+
+#include "platform/wintypes.h"
+
+class CGapiDisplay;
+class CGapiSurface;
+class CGapiInput;
+class CGapiTimer;
+struct GDKEYLIST;
+
+// The application configuration record, filled by the entry point.
+struct AppConfig
+{
+    HINSTANCE instance;          // icon, window class, resources
+    const WCHAR* title;          // window title; the class name is title + " WndCls"
+    UINT frameRate;              // frames per second of the frame timer
+    UINT displayFlags;           // first argument of the display open call
+    UINT displayMode;            // mode set before the display opens (0 = do not set)
+    BOOL noWaitWhenActive;       // no frame wait while active (cleared at open without hardware support)
+    BOOL doubleClicks;           // the window class asks for double clicks
+    BOOL runWhenInactive;        // frames go on while inactive
+    BOOL minimiseOnDeactivate;   // losing activation requests a minimise
+    UINT displayArgs[6];         // the remaining six arguments of the display open call
+    WORD iconId;                 // resource id of the window icon
+};
+
+// Bits handed to OnFrame; they describe the previous pass of the frame loop.
+enum : DWORD
+{
+    FRAME_SLEPT = 0x1,              // the frame wait asked for a 1 ms sleep
+    FRAME_PAUSED = 0x2,             // the thread was paused while inactive
+    FRAME_SURFACES_RESTORED = 0x4,  // video surfaces were lost and restored
+};
+
+// The message the game thread posts to the window to have it minimise.
+constexpr UINT WM_APP_MINIMISE = 0x401;   // WM_USER + 1
+
+// Status codes of the graphics library that the framework knows.
+constexpr HRESULT GDERR_FETCH_BACKBUFFER = (HRESULT)0xC8660150;   // fetch the back buffer again / surfaces lost
+constexpr HRESULT GDERR_NO_16BIT_DISPLAY = (HRESULT)0xC8660110;
+constexpr HRESULT GDERR_NO_GX = (HRESULT)0xC8660120;
+constexpr HRESULT GD_WAIT_SLEEP = (HRESULT)0x486600F0;            // frame wait: sleep 1 ms
+
+constexpr int APP_TEXT_LENGTH = 260;
+
+class CApplication
+{
+public:
+    explicit CApplication(const AppConfig& config);
+    virtual ~CApplication();
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual HRESULT Run();
+    virtual HRESULT RequestQuit();
+    virtual HRESULT RequestMinimise();
+    virtual HRESULT SkipFrames(DWORD count);
+    virtual HRESULT SetFrameRate(DWORD framesPerSecond);
+    virtual HRESULT SetDisplayMode(DWORD mode);
+    virtual HRESULT SetError(const WCHAR* text, HRESULT code);
+    virtual HRESULT OnInit();
+    virtual HRESULT OnExit();
+    virtual HRESULT OnSuspend();
+    virtual HRESULT OnResume();
+    virtual HRESULT OnCreateSurfaces(CGapiDisplay* display, HINSTANCE instance);
+    virtual HRESULT OnRestoreSurfaces(CGapiDisplay* display, HINSTANCE instance);
+    virtual HRESULT OnFrame(CGapiSurface* backBuffer, DWORD flags);
+    virtual HRESULT OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList);
+    virtual HRESULT OnKeyUp(DWORD virtualKey, GDKEYLIST& keyList);
+    virtual HRESULT OnStylusDown(int x, int y);
+    virtual HRESULT OnStylusUp(int x, int y);
+    virtual HRESULT OnDoubleClick(int x, int y);
+    virtual HRESULT OnStylusMove(int x, int y);
+    virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Used by loops that draw outside the frame loop (see PresentFrame).
+    CGapiDisplay* GetDisplay() { return display; }
+    CGapiSurface* GetBackBuffer() { return backBuffer; }
+    CGapiInput* GetInput() { return input; }
+    CGapiTimer* GetTimer() { return timer; }
+    HWND GetWindow() const { return window; }
+    const AppConfig& GetConfig() const { return config; }
+    const WCHAR* GetErrorText() const { return errorText; }
+    const WCHAR* GetWindowClass() const { return windowClass; }
+
+    bool IsActive() const { return active.load(); }
+    bool IsQuitting() const { return quit.load(); }
+    bool IsModeChangeRequested() const { return modeChangeRequest.load(); }
+    bool IsMinimiseRequested() const { return minimiseRequest.load(); }
+    DWORD GetFramesToSkip() const { return framesToSkip.load(); }
+
+    // The pieces of Run and of the game thread, in the order Run uses them.
+    // Run and the game thread call them; the whole-program test harness calls
+    // them one by one on the virtual clock.
+    HRESULT CheckConfig();                 // Run step 1
+    bool RaiseRunningInstance();           // Run step 2: true when another copy was raised
+    HRESULT CreateAppWindow();             // Run step 3
+    HRESULT OpenAppDisplay();              // Run step 4
+    void PrepareGameThread();              // Run step 5
+    bool PumpMessages();                   // one pass of taking messages; false after WM_QUIT
+    void ShutdownWindow();                 // Run step 11
+    void GameThreadBegin();                // game thread steps 1 to 3
+    bool GameThreadPass();                 // one pass of step 4; false when the loop ends
+    void GameThreadEnd();                  // game thread step 5
+
+    void FullScreenOn();
+    void FullScreenOff();
+
+protected:
+    // The blocking points between the two threads. The framework waits for
+    // real; the test harness, which runs both sides on one thread, replaces
+    // them with its own scheduling.
+    virtual void WaitForSuspendAck();      // window thread, inside the minimise
+    virtual void SleepWhileInactive();     // game thread, pass step f
+
+    HWND window;
+    std::atomic<LONG> active;
+    std::atomic<LONG> modeChangeRequest;
+    std::atomic<LONG> minimiseRequest;
+    std::atomic<DWORD> framesToSkip;
+    HANDLE gameThread;
+    std::atomic<LONG> quit;
+    std::atomic<LONG> suspendAckRequest;
+    std::atomic<LONG> resumed;
+    HANDLE threadEnded;
+    HANDLE suspendAck;
+    WCHAR errorText[APP_TEXT_LENGTH];
+    WCHAR windowClass[APP_TEXT_LENGTH];
+    AppConfig config;
+    CGapiDisplay* display;
+    CGapiSurface* backBuffer;
+    CGapiInput* input;
+    CGapiTimer* timer;
+
+    DWORD frameFlags;   // FRAME_* bits of the previous pass
+
+private:
+    bool EndPass();
+    static DWORD GameThreadRoutine(LPVOID object);
+};
+
+// Presents one frame from a loop that draws outside the frame loop: flips the
+// back buffer and waits for the next frame, while the program runs and is
+// active. Works on g_app. Game thread only.
+void PresentFrame();

@@ -1,0 +1,210 @@
+// CScreen: the base class of everything the player sees, the input events it
+// delivers, the screen ids and the program-wide screen registry.
+//
+// The current screen gets one Frame call per frame: it delivers its queued
+// input, advances its tweens, draws its widgets in depth order and runs its
+// own OnUpdate. A screen's lists hold one reference to each widget and tween
+// in them; input listeners are not counted.
+//
+// QueueInput runs on the window thread; everything else on the game thread.
+// Appending to and removing from the input queue, and replacing the current
+// screen, happen under the one input lock (LockInput / UnlockInput).
+#pragma once
+
+#include "platform/wintypes.h"
+#include "support/GrowArray.h"
+
+class CGapiDisplay;
+class CGapiSurface;
+class CGapiInput;
+class CGapiTimer;
+struct GDKEYLIST;
+class CWidget;
+class CTween;
+class CInputListener;
+class CScreen;
+
+// Screen ids.
+constexpr int SCREEN_NONE = 0;          // no screen: switching to it ends the program
+constexpr int SCREEN_FIRST = 1;
+constexpr int SCREEN_MENU = 2;
+constexpr int SCREEN_HELP = 3;
+constexpr int SCREEN_HIGHSCORES = 4;
+constexpr int SCREEN_OPTIONS = 5;
+constexpr int SCREEN_NAME_ENTRY = 8;
+constexpr int SCREEN_GAME = 10;
+
+// Input event types.
+constexpr DWORD INPUT_STYLUS_DOWN = 1;
+constexpr DWORD INPUT_DOUBLE_CLICK = 2;
+constexpr DWORD INPUT_STYLUS_UP = 3;
+constexpr DWORD INPUT_STYLUS_MOVE = 4;
+constexpr DWORD INPUT_KEY_UP = 5;
+constexpr DWORD INPUT_KEY_DOWN = 6;
+
+struct InputEvent;
+
+// Delivers one event to a screen's own handlers.
+typedef void (*InputHandler)(CScreen* screen, const InputEvent& event);
+
+struct InputEvent
+{
+    DWORD type;            // INPUT_*
+    LONG x;                // logical stylus position; 0 for keys
+    LONG y;
+    DWORD time;            // tick count when the event was queued
+    DWORD keyCode;         // virtual key; 0 for stylus events
+    InputHandler handler;  // the screen handler of the type (InputHandlerFor)
+};
+
+// The screen handler that belongs to an event type, or null for an unknown
+// type. Stylus down and double click include the hit test.
+InputHandler InputHandlerFor(DWORD type);
+
+// Builds an event with the handler of its type.
+InputEvent MakeInputEvent(DWORD type, LONG x, LONG y, DWORD time, DWORD keyCode);
+
+// The input lock: held for one append to or removal from an input queue, or
+// for the replacement of the current screen.
+void LockInput();
+void UnlockInput();
+
+class CScreen
+{
+public:
+    CScreen(int id, DWORD displayMode, DWORD frameRate, bool preload, bool temporary);
+
+    // Virtual operations, in slot order.
+    virtual ~CScreen();
+    virtual int OnCreateResources(CGapiDisplay* display, CGapiSurface* backBuffer);
+    virtual void OnReleaseResources();
+    virtual void OnSuspend();
+    virtual void OnResume();
+    virtual void OnActivate() = 0;
+    virtual void OnDeactivate() = 0;
+    virtual void OnUpdate(DWORD time) = 0;
+    virtual void OnDisplayModeSet();
+    virtual void OnStylusUp(int x, int y);
+    virtual void OnStylusDown(int x, int y);
+    virtual void OnStylusMove(int x, int y);
+    virtual void OnDoubleClick(int x, int y);
+    virtual void OnWidgetPressed(CWidget* widget, int x, int y);
+    virtual void OnKeyUp(DWORD virtualKey, GDKEYLIST& keyList);
+    virtual void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList);
+
+    CScreen(const CScreen&) = delete;
+    CScreen& operator=(const CScreen&) = delete;
+
+    // Stores the four objects, calls OnCreateResources, sets created; gives
+    // back what OnCreateResources returned.
+    int CreateResources(CGapiDisplay* display, CGapiSurface* backBuffer, CGapiInput* input, CGapiTimer* timer);
+    // Calls OnReleaseResources, clears created.
+    void ReleaseResources();
+    // Applies the display mode and frame rate, then OnActivate.
+    void Activate();
+    // OnDeactivate, then empties the input queue, the listeners, and the
+    // hit, draw and tween lists (releasing their references).
+    void Leave();
+    void Suspend();
+    void Resume();
+
+    // One frame at the given tick count: input, tweens, drawing, OnUpdate.
+    // Each step runs only while the screen has not been left.
+    void Frame(DWORD time);
+    // Window thread: appends an event; consecutive stylus moves collapse into
+    // the newest one.
+    void QueueInput(const InputEvent& event);
+    // Goes to another screen at once: this screen is suspended, marked left
+    // and the application switches. A temporary screen is deleted inside this
+    // call: it must not touch itself after it returns.
+    void RequestSwitch(int newId);
+    // A nested frame loop of duration ms that draws and presents but delivers
+    // no input; queued input is thrown away at its end. Interruptible: a tap
+    // that arrives after the start ends it early with false.
+    bool RunFor(int duration, bool interruptible, bool callUpdate, bool advanceTweens);
+    // Pauses every tween that is started, not finished and not paused.
+    void PauseTweens(DWORD time);
+    // Resumes every paused tween.
+    void ResumeTweens(DWORD time);
+
+    // List maintenance for the attach and detach operations of widgets and
+    // tweens. Each add takes one reference; each remove of a widget or tween
+    // that was found releases one (the object may be deleted then).
+    bool AddToDrawList(CWidget* widget);     // ascending depth, newest first among equals
+    bool AddToHitList(CWidget* widget);      // descending depth, newest first among equals
+    bool AddInputListener(CInputListener* listener);
+    bool RemoveInputListener(CInputListener* listener);
+    bool AddTween(CTween* tween);            // appended
+    bool RemoveFromDrawList(CWidget* widget);
+    bool RemoveFromHitList(CWidget* widget);
+    bool RemoveTween(CTween* tween);
+
+    int GetId() const { return id; }
+    bool IsTemporary() const { return temporary; }
+    bool IsPreload() const { return preload; }
+    bool IsCreated() const { return created; }
+    bool IsActive() const { return active; }
+    bool IsLeft() const { return left; }
+    bool IsSuspended() const { return suspended; }
+    DWORD GetDisplayMode() const { return displayMode; }
+    DWORD GetFrameRate() const { return frameRate; }
+    CGapiDisplay* GetDisplay() const { return display; }
+    CGapiSurface* GetBackBuffer() const { return backBuffer; }
+    CGapiInput* GetInput() const { return input; }
+    CGapiTimer* GetTimer() const { return timer; }
+
+    // The lists, for reading (the input queue under the input lock).
+    const CGrowArray<InputEvent>& GetInputQueue() const { return inputQueue; }
+    const CGrowArray<CInputListener*>& GetInputListeners() const { return inputListeners; }
+    const CGrowArray<CWidget*>& GetDrawList() const { return drawList; }
+    const CGrowArray<CTween*>& GetTweens() const { return tweens; }
+    const CGrowArray<CWidget*>& GetHitList() const { return hitList; }
+
+    // The screen handlers behind InputHandlerFor.
+    void DeliverStylusDown(const InputEvent& event);
+    void DeliverDoubleClick(const InputEvent& event);
+    void DeliverKeyUp(const InputEvent& event);
+    void DeliverKeyDown(const InputEvent& event);
+
+protected:
+    bool DeliverInput(DWORD time);
+    void AdvanceTweens(DWORD time);
+    void DrawWidgets();
+    CWidget* HitTest(int x, int y);
+    void EmptyInputQueue();
+
+    int id;
+    bool temporary;
+    bool preload;
+    bool created;
+    bool active;
+    bool left;
+    bool suspended;
+    CGrowArray<InputEvent> inputQueue;
+    CGrowArray<CInputListener*> inputListeners;
+    CGrowArray<CWidget*> drawList;
+    CGrowArray<CTween*> tweens;
+    CGrowArray<CWidget*> hitList;
+    CGapiDisplay* display;
+    CGapiSurface* backBuffer;
+    CGapiInput* input;
+    CGapiTimer* timer;
+    DWORD displayMode;
+    DWORD frameRate;
+};
+
+// The screen registry. Screens are registered during start-up, before the
+// application runs; the registry owns them.
+bool RegisterScreen(CScreen* screen);
+CScreen* FindScreen(int id);            // the first registered screen with the id, or null
+int ScreenCount();
+CScreen* ScreenAt(int index);           // null outside 0 .. ScreenCount() - 1
+bool UnregisterScreen(CScreen* screen); // removes its first occurrence (does not delete it)
+// Leaves every active or suspended screen, releases created resources and
+// deletes each screen, in registration order; then empties the registry.
+void DestroyAllScreens();
+// Creates the resources of every preloaded screen that has none yet, in
+// registration order. False when the registry is empty.
+bool PreloadScreens(CGapiDisplay* display, CGapiSurface* backBuffer, CGapiInput* input, CGapiTimer* timer);
+// Frees the registry's own storage (end of the shutdown).
+void FreeScreenRegistry();
