@@ -1,0 +1,36 @@
+// The handheld's hardware keys, mapped to keys of the desktop keyboard.
+#pragma once
+
+#include <atomic>
+
+#include "gd205/GapiTypes.h"
+
+// Virtual key codes the window sends for each hardware key.
+struct GDKEYLIST
+{
+    DWORD vkUp;    // cursor up
+    DWORD vkDown;  // cursor down
+    DWORD vkLeft;  // cursor left
+    DWORD vkRight; // cursor right
+    DWORD vkA;     // key Z
+    DWORD vkB;     // key X
+    DWORD vkC;     // key C
+    DWORD vkStart; // Return
+};
+
+class CGapiInput
+{
+public:
+    CGapiInput();
+    virtual ~CGapiInput();
+
+    HRESULT OpenInput();  // takes the hardware keys
+    HRESULT CloseInput(); // gives them back
+    // Fills keys with the key codes (whether or not the input is open).
+    HRESULT GetKeyList(GDKEYLIST* keys);
+
+    bool IsOpen() const { return open_.load(); }
+
+private:
+    std::atomic<bool> open_{false};
+};
