@@ -295,8 +295,8 @@ def make(out_dir):
     import os
     samples = instruments()
     sizes = {}
-    for name, (fn, title) in {"front_end.mod": (front_end, "orbisk front end"),
-                              "in_game.mod": (in_game, "orbisk in game")}.items():
+    for name, (fn, title) in {"139_front_end.mod": (front_end, "orbisk front end"),
+                              "196_in_game.mod": (in_game, "orbisk in game")}.items():
         patterns, order = fn()
         path = os.path.join(out_dir, name)
         sizes[name] = write_module(path, title, samples, patterns, order, restart=0)
