@@ -1,0 +1,128 @@
+// CGameScreen: the screen with id 10, the playing field, the score display,
+// the mission bar, the bricks and the exit, pause and mute buttons.
+//
+// It is created once at start-up and registered with the screen registry.
+// Every entry starts a new game. The rules run in CGameRules; this class
+// shows them with widgets, tweens and sounds.
+#pragma once
+
+#include "app/Screen.h"
+#include "game/GameRules.h"
+#include "platform/wintypes.h"
+
+class CWidget;
+class CImageWidget;
+class CLabel;
+class CNumberLabel;
+class CGapiSurface;
+class CSample;
+class CModule;
+class CAnimatedSprite;
+
+class CGameScreen : public CScreen, public CGameRules
+{
+public:
+    // Screen id 10, display mode 1, 30 frames per second, preloaded, not
+    // temporary.
+    CGameScreen();
+    ~CGameScreen() override;
+
+    int OnCreateResources(CGapiDisplay* display, CGapiSurface* backBuffer) override;
+    void OnReleaseResources() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnUpdate(DWORD time) override;
+    void OnWidgetPressed(CWidget* widget, int x, int y) override;
+
+    bool QualifiesForHighScores(int score) override;
+    void LoadSounds() override;
+    void ShowPauseLabel() override;
+
+    // ---- for tests and tools ----
+    // The seed or planet picture of a cell, or null.
+    CImageWidget* CellPicture(int column, int row) const { return m_cellPictures[column][row]; }
+    // The resting rocket of a cell, or null.
+    CAnimatedSprite* RocketSprite(int column, int row) const { return m_rocketSprites[column][row]; }
+    CAnimatedSprite* SelectionEffect() const { return m_selectionEffect; }
+    CNumberLabel* ScoreLabel() const { return m_scoreLabel; }
+    CNumberLabel* HiScoreLabel() const { return m_hiScoreLabel; }
+    int LabelCount() const { return m_labels.Count(); }
+
+protected:
+    void CreateLayout();
+
+    void ShowCellPicture(int column, int row) override;
+    void RemoveCellPicture(int column, int row) override;
+    void MoveCellPicture(int fromColumn, int fromRow, int toColumn, int toRow) override;
+    void SetCellPictureVisible(int column, int row, bool visible) override;
+    void ShowRestingRocket(int column, int row) override;
+    void RemoveRestingRocket(int column, int row) override;
+    void ShowArrivingRocket(int column, int row) override;
+    void ShowSelectionRing(int column, int row, int colour) override;
+    void ShowSelectedRocket(int column, int row) override;
+    void RemoveSelectionEffect() override;
+    void PlaceTravellingObject(int column, int row, bool rocket, int direction) override;
+    void ShowTrailGhost(int x, int y, const RECT& frame, int picture, int duration) override;
+    void ShowExplosion(int x, int y, int duration) override;
+    void LaunchRocketSprite(int x, int y, int direction) override;
+    void ShowBonusPicture() override;
+    void ShowMissionItem(int index, int colour) override;
+    void RemoveMissionItem(int index) override;
+    void ShowBrick(int slot, int colour) override;
+    void RemoveBricks() override;
+    void ShowScores(int score, int hiScore) override;
+    void SlideInPanels() override;
+    void RevealScoreValues() override;
+    void ShowPauseIndicator() override;
+    void PauseAnimations() override;
+    void ResumeAnimations() override;
+    void RemovePauseDisplay() override;
+    void ShowGameOverLabel() override;
+    void ReleaseGameOverLabel() override;
+    void StartGameMusic() override;
+    void StopGameMusic() override;
+    void LeaveAfterGameOver(bool toNameEntry) override;
+    void PlaySample(int id, bool loop) override;
+    void StopSample(int id) override;
+    bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) override;
+    DWORD CurrentTicks() override;
+
+    // Creates a label with a font of the picture cache, places and attaches it.
+    CLabel* MakeLabel(const char16_t* text, int fontId, int x, int y, int hAlign, int vAlign, int depth,
+                      int letterSpacing);
+    void ToggleMute();
+    void DetachWidget(CWidget*& widget);
+    void ForgetPictures();
+
+    // Pictures of the field.
+    CImageWidget* m_cellPictures[FIELD_COLUMNS][FIELD_ROWS] = {};
+    CAnimatedSprite* m_rocketSprites[FIELD_COLUMNS][FIELD_ROWS] = {};
+    CAnimatedSprite* m_selectionEffect = nullptr;
+    CWidget* m_background = nullptr;
+    CWidget* m_brickPictures[MAX_BRICKS] = {};
+    CWidget* m_missionItems[MISSION_LENGTH] = {};
+    CWidget* m_pauseIndicator = nullptr;
+    CWidget* m_muteIndicator = nullptr;
+    CLabel* m_pauseLabel = nullptr;
+    CLabel* m_gameOverLabel = nullptr;
+    CNumberLabel* m_scoreLabel = nullptr;
+    CNumberLabel* m_hiScoreLabel = nullptr;
+    CWidget* m_scorePanel = nullptr;
+    CWidget* m_missionPanel = nullptr;
+    CGrowArray<CLabel*> m_labels;
+
+    // Pictures the rules use, from the picture cache.
+    CGapiSurface* m_seedSurfaces[PLANET_COLOURS] = {};
+    CGapiSurface* m_planetSurfaces[PLANET_COLOURS] = {};
+    CGapiSurface* m_ringSurfaces[PLANET_COLOURS] = {};
+    CGapiSurface* m_rocketSurface = nullptr;
+
+    // Sounds.
+    CModule* m_gameMusic = nullptr;
+    CSample* m_samples[9] = {};
+    int m_musicVolume = 64;
+
+    // Ids released when the screen is first left.
+    CGrowArray<int> m_imageIds;
+    CGrowArray<int> m_fontIds;
+};

@@ -1,0 +1,13 @@
+// The game's random numbers: the minimal standard generator (multiplier
+// 48271, modulus 2^31 - 1) evaluated with Schrage's method.
+#pragma once
+
+#include "platform/wintypes.h"
+
+// The generator state := value.
+void SeedRandom(DWORD value);
+
+// One step of the generator; returns the new state. From any state other
+// than 0 the state stays in 1 .. 2^31 - 2, so NextRandom() % n lies in
+// 0 .. n - 1 (a "draw below n").
+int NextRandom();
