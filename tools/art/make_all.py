@@ -1,7 +1,7 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Regenerates every picture, font and icon under resources/ and the resource script.
 
-Run from anywhere: python3 tools/art/make_all.py
+Run from anywhere: /usr/bin/python3 (Debian's, with python3-pil and python3-numpy): tools/art/make_all.py
 The output is the same byte for byte on every run.
 """
 import os
@@ -13,10 +13,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 RES = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
 
+import fonts  # noqa: E402
 import rc  # noqa: E402
 
 
 def main():
+    fonts.make()
     rc.write_rc(RES)
 
 
