@@ -87,6 +87,13 @@ class CWidget
     RECT alphaSourceRect;
     RECT initialRect;
     CScreen* screen;
+
+  protected:
+    // Attach and Detach of the controls that take raw input: they join the
+    // screen's drawList and, with a nonzero id, its input listeners (which
+    // hold no reference) instead of its hitList.
+    void AttachAsListener(CScreen* target, int newId, CInputListener* listener);
+    void DetachAsListener(CInputListener* listener);
 };
 
 // Alignment codes of SetPosition.

@@ -1,0 +1,62 @@
+#include "ui/ImageButton.h"
+
+#include "app/Screen.h"
+
+CImageButton::CImageButton(const RECT& rect, int depth_, CGapiSurface* surface_, bool toggle_,
+                           bool visible_, bool alphaMask_)
+    : CImageWidget(rect, depth_, surface_, visible_, alphaMask_), toggle(toggle_), pressed(false),
+      state(0)
+{
+}
+
+CImageButton::~CImageButton() = default;
+
+void CImageButton::Attach(CScreen* target, int newId) { AttachAsListener(target, newId, this); }
+
+void CImageButton::Detach() { DetachAsListener(this); }
+
+void CImageButton::SetState(int s)
+{
+    state = s;
+    SetFrame(s);
+}
+
+bool CImageButton::OnInput(InputEvent event)
+{
+    bool h = HitTest(event.x, event.y);
+    if (toggle)
+    {
+        if (event.type == INPUT_STYLUS_DOWN && h && screen)
+        {
+            SetState(1 - state);
+            screen->OnWidgetPressed(this, event.x, event.y);
+        }
+        return h;
+    }
+    switch (event.type)
+    {
+    case INPUT_STYLUS_DOWN:
+        if (h)
+        {
+            pressed = true;
+            SetState(1);
+        }
+        break;
+    case INPUT_STYLUS_UP:
+        SetState(0);
+        if (pressed && h && screen)
+        {
+            pressed = false;
+            screen->OnWidgetPressed(this, event.x, event.y);
+        }
+        pressed = false;
+        break;
+    case INPUT_STYLUS_MOVE:
+        if (pressed)
+            SetState(h ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+    return h;
+}

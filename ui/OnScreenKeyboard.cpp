@@ -1,0 +1,192 @@
+#include "ui/OnScreenKeyboard.h"
+
+#include "app/Screen.h"
+#include "ui/BoxWidget.h"
+#include "ui/EditField.h"
+#include "ui/Label.h"
+
+static COnScreenKeyboard* s_keyboard = nullptr;
+
+namespace
+{
+const int kKeySize = 14; // a key box is 14 x 14
+const int kKeyStep = 15; // keys follow each other every 15 pixels
+const int kFlashMs = 70;
+
+// Each character is one key. Row 0 starts with a backslash in both layers.
+const char16_t* const kRows[2][4] = {
+    {u"\\1234567890-=", u"qwertyuiop[]", u"asdfghjkl;'", u"zxcvbnm,./"},
+    {u"\\!@#$%^&*()_+", u"QWERTYUIOP{}", u"ASDFGHJKL:\"", u"ZXCVBNM<>?"},
+};
+
+struct SpecialKey
+{
+    const char16_t* caption;
+    int width;
+    int id;
+};
+// The special key at the left of rows 1 to 3.
+const SpecialKey kRowKeys[3] = {
+    {u"Caps", 33, KEY_ID_CAPS},
+    {u"Shift", 40, KEY_ID_SHIFT},
+    {u"Space", 50, KEY_ID_SPACE},
+};
+} // namespace
+
+CBoxWidget* COnScreenKeyboard::AddKey(CScreen* screen, int layer, const RECT& rect, int id,
+                                      LPCWSTR caption, int labelX, int labelY, int hAlign,
+                                      int depth, DWORD fillColor, DWORD outlineColor,
+                                      CGapiBitmapFont* font, int letterSpacing)
+{
+    CBoxWidget* box = new CBoxWidget(rect, depth, fillColor, true);
+    box->outlineColor = outlineColor;
+    box->SetOpacity(keyOpacity);
+    CLabel* label = new CLabel(CWideString(caption), RECT{0, 0, 0, 0}, depth + 1, letterSpacing,
+                               true);
+    label->SetFontAndSpacing(font, letterSpacing);
+    label->SetPosition(labelX, labelY, hAlign, ALIGN_CENTER);
+    if (layer < 0)
+    {
+        specialBoxes.Add(box);
+        specialLabels.Add(label);
+    }
+    else
+    {
+        charBoxes[layer].Add(box);
+        charLabels[layer].Add(label);
+    }
+    box->Attach(screen, baseId + id);
+    label->Attach(screen, 0);
+    return box;
+}
+
+COnScreenKeyboard::COnScreenKeyboard(CScreen* screen, int baseId_, int x, int y, int depth,
+                                     DWORD fillColor, DWORD outlineColor, int keyOpacity_,
+                                     CGapiBitmapFont* font, int letterSpacing)
+    : baseId(baseId_), shifted(false), capsLock(false), originX(x), originY(y),
+      keyOpacity(keyOpacity_)
+{
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        for (int row = 0; row < 4; ++row)
+        {
+            int top = y + kKeyStep * row;
+            int first = row == 0 ? x : x + kRowKeys[row - 1].width + 1;
+            const char16_t* keys = kRows[layer][row];
+            for (int k = 0; keys[k]; ++k)
+            {
+                int left = first + kKeyStep * k;
+                WCHAR caption[2] = {keys[k], 0};
+                AddKey(screen, layer, RECT{left, top, left + kKeySize, top + kKeySize},
+                       KEY_ID_CHAR_BASE + keys[k], caption, left + 7, top + 7, ALIGN_CENTER,
+                       depth, fillColor, outlineColor, font, letterSpacing);
+            }
+        }
+    }
+    // Special keys: Caps, Shift, Space at the left of rows 1 to 3; BS after row 0.
+    for (int row = 1; row < 4; ++row)
+    {
+        const SpecialKey& key = kRowKeys[row - 1];
+        int top = y + kKeyStep * row;
+        AddKey(screen, -1, RECT{x, top, x + key.width, top + kKeySize}, key.id, key.caption,
+               x + 3, top + 7, ALIGN_NEAR, depth, fillColor, outlineColor, font, letterSpacing);
+    }
+    AddKey(screen, -1, RECT{x + 195, y, x + 214, y + kKeySize}, KEY_ID_BACKSPACE, u"BS", x + 198,
+           y + 7, ALIGN_NEAR, depth, fillColor, outlineColor, font, letterSpacing);
+}
+
+COnScreenKeyboard::~COnScreenKeyboard()
+{
+    // Detaching deletes each key (the screen's lists held the only references).
+    for (int i = specialBoxes.Count() - 1; i >= 0; --i)
+        specialBoxes[i]->Detach();
+    for (int i = specialLabels.Count() - 1; i >= 0; --i)
+        specialLabels[i]->Detach();
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        for (int i = charBoxes[layer].Count() - 1; i >= 0; --i)
+            charBoxes[layer][i]->Detach();
+        for (int i = charLabels[layer].Count() - 1; i >= 0; --i)
+            charLabels[layer][i]->Detach();
+    }
+}
+
+void COnScreenKeyboard::SetShiftLayer(bool shift)
+{
+    shifted = shift;
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        bool show = (layer == 1) == shift;
+        for (int i = 0; i < charBoxes[layer].Count(); ++i)
+            charBoxes[layer][i]->visible = show;
+        for (int i = 0; i < charLabels[layer].Count(); ++i)
+            charLabels[layer][i]->visible = show;
+    }
+}
+
+bool COnScreenKeyboard::HandleKeyboardPress(CWidget* widget)
+{
+    if (!widget)
+        return false;
+    int id = widget->GetId();
+    const CGrowArray<CBoxWidget*>& visibleKeys = charBoxes[shifted ? 1 : 0];
+    bool isChar = false;
+    for (int i = 0; i < visibleKeys.Count() && !isChar; ++i)
+        isChar = visibleKeys[i]->GetId() == id;
+    unsigned d = static_cast<unsigned>(id - baseId);
+    if (!isChar && (d < KEY_ID_BACKSPACE || d > KEY_ID_SPACE))
+        return false;
+
+    // Flash the key for a moment; the nested frames deliver no input.
+    widget->SetOpacity(255);
+    if (CScreen* screen = widget->GetScreen())
+        screen->RunFor(kFlashMs, false, false, false);
+    widget->SetOpacity(keyOpacity);
+
+    CEditField* field = GetFocusedEditField();
+    if (!field)
+        return isChar;
+    switch (d)
+    {
+    case KEY_ID_BACKSPACE:
+        field->Backspace();
+        break;
+    case KEY_ID_SHIFT:
+        SetShiftLayer(!shifted);
+        break;
+    case KEY_ID_CAPS:
+        capsLock = !capsLock;
+        SetShiftLayer(capsLock);
+        break;
+    case KEY_ID_SPACE:
+        field->InsertText(CWideString(u" "));
+        break;
+    default:
+        field->InsertChar(static_cast<WCHAR>(d - KEY_ID_CHAR_BASE));
+        if (shifted && !capsLock)
+            SetShiftLayer(false);
+        break;
+    }
+    return isChar;
+}
+
+COnScreenKeyboard* CreateKeyboard(CScreen* screen, int baseId, int x, int y, int depth,
+                                  DWORD fillColor, DWORD outlineColor, int keyOpacity,
+                                  CGapiBitmapFont* font, int letterSpacing)
+{
+    if (s_keyboard)
+        return s_keyboard;
+    s_keyboard = new COnScreenKeyboard(screen, baseId, x, y, depth, fillColor, outlineColor,
+                                       keyOpacity, font, letterSpacing);
+    s_keyboard->SetShiftLayer(false);
+    return s_keyboard;
+}
+
+COnScreenKeyboard* GetKeyboard() { return s_keyboard; }
+
+void DestroyKeyboard()
+{
+    COnScreenKeyboard* keyboard = s_keyboard;
+    s_keyboard = nullptr;
+    delete keyboard;
+}

@@ -1,0 +1,63 @@
+#include "ui/Tween.h"
+
+#include "app/Screen.h"
+
+CTween::CTween()
+    : refCount(0), startTick(0), pauseTick(0), duration(0), started(false), finished(false),
+      enabled(true), paused(false), screen(nullptr)
+{
+}
+
+CTween::~CTween() = default;
+
+void CTween::Start(DWORD tick)
+{
+    startTick = tick;
+    pauseTick = 0;
+    started = true;
+    finished = false;
+    paused = false;
+}
+
+void CTween::Enable() { enabled = true; }
+
+void CTween::Pause(DWORD tick)
+{
+    pauseTick = tick;
+    paused = true;
+}
+
+void CTween::Resume(DWORD tick)
+{
+    startTick += tick - pauseTick;
+    paused = false;
+}
+
+void CTween::Attach(CScreen* target, int)
+{
+    if (!target)
+        return;
+    screen = target;
+    target->AddTween(this);
+}
+
+void CTween::Detach()
+{
+    if (!screen)
+        return;
+    CScreen* owner = screen;
+    AddRef();
+    owner->RemoveTween(this);
+    screen = nullptr;
+    Release(true);
+}
+
+int CTween::AddRef() { return ++refCount; }
+
+int CTween::Release(bool deleteAtZero)
+{
+    int left = --refCount;
+    if (left == 0 && deleteAtZero)
+        delete this;
+    return left;
+}
