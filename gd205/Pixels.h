@@ -1,0 +1,61 @@
+// Row kernels and rectangle clipping shared by the drawing calls.
+// Internal to the library.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/wintypes.h"
+
+namespace gd205
+{
+
+// round(x / 255) for 0 <= x <= 65280 + 127, without a division.
+inline uint32_t Div255(uint32_t x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// s * a + d * (255 - a), rounded to 8 bits per channel; a in 0..255.
+inline uint32_t Blend(uint32_t s, uint32_t d, uint32_t a)
+{
+    const uint32_t na = 255 - a;
+    // Red and blue share one multiply in two 16-bit lanes, green takes another.
+    uint32_t rb = (s & 0xFF00FFu) * a + (d & 0xFF00FFu) * na + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    uint32_t g = ((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * na + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return rb | (g << 8);
+}
+
+// Grey level of a mask pixel.
+inline uint32_t Grey(uint32_t m)
+{
+    return (((m >> 16) & 0xFFu) + 2 * ((m >> 8) & 0xFFu) + (m & 0xFFu) + 2) >> 2;
+}
+
+void CopyRow(uint32_t* d, const uint32_t* s, int n);
+void KeyRow(uint32_t* d, const uint32_t* s, int n, uint32_t key);
+void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t a);
+void KeyBlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t key, uint32_t a);
+// Blends through a mask row; opacity 255 means the mask alone.
+void MaskRow(uint32_t* d, const uint32_t* s, const uint32_t* m, int n, uint32_t opacity);
+void FillRow(uint32_t* d, int n, uint32_t color);
+void FillBlendRow(uint32_t* d, int n, uint32_t color, uint32_t a);
+
+// A blit after clipping: w x h pixels from (sx, sy) of the source to (dx, dy)
+// of the target.
+struct BlitArea
+{
+    LONG dx, dy, sx, sy, w, h;
+};
+
+// Clips srcRect (null = whole source) against the source's bounds, then the
+// placement at (x, y) against the target's bounds. False when nothing is left.
+bool ClipBlit(LONG x, LONG y, const RECT* srcRect, LONG srcW, LONG srcH, LONG dstW, LONG dstH,
+              BlitArea& out);
+
+// Intersects a rectangle (null = whole) with (0, 0, w, h). False when empty.
+bool ClipRect(const RECT* rect, LONG w, LONG h, RECT& out);
+
+} // namespace gd205
