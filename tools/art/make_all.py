@@ -15,10 +15,12 @@ RES = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
 
 import fonts  # noqa: E402
 import rc  # noqa: E402
+import sprites  # noqa: E402
 
 
 def main():
     fonts.make()
+    sprites.make()
     rc.write_rc(RES)
 
 
