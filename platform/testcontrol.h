@@ -1,0 +1,81 @@
+// Controls for tests and tools: a virtual clock, input injected as if it came
+// from the desktop, the last presented frame, a wave-out device the test pulls
+// buffers from, and the registry file moved to a folder of the test's choice.
+// The program itself never includes this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+
+// --- Virtual clock ---------------------------------------------------------
+// While on, GetTickCount, Sleep, the time-outs of every wait and the frame
+// timer's clock run on a counter that only moves when a sleep or a timed-out
+// wait advances it (at once, without sleeping) or the test does. Waits without
+// a time-out still wait for real. startTick is the first tick count.
+void TestSetVirtualClock(bool on, DWORD startTick = 0);
+bool TestVirtualClockOn();
+void TestAdvanceClock(DWORD milliseconds);
+
+// --- Injected input --------------------------------------------------------
+enum TEST_INPUT_KIND
+{
+    TEST_INPUT_MOUSE_DOWN,  // left button, at (x, y) window pixels
+    TEST_INPUT_MOUSE_UP,
+    TEST_INPUT_MOUSE_MOVE,
+    TEST_INPUT_DOUBLE_CLICK, // a second left-button press within the double-click time
+    TEST_INPUT_KEY_DOWN,     // key: a virtual key code (VK_*, 'A'..'Z', '0'..'9')
+    TEST_INPUT_KEY_UP,
+    TEST_INPUT_CLOSE,        // the window's close button
+    TEST_INPUT_FOCUS_GAINED,
+    TEST_INPUT_FOCUS_LOST,
+    TEST_INPUT_MINIMIZED,
+    TEST_INPUT_RESTORED,
+    TEST_INPUT_RESIZED,      // the window's new size is (x, y)
+};
+
+struct TEST_INPUT
+{
+    TEST_INPUT_KIND kind;
+    int x = 0;
+    int y = 0;
+    UINT key = 0;
+    bool repeat = false; // key down by auto-repeat
+};
+
+// Queues the input as a desktop event for the window; the window thread turns
+// it into window messages on its next peek or wait, exactly as real input.
+// FALSE when there is no window.
+BOOL TestInjectInput(const TEST_INPUT& input);
+
+// --- Presented frames ------------------------------------------------------
+// The last frame the window thread showed (or, without a window, the last one
+// handed in): 240 x 320 pixels of 0x00RRGGBB, rows packed. false before any.
+bool TestGetLastFrame(std::vector<DWORD>* pixels, LONG* width = nullptr, LONG* height = nullptr);
+// Frames actually shown so far (unchanged frames are not shown again).
+uint64_t TestPresentedFrameCount();
+
+// --- Pulled wave-out device ------------------------------------------------
+// While on, waveOutOpen opens a device that plays nothing: buffers queue until
+// the test takes them. Affects devices opened afterwards.
+void TestWaveOutUsePulledDevice(bool on);
+// Takes the oldest queued buffer of the open pulled device: copies its bytes
+// into data (when not null), marks it done and posts MM_WOM_DONE. false when
+// nothing is queued (or the device is paused).
+bool TestWaveOutFinishNext(std::vector<BYTE>* data = nullptr);
+// Buffers written and not yet done on the open device.
+size_t TestWaveOutQueued();
+// Makes waveOutOpen behave as on a machine without audio output: the silent
+// device that consumes buffers at the real rate (on the virtual clock when on).
+void TestWaveOutForceSilent(bool on);
+
+// --- Registry --------------------------------------------------------------
+// Points the registry at path (created when saved) and loads it from there,
+// dropping what was in memory. Open keys become invalid.
+void TestRegistryUseFile(const std::string& path);
+// Drops the in-memory tree and reads the current file again.
+void TestRegistryReload();
+// The file the registry reads and writes.
+std::string TestRegistryFilePath();
