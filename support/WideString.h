@@ -70,7 +70,10 @@ public:
     CStringList* Split(const WCHAR* separators) const;
 
 private:
-    explicit CWideString(WCHAR* adopted) : m_text(adopted) {}
+    struct AdoptTag
+    {
+    };
+    CWideString(AdoptTag, WCHAR* adopted) : m_text(adopted) {}
     static WCHAR* Allocate(const WCHAR* a, int lengthA, const WCHAR* b, int lengthB);
 
     WCHAR* m_text;
