@@ -14,6 +14,7 @@
 
 #include <atomic>
 
+#include "gd205/GapiTypes.h"
 #include "platform/wintypes.h"
 
 class CGapiDisplay;
@@ -48,12 +49,6 @@ enum : DWORD
 
 // The message the game thread posts to the window to have it minimise.
 constexpr UINT WM_APP_MINIMISE = 0x401;   // WM_USER + 1
-
-// Status codes of the graphics library that the framework knows.
-constexpr HRESULT GDERR_FETCH_BACKBUFFER = (HRESULT)0xC8660150;   // fetch the back buffer again / surfaces lost
-constexpr HRESULT GDERR_NO_16BIT_DISPLAY = (HRESULT)0xC8660110;
-constexpr HRESULT GDERR_NO_GX = (HRESULT)0xC8660120;
-constexpr HRESULT GD_WAIT_SLEEP = (HRESULT)0x486600F0;            // frame wait: sleep 1 ms
 
 constexpr int APP_TEXT_LENGTH = 260;
 
@@ -97,6 +92,7 @@ public:
     const AppConfig& GetConfig() const { return config; }
     const WCHAR* GetErrorText() const { return errorText; }
     const WCHAR* GetWindowClass() const { return windowClass; }
+    bool WasErrorShown() const { return errorShown; }
 
     bool IsActive() const { return active.load(); }
     bool IsQuitting() const { return quit.load(); }
@@ -122,6 +118,10 @@ public:
     void FullScreenOff();
 
 protected:
+    // Called at the end of every PresentFrame; nothing here. The test harness
+    // serves its script of window input from it during nested frame loops.
+    virtual void OnNestedFrame();
+
     // The blocking points between the two threads. The framework waits for
     // real; the test harness, which runs both sides on one thread, replaces
     // them with its own scheduling.
@@ -147,9 +147,12 @@ protected:
     CGapiInput* input;
     CGapiTimer* timer;
 
-    DWORD frameFlags;   // FRAME_* bits of the previous pass
+    DWORD frameFlags;                      // FRAME_* bits of the previous pass
+    std::atomic<LONG> gameThreadExists;    // SetDisplayMode then asks for a mode change
+    bool errorShown;                       // the error box was shown at shutdown
 
 private:
+    friend void PresentFrame();
     bool EndPass();
     static DWORD GameThreadRoutine(LPVOID object);
 };

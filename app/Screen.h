@@ -114,6 +114,8 @@ public:
     // Window thread: appends an event; consecutive stylus moves collapse into
     // the newest one.
     void QueueInput(const InputEvent& event);
+    // The same, for a caller that already holds the input lock.
+    void QueueInputLocked(const InputEvent& event);
     // Goes to another screen at once: this screen is suspended, marked left
     // and the application switches. A temporary screen is deleted inside this
     // call: it must not touch itself after it returns.

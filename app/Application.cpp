@@ -1,0 +1,632 @@
+#include "app/Application.h"
+
+#include <cstdio>
+
+#include "app/GameApp.h"
+#include "gd205/gd205.h"
+#include "platform/windows.h"
+
+namespace
+{
+// The object whose WindowProc receives the window's messages; set on WM_CREATE.
+CApplication* s_windowObject = nullptr;
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE)
+    {
+        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (create)
+            s_windowObject = static_cast<CApplication*>(create->lpCreateParams);
+    }
+    if (s_windowObject)
+        return s_windowObject->WindowProc(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Copies text into a buffer of APP_TEXT_LENGTH characters, cut to fit.
+void CopyText(WCHAR* target, const WCHAR* text)
+{
+    int i = 0;
+    for (; text && text[i] && i < APP_TEXT_LENGTH - 1; ++i)
+        target[i] = text[i];
+    target[i] = 0;
+}
+
+void AppendText(WCHAR* target, const WCHAR* text)
+{
+    int i = 0;
+    while (target[i])
+        ++i;
+    for (int j = 0; text && text[j] && i < APP_TEXT_LENGTH - 1; ++i, ++j)
+        target[i] = text[j];
+    target[i] = 0;
+}
+
+void AppendAscii(WCHAR* target, const char* text)
+{
+    int i = 0;
+    while (target[i])
+        ++i;
+    for (int j = 0; text[j] && i < APP_TEXT_LENGTH - 1; ++i, ++j)
+        target[i] = (WCHAR)(unsigned char)text[j];
+    target[i] = 0;
+}
+
+HWND FindTaskBar()
+{
+    HWND taskBar = FindWindowW(u"HHTaskbar", nullptr);
+    if (!taskBar)
+        taskBar = FindWindowW(u"Tray", nullptr);
+    return taskBar;
+}
+}  // namespace
+
+CApplication::CApplication(const AppConfig& appConfig)
+    : window(nullptr),
+      active(1),
+      modeChangeRequest(0),
+      minimiseRequest(0),
+      framesToSkip(0),
+      gameThread(nullptr),
+      quit(0),
+      suspendAckRequest(0),
+      resumed(0),
+      threadEnded(nullptr),
+      suspendAck(nullptr),
+      config(appConfig),
+      display(new CGapiDisplay),
+      backBuffer(new CGapiSurface),
+      input(new CGapiInput),
+      timer(new CGapiTimer),
+      frameFlags(0),
+      gameThreadExists(0),
+      errorShown(false)
+{
+    threadEnded = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    suspendAck = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    errorText[0] = 0;
+    windowClass[0] = 0;
+    if (config.title)
+    {
+        CopyText(windowClass, config.title);
+        AppendText(windowClass, u" WndCls");
+    }
+}
+
+CApplication::~CApplication()
+{
+    if (s_windowObject == this)
+        s_windowObject = nullptr;
+    if (threadEnded)
+        CloseHandle(threadEnded);
+    if (suspendAck)
+        CloseHandle(suspendAck);
+    delete timer;
+    delete input;
+    delete backBuffer;
+    delete display;
+}
+
+// ---- Run --------------------------------------------------------------------
+
+HRESULT CApplication::CheckConfig()
+{
+    if (!config.instance || !config.title || !config.frameRate)
+    {
+        SetError(u"Invalid configuration.", 0);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+bool CApplication::RaiseRunningInstance()
+{
+    HWND other = FindWindowW(windowClass, config.title);
+    if (!other)
+        return false;
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(other) | 1));
+    return true;
+}
+
+HRESULT CApplication::CreateAppWindow()
+{
+    WNDCLASSW windowClassInfo = {};
+    windowClassInfo.style = CS_HREDRAW | CS_VREDRAW | (config.doubleClicks ? CS_DBLCLKS : 0);
+    windowClassInfo.lpfnWndProc = MainWindowProc;
+    windowClassInfo.hInstance = config.instance;
+    windowClassInfo.hIcon = LoadIconW(config.instance, MAKEINTRESOURCEW(config.iconId));
+    windowClassInfo.hCursor = nullptr;
+    windowClassInfo.hbrBackground = nullptr;
+    windowClassInfo.lpszMenuName = nullptr;
+    windowClassInfo.lpszClassName = windowClass;
+    if (!RegisterClassW(&windowClassInfo))
+    {
+        SetError(u"Could not register main window class.", 0);
+        return E_FAIL;
+    }
+    window = CreateWindowExW(WS_EX_TOPMOST, windowClass, config.title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, config.instance, this);
+    if (!window)
+    {
+        SetError(u"Could not create main window.", 0);
+        return E_FAIL;
+    }
+    SetFocus(window);
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    FullScreenOn();
+    return S_OK;
+}
+
+HRESULT CApplication::OpenAppDisplay()
+{
+    HRESULT result;
+    if (config.displayMode != 0)
+    {
+        result = display->SetDisplayMode(config.displayMode);
+        if (FAILED(result))
+        {
+            SetError(u"Could not change display mode.", result);
+            return result;
+        }
+    }
+    const UINT* args = config.displayArgs;
+    result = display->OpenDisplay(config.displayFlags, window, args[0], args[1], args[2], args[3], args[4], args[5]);
+    if (FAILED(result))
+    {
+        SetError(u"Could not open display.", result);
+        return result;
+    }
+    result = display->GetBackBuffer(backBuffer);
+    if (FAILED(result))
+    {
+        SetError(u"Could not retrieve backbuffer.", result);
+        return result;
+    }
+    if (config.noWaitWhenActive)
+    {
+        DWORD status = 0;
+        display->GetHWStatus(&status);
+        if (!(status & 0x10))
+            config.noWaitWhenActive = 0;
+    }
+    return S_OK;
+}
+
+void CApplication::PrepareGameThread()
+{
+    quit = 0;
+    suspendAckRequest = 0;
+    ResetEvent(threadEnded);
+    ResetEvent(suspendAck);
+}
+
+bool CApplication::PumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (message.message == WM_QUIT)
+        {
+            quit = 1;
+            return false;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+void CApplication::ShutdownWindow()
+{
+    FullScreenOff();
+    if (errorText[0] && window)
+    {
+        MessageBoxW(window, errorText, u"Error", MB_ICONERROR | MB_SETFOREGROUND);
+        errorShown = true;
+    }
+    if (window)
+        DestroyWindow(window);
+    window = nullptr;
+}
+
+HRESULT CApplication::Run()
+{
+    HRESULT result = CheckConfig();
+    if (FAILED(result))
+        return result;
+    if (RaiseRunningInstance())
+        return S_OK;
+    result = CreateAppWindow();
+    if (FAILED(result))
+        return result;
+    result = OpenAppDisplay();
+    if (FAILED(result))
+    {
+        ShutdownWindow();
+        return result;
+    }
+    PrepareGameThread();
+
+    DWORD threadId = 0;
+    gameThread = CreateThread(nullptr, 0, GameThreadRoutine, this, CREATE_SUSPENDED, &threadId);
+    if (!gameThread)
+    {
+        SetError(u"Could not create primary thread.", (HRESULT)GetLastError());
+        display->CloseDisplay();
+        ShutdownWindow();
+        return E_FAIL;
+    }
+    gameThreadExists = 1;
+    timer->StartTimer(config.frameRate);
+    ResumeThread(gameThread);
+
+    for (;;)
+    {
+        DWORD woken = MsgWaitForMultipleObjectsEx(1, &threadEnded, 250, 0x7F, 0);
+        if (woken == WAIT_OBJECT_0)
+            break;
+        if (woken == WAIT_OBJECT_0 + 1 || woken == WAIT_TIMEOUT)
+            PumpMessages();
+        else
+            quit = 1;
+    }
+
+    WaitForSingleObject(gameThread, INFINITE);
+    Sleep(100);
+    CloseHandle(gameThread);
+    gameThread = nullptr;
+    gameThreadExists = 0;
+
+    result = display->CloseDisplay();
+    if (FAILED(result))
+    {
+        ShutdownWindow();
+        return result;
+    }
+    ShutdownWindow();
+    return S_OK;
+}
+
+// ---- simple operations ------------------------------------------------------
+
+HRESULT CApplication::RequestQuit()
+{
+    quit = 1;
+    return S_OK;
+}
+
+HRESULT CApplication::RequestMinimise()
+{
+    minimiseRequest = 1;
+    return S_OK;
+}
+
+HRESULT CApplication::SkipFrames(DWORD count)
+{
+    if (count == 0)
+        return E_FAIL;
+    framesToSkip = count;
+    return S_OK;
+}
+
+HRESULT CApplication::SetFrameRate(DWORD framesPerSecond)
+{
+    if (framesPerSecond == 0)
+        return E_FAIL;
+    timer->StartTimer(framesPerSecond);
+    return S_OK;
+}
+
+HRESULT CApplication::SetDisplayMode(DWORD mode)
+{
+    config.displayMode = mode;
+    if (gameThreadExists)
+        modeChangeRequest = 1;
+    return S_OK;
+}
+
+HRESULT CApplication::SetError(const WCHAR* text, HRESULT code)
+{
+    if (!text)
+    {
+        CopyText(errorText, u"Invalid error code description.");
+        return E_FAIL;
+    }
+    if (code == GDERR_INCOMPATIBLEDISPLAY)
+        CopyText(errorText, u"This application requires a 16-bit Pocket PC or Smartphone.");
+    else if (code == GDERR_NODISPLAYLIBRARY)
+        CopyText(errorText,
+                 u"Missing or incorrect file: \"gx.dll\". Please copy this file to the \\windows folder on this device.");
+    else
+    {
+        CopyText(errorText, text);
+        if (code != 0)
+        {
+            char number[32];
+            std::snprintf(number, sizeof number, "\nError code=0x%x.", (unsigned)code);
+            AppendAscii(errorText, number);
+        }
+    }
+    return S_OK;
+}
+
+// ---- hooks: the framework does nothing --------------------------------------
+
+HRESULT CApplication::OnInit() { return S_OK; }
+HRESULT CApplication::OnExit() { return S_OK; }
+HRESULT CApplication::OnSuspend() { return S_OK; }
+HRESULT CApplication::OnResume() { return S_OK; }
+HRESULT CApplication::OnCreateSurfaces(CGapiDisplay*, HINSTANCE) { return S_OK; }
+HRESULT CApplication::OnRestoreSurfaces(CGapiDisplay*, HINSTANCE) { return S_OK; }
+HRESULT CApplication::OnFrame(CGapiSurface*, DWORD) { return S_OK; }
+HRESULT CApplication::OnKeyDown(DWORD, GDKEYLIST&) { return S_OK; }
+HRESULT CApplication::OnKeyUp(DWORD, GDKEYLIST&) { return S_OK; }
+HRESULT CApplication::OnStylusDown(int, int) { return S_OK; }
+HRESULT CApplication::OnStylusUp(int, int) { return S_OK; }
+HRESULT CApplication::OnDoubleClick(int, int) { return S_OK; }
+HRESULT CApplication::OnStylusMove(int, int) { return S_OK; }
+void CApplication::OnNestedFrame() {}
+
+// ---- full screen ------------------------------------------------------------
+
+void CApplication::FullScreenOn()
+{
+    HWND taskBar = FindTaskBar();
+    SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+    if (taskBar)
+        ShowWindow(taskBar, SW_HIDE);
+    MoveWindow(window, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+}
+
+void CApplication::FullScreenOff()
+{
+    HWND taskBar = FindTaskBar();
+    if (taskBar)
+        ShowWindow(taskBar, SW_SHOW);
+    SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON);
+}
+
+// ---- the game thread --------------------------------------------------------
+
+DWORD CApplication::GameThreadRoutine(LPVOID object)
+{
+    CApplication* app = static_cast<CApplication*>(object);
+    app->GameThreadBegin();
+    while (app->GameThreadPass())
+    {
+    }
+    app->GameThreadEnd();
+    return 0;
+}
+
+void CApplication::GameThreadBegin()
+{
+    gameThreadExists = 1;
+    frameFlags = 0;
+    if (!quit && OnInit() < 0)
+        quit = 1;
+    if (!quit && OnCreateSurfaces(display, config.instance) < 0)
+        quit = 1;
+    if (!quit && OnRestoreSurfaces(display, config.instance) < 0)
+        quit = 1;
+}
+
+// A failure inside a pass ends the loop; the program then closes as if the
+// user had quit.
+bool CApplication::EndPass()
+{
+    quit = 1;
+    return false;
+}
+
+bool CApplication::GameThreadPass()
+{
+    if (quit)
+        return false;
+
+    // a. Re-apply the display mode.
+    if (modeChangeRequest)
+    {
+        HRESULT result = display->SetDisplayMode(config.displayMode);
+        if (FAILED(result))
+        {
+            SetError(u"Could not change display mode.", result);
+            return EndPass();
+        }
+        result = display->GetBackBuffer(backBuffer);
+        if (FAILED(result))
+        {
+            SetError(u"Could not retrieve backbuffer.", result);
+            return EndPass();
+        }
+        if (OnCreateSurfaces(display, config.instance) < 0 || OnRestoreSurfaces(display, config.instance) < 0)
+            return EndPass();
+        timer->StartTimer(config.frameRate);
+        modeChangeRequest = 0;
+    }
+
+    // b. Pass a minimise request on to the window.
+    if (!quit && minimiseRequest)
+    {
+        PostMessageW(window, WM_APP_MINIMISE, 0, 0);
+        minimiseRequest = 0;
+    }
+
+    // c. The frame.
+    if (!quit && (active || config.runWhenInactive))
+    {
+        if (framesToSkip > 0)
+            --framesToSkip;
+        else if (OnFrame(backBuffer, frameFlags) < 0)
+            return EndPass();
+    }
+
+    // d. Show it.
+    if (!quit && active)
+        display->Flip();
+
+    // e. Wait for the next frame.
+    frameFlags &= ~FRAME_SLEPT;
+    bool isActive = active;
+    if ((isActive && !config.noWaitWhenActive) || (!isActive && config.runWhenInactive))
+    {
+        if (timer->WaitForNextFrame() == GD_FRAMEALREADYDUE)
+        {
+            Sleep(1);
+            frameFlags |= FRAME_SLEPT;
+        }
+    }
+
+    // f. Inactive: acknowledge a minimise and wait to come back.
+    frameFlags &= ~FRAME_PAUSED;
+    if (!quit && !active)
+    {
+        if (suspendAckRequest)
+        {
+            SetEvent(suspendAck);
+            OnSuspend();
+        }
+        if (!config.runWhenInactive)
+        {
+            SleepWhileInactive();
+            frameFlags |= FRAME_PAUSED;
+        }
+    }
+
+    // g. Back in the foreground.
+    if (!quit && active && resumed)
+    {
+        OnResume();
+        resumed = 0;
+    }
+
+    // h. Lost surfaces.
+    frameFlags &= ~FRAME_SURFACES_RESTORED;
+    if (!quit && active && display->SurfacesAreLost() == GDERR_SURFACESLOST)
+    {
+        display->RestoreAllVideoSurfaces();
+        if (OnRestoreSurfaces(display, config.instance) < 0)
+            return EndPass();
+        frameFlags |= FRAME_SURFACES_RESTORED;
+    }
+    return !quit;
+}
+
+void CApplication::GameThreadEnd()
+{
+    OnExit();
+    SetEvent(suspendAck);
+    SetEvent(threadEnded);
+}
+
+void CApplication::SleepWhileInactive()
+{
+    while (!quit && !active)
+        Sleep(250);
+}
+
+void CApplication::WaitForSuspendAck()
+{
+    WaitForSingleObject(suspendAck, INFINITE);
+}
+
+// ---- the window procedure ---------------------------------------------------
+
+LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CREATE:
+        return 0;
+
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+        {
+            if (active)
+                return 0;
+            FullScreenOn();
+            input->OpenInput();
+            display->ResumeDisplay();
+            timer->StartTimer(config.frameRate);
+            resumed = 1;
+            active = 1;
+            return 0;
+        }
+        // Losing the focus on the desktop: the game keeps running and the
+        // window does not take the focus back from the user.
+        if (config.minimiseOnDeactivate)
+            RequestMinimise();
+        return 0;
+
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+        {
+            quit = 1;
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+
+    case WM_KEYDOWN:
+        if (!(lParam & (1 << 30)))
+        {
+            GDKEYLIST keys = {};
+            input->GetKeyList(&keys);
+            OnKeyDown((DWORD)wParam, keys);
+        }
+        return 0;
+
+    case WM_KEYUP:
+    {
+        GDKEYLIST keys = {};
+        input->GetKeyList(&keys);
+        OnKeyUp((DWORD)wParam, keys);
+        return 0;
+    }
+
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    {
+        if (message == WM_MOUSEMOVE && !active)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        POINT point;
+        point.x = GET_X_LPARAM(lParam);
+        point.y = GET_Y_LPARAM(lParam);
+        display->DeviceToLogical(&point);
+        if (message == WM_MOUSEMOVE)
+            OnStylusMove(point.x, point.y);
+        else if (message == WM_LBUTTONDOWN)
+            OnStylusDown(point.x, point.y);
+        else if (message == WM_LBUTTONUP)
+            OnStylusUp(point.x, point.y);
+        else
+            OnDoubleClick(point.x, point.y);
+        return 0;
+    }
+
+    case WM_APP_MINIMISE:
+        if (!active)
+            return 0;
+        // The request goes up before active comes down: the game thread, once
+        // it sees the program inactive, must also see that it is asked to
+        // acknowledge, or both threads would wait for each other.
+        suspendAckRequest = 1;
+        active = 0;
+        WaitForSuspendAck();
+        FullScreenOff();
+        ShowWindow(hwnd, SW_MINIMIZE);
+        input->CloseInput();
+        display->SuspendDisplay();
+        return 0;
+
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}

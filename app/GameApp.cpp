@@ -1,0 +1,186 @@
+#include "app/GameApp.h"
+
+#include "app/Screen.h"
+#include "gd205/gd205.h"
+#include "platform/windows.h"
+#include "support/Helpers.h"
+#include "support/Settings.h"
+#include "ui/ResourceCache.h"
+
+CGameApp* g_app = nullptr;
+
+namespace
+{
+const WCHAR kSettingsKey[] = u"Software\\Velmora\\Orbisk";
+}
+
+CGameApp::CGameApp(const AppConfig& appConfig, const SoundConfig& sound)
+    : CApplication(appConfig), currentScreen(nullptr), soundConfig(sound)
+{
+}
+
+CGameApp::~CGameApp() = default;
+
+void CGameApp::SetCurrentScreen(CScreen* screen)
+{
+    LockInput();
+    currentScreen = screen;
+    UnlockInput();
+}
+
+HRESULT CGameApp::OnInit()
+{
+    g_instance = config.instance;
+    g_settings.Load(HKEY_CURRENT_USER, kSettingsKey);
+    if (!OpenSound(soundConfig))
+        return -1;
+    if (!PreloadScreens(display, backBuffer, input, timer))
+        return -1;
+    if (!SwitchScreen(SCREEN_FIRST))
+        return -1;
+    return 0;
+}
+
+HRESULT CGameApp::OnExit()
+{
+    g_settings.Save(HKEY_CURRENT_USER, kSettingsKey, true);
+    SetCurrentScreen(nullptr);
+    DestroyAllScreens();
+    if (CSoundSystem* sound = GetSoundSystem())
+    {
+        sound->StopAllSamples();
+        sound->StopAllModules();
+    }
+    ReleaseResourceCaches();
+    CloseSound();
+    FreeScreenRegistry();
+    return 0;
+}
+
+HRESULT CGameApp::OnSuspend()
+{
+    if (!currentScreen)
+        return -1;
+    currentScreen->Suspend();
+    PauseSound();
+    return 0;
+}
+
+HRESULT CGameApp::OnResume()
+{
+    if (!currentScreen)
+        return -1;
+    currentScreen->Resume();
+    ResumeSound();
+    return 0;
+}
+
+HRESULT CGameApp::OnFrame(CGapiSurface*, DWORD)
+{
+    if (!currentScreen)
+        return -1;
+    currentScreen->Frame(GetTicks());
+    return 0;
+}
+
+void CGameApp::QueueEvent(DWORD type, int x, int y, DWORD keyCode)
+{
+    LockInput();
+    if (!quit && currentScreen)
+        currentScreen->QueueInputLocked(MakeInputEvent(type, x, y, GetTicks(), keyCode));
+    UnlockInput();
+}
+
+HRESULT CGameApp::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    QueueEvent(INPUT_KEY_DOWN, 0, 0, virtualKey);
+    return 0;
+}
+
+HRESULT CGameApp::OnKeyUp(DWORD virtualKey, GDKEYLIST&)
+{
+    QueueEvent(INPUT_KEY_UP, 0, 0, virtualKey);
+    return 0;
+}
+
+HRESULT CGameApp::OnStylusDown(int x, int y)
+{
+    QueueEvent(INPUT_STYLUS_DOWN, x, y, 0);
+    return 0;
+}
+
+HRESULT CGameApp::OnStylusUp(int x, int y)
+{
+    QueueEvent(INPUT_STYLUS_UP, x, y, 0);
+    return 0;
+}
+
+HRESULT CGameApp::OnDoubleClick(int x, int y)
+{
+    QueueEvent(INPUT_DOUBLE_CLICK, x, y, 0);
+    return 0;
+}
+
+HRESULT CGameApp::OnStylusMove(int x, int y)
+{
+    QueueEvent(INPUT_STYLUS_MOVE, x, y, 0);
+    return 0;
+}
+
+bool CGameApp::SwitchScreen(int id)
+{
+    CScreen* old = currentScreen;
+    if (old)
+    {
+        // No current screen from here on: input that arrives meanwhile is
+        // dropped instead of reaching a screen that is going away.
+        SetCurrentScreen(nullptr);
+        if (old->IsLeft())
+        {
+            old->Leave();
+            if (old->IsTemporary())
+            {
+                if (old->IsCreated())
+                    old->ReleaseResources();
+                UnregisterScreen(old);
+                delete old;
+            }
+        }
+        else if (old->IsActive())
+        {
+            old->Suspend();
+        }
+    }
+
+    CScreen* screen = FindScreen(id);
+    if (!screen)
+        return false;
+    SetCurrentScreen(screen);
+    if (!screen->IsCreated())
+        screen->CreateResources(display, backBuffer, input, timer);
+    if (!screen->IsActive())
+        screen->Activate();
+    else if (screen->IsSuspended())
+        screen->Resume();
+    return true;
+}
+
+// ---- nested frames ----------------------------------------------------------
+
+void PresentFrame()
+{
+    CApplication* app = g_app;
+    if (!app)
+        return;
+    if (!app->quit && app->active)
+    {
+        if (app->display->Flip() == GDERR_SURFACESLOST)
+            app->display->GetBackBuffer(app->backBuffer);
+    }
+    if (!app->quit && app->active)
+    {
+        if (app->timer->WaitForNextFrame() == GD_FRAMEALREADYDUE)
+            Sleep(1);
+    }
+    app->OnNestedFrame();
+}

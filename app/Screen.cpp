@@ -1,0 +1,635 @@
+#include "app/Screen.h"
+
+#include <mutex>
+
+#include "app/GameApp.h"
+#include "gd205/gd205.h"
+#include "support/Helpers.h"
+#include "ui/Tween.h"
+#include "ui/Widget.h"
+
+// ---- the input lock ---------------------------------------------------------
+
+namespace
+{
+std::mutex& InputMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// A screen may be deleted in the middle of its own frame (a temporary screen
+// that switches away). Every frame step and nested loop keeps a guard on the
+// stack; the screen's destructor marks the guards that watch it, so the code
+// that called into the screen knows not to touch it again.
+struct CScreenGuard
+{
+    explicit CScreenGuard(CScreen* watched);
+    ~CScreenGuard();
+    CScreenGuard(const CScreenGuard&) = delete;
+    CScreenGuard& operator=(const CScreenGuard&) = delete;
+
+    // The screen is gone, or it has been left: its frame work stops.
+    bool Stop() const { return gone || screen->IsLeft(); }
+
+    CScreen* screen;
+    bool gone = false;
+    CScreenGuard* outer;
+};
+
+thread_local CScreenGuard* t_guards = nullptr;
+
+CScreenGuard::CScreenGuard(CScreen* watched) : screen(watched), outer(t_guards)
+{
+    t_guards = this;
+}
+
+CScreenGuard::~CScreenGuard()
+{
+    t_guards = outer;
+}
+
+// True when a is later than b on the wrapping tick count.
+bool IsLater(DWORD a, DWORD b)
+{
+    return static_cast<LONG>(a - b) > 0;
+}
+
+void HandleStylusDown(CScreen* screen, const InputEvent& event)
+{
+    screen->DeliverStylusDown(event);
+}
+void HandleDoubleClick(CScreen* screen, const InputEvent& event)
+{
+    screen->DeliverDoubleClick(event);
+}
+void HandleStylusUp(CScreen* screen, const InputEvent& event)
+{
+    screen->OnStylusUp(event.x, event.y);
+}
+void HandleStylusMove(CScreen* screen, const InputEvent& event)
+{
+    screen->OnStylusMove(event.x, event.y);
+}
+void HandleKeyUp(CScreen* screen, const InputEvent& event)
+{
+    screen->DeliverKeyUp(event);
+}
+void HandleKeyDown(CScreen* screen, const InputEvent& event)
+{
+    screen->DeliverKeyDown(event);
+}
+}  // namespace
+
+void LockInput()
+{
+    InputMutex().lock();
+}
+
+void UnlockInput()
+{
+    InputMutex().unlock();
+}
+
+InputHandler InputHandlerFor(DWORD type)
+{
+    switch (type)
+    {
+    case INPUT_STYLUS_DOWN: return HandleStylusDown;
+    case INPUT_DOUBLE_CLICK: return HandleDoubleClick;
+    case INPUT_STYLUS_UP: return HandleStylusUp;
+    case INPUT_STYLUS_MOVE: return HandleStylusMove;
+    case INPUT_KEY_UP: return HandleKeyUp;
+    case INPUT_KEY_DOWN: return HandleKeyDown;
+    default: return nullptr;
+    }
+}
+
+InputEvent MakeInputEvent(DWORD type, LONG x, LONG y, DWORD time, DWORD keyCode)
+{
+    InputEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.time = time;
+    event.keyCode = keyCode;
+    event.handler = InputHandlerFor(type);
+    return event;
+}
+
+// ---- CScreen ----------------------------------------------------------------
+
+CScreen::CScreen(int screenId, DWORD mode, DWORD rate, bool preloaded, bool isTemporary)
+    : id(screenId),
+      temporary(isTemporary),
+      preload(preloaded),
+      created(false),
+      active(false),
+      left(false),
+      suspended(false),
+      display(nullptr),
+      backBuffer(nullptr),
+      input(nullptr),
+      timer(nullptr),
+      displayMode(mode),
+      frameRate(rate)
+{
+}
+
+CScreen::~CScreen()
+{
+    for (CScreenGuard* guard = t_guards; guard; guard = guard->outer)
+        if (guard->screen == this)
+            guard->gone = true;
+}
+
+int CScreen::OnCreateResources(CGapiDisplay*, CGapiSurface*)
+{
+    return 0;
+}
+void CScreen::OnReleaseResources() {}
+void CScreen::OnSuspend() {}
+void CScreen::OnResume() {}
+void CScreen::OnDisplayModeSet() {}
+void CScreen::OnStylusUp(int, int) {}
+void CScreen::OnStylusDown(int, int) {}
+void CScreen::OnStylusMove(int, int) {}
+void CScreen::OnDoubleClick(int, int) {}
+void CScreen::OnWidgetPressed(CWidget*, int, int) {}
+void CScreen::OnKeyUp(DWORD, GDKEYLIST&) {}
+void CScreen::OnKeyDown(DWORD, GDKEYLIST&) {}
+
+int CScreen::CreateResources(CGapiDisplay* newDisplay, CGapiSurface* newBackBuffer, CGapiInput* newInput,
+                             CGapiTimer* newTimer)
+{
+    display = newDisplay;
+    backBuffer = newBackBuffer;
+    input = newInput;
+    timer = newTimer;
+    int result = OnCreateResources(display, backBuffer);
+    created = true;
+    return result;
+}
+
+void CScreen::ReleaseResources()
+{
+    OnReleaseResources();
+    created = false;
+}
+
+void CScreen::Activate()
+{
+    if (g_app)
+        g_app->SetDisplayMode(displayMode);
+    OnDisplayModeSet();
+    if (g_app)
+        g_app->SetFrameRate(frameRate);
+    active = true;
+    left = false;
+    suspended = false;
+    OnActivate();
+}
+
+void CScreen::Leave()
+{
+    OnDeactivate();
+    EmptyInputQueue();
+    inputListeners.Clear();
+    for (int i = hitList.Count() - 1; i >= 0; --i)
+    {
+        CWidget* widget = hitList[i];
+        hitList.RemoveAt(i);
+        widget->Release();
+    }
+    for (int i = drawList.Count() - 1; i >= 0; --i)
+    {
+        CWidget* widget = drawList[i];
+        drawList.RemoveAt(i);
+        widget->Release();
+    }
+    for (int i = tweens.Count() - 1; i >= 0; --i)
+    {
+        CTween* tween = tweens[i];
+        tweens.RemoveAt(i);
+        tween->Release();
+    }
+    active = false;
+    left = true;
+}
+
+void CScreen::Suspend()
+{
+    OnSuspend();
+    suspended = true;
+}
+
+void CScreen::Resume()
+{
+    if (g_app)
+        g_app->SetDisplayMode(displayMode);
+    OnDisplayModeSet();
+    if (g_app)
+        g_app->SetFrameRate(frameRate);
+    OnResume();
+    suspended = false;
+}
+
+void CScreen::RequestSwitch(int newId)
+{
+    Suspend();
+    left = true;
+    if (g_app)
+        g_app->SwitchScreen(newId);
+    // This screen may be gone now.
+}
+
+// ---- input ------------------------------------------------------------------
+
+void CScreen::QueueInput(const InputEvent& event)
+{
+    LockInput();
+    QueueInputLocked(event);
+    UnlockInput();
+}
+
+void CScreen::QueueInputLocked(const InputEvent& event)
+{
+    int last = inputQueue.Count() - 1;
+    if (last >= 0 && event.type == INPUT_STYLUS_MOVE && inputQueue[last].type == INPUT_STYLUS_MOVE)
+        inputQueue.RemoveAt(last);
+    inputQueue.Add(event);
+}
+
+void CScreen::EmptyInputQueue()
+{
+    LockInput();
+    inputQueue.Clear();
+    UnlockInput();
+}
+
+CWidget* CScreen::HitTest(int x, int y)
+{
+    for (int i = 0; i < hitList.Count(); ++i)
+    {
+        CWidget* widget = hitList[i];
+        if (widget->IsVisible() && widget->HitTest(x, y))
+            return widget;
+    }
+    return nullptr;
+}
+
+void CScreen::DeliverStylusDown(const InputEvent& event)
+{
+    CScreenGuard guard(this);
+    OnStylusDown(event.x, event.y);
+    if (guard.Stop())
+        return;
+    if (CWidget* widget = HitTest(event.x, event.y))
+        OnWidgetPressed(widget, event.x, event.y);
+}
+
+void CScreen::DeliverDoubleClick(const InputEvent& event)
+{
+    CScreenGuard guard(this);
+    OnDoubleClick(event.x, event.y);
+    if (guard.Stop())
+        return;
+    if (CWidget* widget = HitTest(event.x, event.y))
+        OnWidgetPressed(widget, event.x, event.y);
+}
+
+void CScreen::DeliverKeyUp(const InputEvent& event)
+{
+    GDKEYLIST keys = {};
+    if (input)
+        input->GetKeyList(&keys);
+    OnKeyUp(event.keyCode, keys);
+}
+
+void CScreen::DeliverKeyDown(const InputEvent& event)
+{
+    GDKEYLIST keys = {};
+    if (input)
+        input->GetKeyList(&keys);
+    OnKeyDown(event.keyCode, keys);
+}
+
+// Delivers the queued events that are due at time. False when the screen was
+// deleted meanwhile.
+bool CScreen::DeliverInput(DWORD time)
+{
+    CScreenGuard guard(this);
+    while (!guard.Stop())
+    {
+        InputEvent event;
+        LockInput();
+        bool take = !suspended && !inputQueue.IsEmpty() && !IsLater(inputQueue[0].time, time);
+        if (take)
+        {
+            event = inputQueue[0];
+            inputQueue.RemoveAt(0);
+        }
+        UnlockInput();
+        if (!take)
+            break;
+
+        for (int i = 0; i < inputListeners.Count(); ++i)
+        {
+            bool taken = inputListeners[i]->OnInput(event);
+            if (guard.gone)
+                return false;
+            if (taken || left)
+                break;
+        }
+        if (guard.Stop())
+            break;
+        InputHandler handler = event.handler ? event.handler : InputHandlerFor(event.type);
+        if (handler)
+            handler(this, event);
+    }
+    return !guard.gone;
+}
+
+// ---- tweens and drawing -----------------------------------------------------
+
+void CScreen::AdvanceTweens(DWORD time)
+{
+    CScreenGuard guard(this);
+    int i = 0;
+    while (i < tweens.Count())
+    {
+        CTween* tween = tweens[i];
+        if (tween->finished)
+        {
+            tween->Finish();
+            if (guard.gone)
+                return;
+            // Detach takes the tween out of the list (and may delete it); a
+            // tween that is still in its place is taken out here.
+            tween->Detach();
+            if (guard.gone)
+                return;
+            if (i < tweens.Count() && tweens[i] == tween)
+                RemoveTween(tween);
+        }
+        else
+        {
+            if (tween->enabled && !tween->paused)
+            {
+                tween->Update(time);
+                if (guard.gone)
+                    return;
+            }
+            ++i;
+        }
+    }
+}
+
+void CScreen::DrawWidgets()
+{
+    for (int i = 0; i < drawList.Count(); ++i)
+    {
+        CWidget* widget = drawList[i];
+        if (widget->IsVisible())
+            widget->Draw(backBuffer);
+    }
+}
+
+void CScreen::Frame(DWORD time)
+{
+    CScreenGuard guard(this);
+    if (guard.Stop())
+        return;
+    DeliverInput(time);
+    if (guard.Stop())
+        return;
+    AdvanceTweens(time);
+    if (guard.Stop())
+        return;
+    DrawWidgets();
+    if (guard.Stop())
+        return;
+    OnUpdate(time);
+}
+
+bool CScreen::RunFor(int duration, bool interruptible, bool callUpdate, bool advanceTweens)
+{
+    CScreenGuard guard(this);
+    DWORD start = GetTicks();
+    DWORD now = start;
+    bool result = true;
+    if (duration > 0)
+    {
+        for (;;)
+        {
+            if (guard.Stop())
+                break;
+            if (callUpdate)
+            {
+                OnUpdate(now);
+                if (guard.gone)
+                    return result;
+            }
+            if (interruptible)
+            {
+                bool tapped = false;
+                LockInput();
+                for (int i = 0; i < inputQueue.Count() && !tapped; ++i)
+                {
+                    const InputEvent& event = inputQueue[i];
+                    tapped = (event.type == INPUT_STYLUS_DOWN || event.type == INPUT_DOUBLE_CLICK) &&
+                             IsLater(event.time, start);
+                }
+                UnlockInput();
+                if (tapped)
+                {
+                    result = false;
+                    break;
+                }
+            }
+            if (advanceTweens)
+            {
+                AdvanceTweens(now);
+                if (guard.gone)
+                    return result;
+            }
+            DrawWidgets();
+            PresentFrame();
+            if (guard.gone)
+                return result;
+            now = GetTicks();
+            if (static_cast<LONG>(now - start) >= duration)
+                break;
+        }
+    }
+    EmptyInputQueue();
+    return result;
+}
+
+void CScreen::PauseTweens(DWORD time)
+{
+    for (int i = 0; i < tweens.Count(); ++i)
+    {
+        CTween* tween = tweens[i];
+        if (tween->started && !tween->finished && !tween->paused)
+            tween->Pause(time);
+    }
+}
+
+void CScreen::ResumeTweens(DWORD time)
+{
+    for (int i = 0; i < tweens.Count(); ++i)
+    {
+        CTween* tween = tweens[i];
+        if (tween->paused)
+            tween->Resume(time);
+    }
+}
+
+// ---- list maintenance -------------------------------------------------------
+
+bool CScreen::AddToDrawList(CWidget* widget)
+{
+    if (!widget)
+        return false;
+    int depth = widget->GetDepth();
+    int at = 0;
+    while (at < drawList.Count() && drawList[at]->GetDepth() < depth)
+        ++at;
+    if (!drawList.InsertAt(at, widget))
+        return false;
+    widget->AddRef();
+    return true;
+}
+
+bool CScreen::AddToHitList(CWidget* widget)
+{
+    if (!widget)
+        return false;
+    int depth = widget->GetDepth();
+    int at = 0;
+    while (at < hitList.Count() && hitList[at]->GetDepth() > depth)
+        ++at;
+    if (!hitList.InsertAt(at, widget))
+        return false;
+    widget->AddRef();
+    return true;
+}
+
+bool CScreen::AddInputListener(CInputListener* listener)
+{
+    return listener && inputListeners.Add(listener);
+}
+
+bool CScreen::RemoveInputListener(CInputListener* listener)
+{
+    return inputListeners.Remove(listener);
+}
+
+bool CScreen::AddTween(CTween* tween)
+{
+    if (!tween || !tweens.Add(tween))
+        return false;
+    tween->AddRef();
+    return true;
+}
+
+bool CScreen::RemoveFromDrawList(CWidget* widget)
+{
+    if (!drawList.Remove(widget))
+        return false;
+    widget->Release();
+    return true;
+}
+
+bool CScreen::RemoveFromHitList(CWidget* widget)
+{
+    if (!hitList.Remove(widget))
+        return false;
+    widget->Release();
+    return true;
+}
+
+bool CScreen::RemoveTween(CTween* tween)
+{
+    if (!tweens.Remove(tween))
+        return false;
+    tween->Release();
+    return true;
+}
+
+// ---- the screen registry ----------------------------------------------------
+
+namespace
+{
+CGrowArray<CScreen*>* s_screens = nullptr;
+}
+
+bool RegisterScreen(CScreen* screen)
+{
+    if (!screen)
+        return false;
+    if (!s_screens)
+        s_screens = new CGrowArray<CScreen*>;
+    return s_screens->Add(screen);
+}
+
+CScreen* FindScreen(int id)
+{
+    if (!s_screens)
+        return nullptr;
+    for (int i = 0; i < s_screens->Count(); ++i)
+        if ((*s_screens)[i]->GetId() == id)
+            return (*s_screens)[i];
+    return nullptr;
+}
+
+int ScreenCount()
+{
+    return s_screens ? s_screens->Count() : 0;
+}
+
+CScreen* ScreenAt(int index)
+{
+    return s_screens ? s_screens->Get(index) : nullptr;
+}
+
+bool UnregisterScreen(CScreen* screen)
+{
+    return s_screens && s_screens->Remove(screen);
+}
+
+void DestroyAllScreens()
+{
+    if (!s_screens)
+        return;
+    for (int i = 0; i < s_screens->Count(); ++i)
+    {
+        CScreen* screen = (*s_screens)[i];
+        if (screen->IsActive() || screen->IsSuspended())
+            screen->Leave();
+        if (screen->IsCreated())
+            screen->ReleaseResources();
+        delete screen;
+    }
+    s_screens->Clear();
+}
+
+bool PreloadScreens(CGapiDisplay* display, CGapiSurface* backBuffer, CGapiInput* input, CGapiTimer* timer)
+{
+    if (ScreenCount() == 0)
+        return false;
+    for (int i = 0; i < s_screens->Count(); ++i)
+    {
+        CScreen* screen = (*s_screens)[i];
+        if (screen->IsPreload() && !screen->IsCreated())
+            screen->CreateResources(display, backBuffer, input, timer);
+    }
+    return true;
+}
+
+void FreeScreenRegistry()
+{
+    delete s_screens;
+    s_screens = nullptr;
+}

@@ -1,0 +1,87 @@
+// The program's entry: fills the two configuration records, registers the
+// screens, runs the application and returns what the run returned.
+#include <cstdio>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/Screen.h"
+#include "platform/windows.h"
+#include "sound/SoundSystem.h"
+
+#if defined(ORBISK_HAVE_SCREENS)
+#include "screens/ScreenSetup.h"
+#endif
+
+namespace
+{
+// Error texts are kept in 16-bit characters; standard error takes UTF-8.
+void PrintError(const WCHAR* text)
+{
+    std::string line;
+    for (const WCHAR* p = text; p && *p; ++p)
+    {
+        DWORD c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (DWORD)(*++p - 0xDC00);
+        if (c == '\n')
+            c = ' ';
+        if (c < 0x80)
+            line += (char)c;
+        else if (c < 0x800)
+            line += {(char)(0xC0 | (c >> 6)), (char)(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            line += {(char)(0xE0 | (c >> 12)), (char)(0x80 | ((c >> 6) & 0x3F)), (char)(0x80 | (c & 0x3F))};
+        else
+            line += {(char)(0xF0 | (c >> 18)), (char)(0x80 | ((c >> 12) & 0x3F)), (char)(0x80 | ((c >> 6) & 0x3F)),
+                     (char)(0x80 | (c & 0x3F))};
+    }
+    std::fprintf(stderr, "orbisk: %s\n", line.c_str());
+}
+}  // namespace
+
+int main()
+{
+    AppConfig config = {};
+    config.instance = GetModuleHandleW(nullptr);
+    config.title = u"VELMORA Orbisk (PPC)";
+    config.frameRate = 30;
+    config.displayFlags = 2;
+    config.displayMode = 1;
+    config.noWaitWhenActive = 0;
+    config.doubleClicks = 0;
+    config.runWhenInactive = 0;
+    config.minimiseOnDeactivate = 0;
+    config.displayArgs[0] = 240;
+    config.displayArgs[1] = 320;
+    config.displayArgs[2] = 240;
+    config.displayArgs[3] = 320;
+    config.displayArgs[4] = 0;
+    config.displayArgs[5] = 100;
+    config.iconId = 0;
+
+    SoundConfig sound = {};
+    sound.rate = 11025;
+    sound.bits = 0;
+    sound.channels = 0;
+    sound.modulePlayers = 16;
+    sound.sampleVoices = 32;
+
+#if defined(ORBISK_HAVE_SCREENS)
+    RegisterProgramScreens();
+#endif
+
+    int result;
+    {
+        CGameApp app(config, sound);
+        g_app = &app;
+        result = (int)app.Run();
+        // A failure that ended the run before any window existed has no
+        // error box: say it on standard error.
+        if (result != 0 && app.GetErrorText()[0] && !app.WasErrorShown())
+            PrintError(app.GetErrorText());
+        // An error shown at shutdown ends the run, too, but as a failure.
+        if (result == 0 && app.WasErrorShown())
+            result = 1;
+    }
+    return result;
+}
