@@ -13,6 +13,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 RES = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
 
+import backgrounds  # noqa: E402
+import boards  # noqa: E402
 import fonts  # noqa: E402
 import rc  # noqa: E402
 import sprites  # noqa: E402
@@ -21,6 +23,8 @@ import sprites  # noqa: E402
 def main():
     fonts.make()
     sprites.make()
+    boards.make()
+    backgrounds.make()
     rc.write_rc(RES)
 
 
