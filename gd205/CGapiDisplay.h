@@ -29,7 +29,8 @@ public:
     // Makes surface draw into the back buffer.
     HRESULT GetBackBuffer(CGapiSurface* surface);
     // Shows the back buffer. GDERR_SURFACESLOST while the display is suspended
-    // (nothing is shown; fetch the back buffer again after resuming).
+    // (nothing is shown; fetch the back buffer again after resuming);
+    // GDERR_PRESENTFAILED when the window took no frame.
     HRESULT Flip();
     // GDERR_SURFACESLOST after the display was suspended and resumed, until
     // RestoreAllVideoSurfaces; else GD_OK.
@@ -42,7 +43,8 @@ public:
     HRESULT GetHWStatus(DWORD* status);
     // Converts a point in window pixels in place to back-buffer pixels through
     // the window's current scale and letterbox offset (points outside the
-    // picture give coordinates outside 0..239 / 0..319).
+    // picture give coordinates outside 0..239 / 0..319). When the window cannot
+    // tell, the point stays as it is and GDERR_NOTOPEN is returned.
     HRESULT DeviceToLogical(POINT* point);
 
     // Same conversion with an explicit scale and offset (what DeviceToLogical

@@ -25,9 +25,7 @@ public:
     DWORD GetFrameRate() const { return fps_; }
 
 private:
-    int64_t Now() const; // microseconds
     DWORD fps_ = 0;
-    int64_t start_ = 0;  // microseconds
-    int64_t frame_ = 0;  // frames counted since start_
-    bool virtualClock_ = false;
+    int64_t start_ = 0; // microseconds of the platform's steady clock
+    int64_t frame_ = 0; // frames counted since start_
 };

@@ -31,6 +31,7 @@ constexpr HRESULT GDERR_ALREADYOPEN = static_cast<HRESULT>(0xC8660207u);
 constexpr HRESULT GDERR_NOSURFACE = static_cast<HRESULT>(0xC8660208u);    // null or never created surface
 constexpr HRESULT GDERR_BADFONT = static_cast<HRESULT>(0xC8660209u);      // strip does not hold the glyphs
 constexpr HRESULT GDERR_WRITEFAILED = static_cast<HRESULT>(0xC866020Au);  // PNG output could not be written
+constexpr HRESULT GDERR_PRESENTFAILED = static_cast<HRESULT>(0xC866020Bu); // the window took no frame
 
 // Largest surface the library creates or decodes: each side at most
 // GD_MAX_SURFACE_SIDE pixels and at most GD_MAX_SURFACE_PIXELS pixels in all.
