@@ -16,6 +16,7 @@ RES = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
 import backgrounds  # noqa: E402
 import boards  # noqa: E402
 import fonts  # noqa: E402
+import icons  # noqa: E402
 import rc  # noqa: E402
 import sprites  # noqa: E402
 
@@ -25,6 +26,7 @@ def main():
     sprites.make()
     boards.make()
     backgrounds.make()
+    icons.make()
     rc.write_rc(RES)
 
 
