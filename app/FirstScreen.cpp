@@ -1,6 +1,174 @@
 #include "app/FirstScreen.h"
 
+#include "gd205/CGapiSurface.h"
+#include "platform/windows.h"
+#include "sound/SoundCache.h"
+#include "sound/SoundSystem.h"
+#include "support/Helpers.h"
+#include "support/RegKey.h"
+#include "support/Settings.h"
+#include "ui/CanvasWidget.h"
+#include "ui/FadeTween.h"
+#include "ui/FrameTween.h"
+#include "ui/ImageWidget.h"
+#include "ui/Label.h"
+#include "ui/ResourceCache.h"
+#include "ui/RotatableImageWidget.h"
+
 bool g_soundOn = false;
 bool g_musicOn = false;
 CModule* g_frontEndMusic = nullptr;
 CSample* g_clickSound = nullptr;
+
+namespace {
+
+enum
+{
+    IMAGE_TITLE = 198,
+    IMAGE_LOGO = 119,
+    IMAGE_RING = 217,
+    FONT_VERSION = 117,
+    MUSIC_FRONT_END = 139,
+    SOUND_CLICK = 141,
+};
+
+const int RING_FRAMES = 9;
+
+// The switch of that name: its stored value when the store has it, else on
+// (and stored so).
+bool ReadSwitch(const WCHAR* name)
+{
+    if (const CSettingsEntry* entry = g_settings.Get(name))
+        return entry->number != 0;
+    g_settings.SetDword(name, 1);
+    return true;
+}
+
+// The volume of that name, stored as 32 when missing.
+int ReadVolume(const WCHAR* name)
+{
+    const CSettingsEntry* entry = g_settings.Get(name);
+    if (!entry)
+    {
+        g_settings.SetDword(name, 32);
+        entry = g_settings.Get(name);
+    }
+    DWORD v = entry ? entry->number : 32;
+    return v > 64 ? 64 : (int)v;
+}
+
+}  // namespace
+
+CFirstScreen::CFirstScreen() : CScreen(SCREEN_FIRST, 1, 30, true, true), m_openingPlayed(false)
+{
+}
+
+CFirstScreen::~CFirstScreen() = default;
+
+int CFirstScreen::OnCreateResources(CGapiDisplay*, CGapiSurface*)
+{
+    g_soundOn = ReadSwitch(u"SOUND_ONOFF");
+    SetSoundVolume(ReadVolume(u"SOUND_VOLUME"));
+    g_musicOn = ReadSwitch(u"MUSIC_ONOFF");
+    SetMusicVolume(ReadVolume(u"MUSIC_VOLUME"));
+
+    // The key tree: each key only when the one above it could be made.
+    CRegKey key;
+    if (key.Create(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk") &&
+        key.Create(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments") &&
+        key.Create(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0"))
+    {
+        key.Open(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0");
+    }
+    key.Close();
+
+    g_frontEndMusic = GetModule(MUSIC_FRONT_END);
+    g_clickSound = GetSample(SOUND_CLICK);
+    return 0;
+}
+
+void CFirstScreen::OnReleaseResources()
+{
+}
+
+void CFirstScreen::OnActivate()
+{
+    m_imageIds.Add(IMAGE_TITLE);
+    m_imageIds.Add(IMAGE_LOGO);
+    m_imageIds.Add(IMAGE_RING);
+    m_fontIds.Add(FONT_VERSION);
+}
+
+void CFirstScreen::OnDeactivate()
+{
+    for (int i = m_imageIds.Count() - 1; i >= 0; i--)
+        ReleaseImageSurface(m_imageIds[i]);
+    for (int i = m_fontIds.Count() - 1; i >= 0; i--)
+        ReleaseBitmapFont(m_fontIds[i]);
+    m_imageIds.Clear();
+    m_fontIds.Clear();
+}
+
+void CFirstScreen::OnUpdate(DWORD)
+{
+    if (m_openingPlayed)
+        return;
+    m_openingPlayed = true;
+
+    CImageWidget* title = new CImageWidget(RECT{0, 0, 240, 320}, 0,
+                                           GetImageSurface(IMAGE_TITLE, u"JPEG", false, 100), false, false);
+    title->Attach(this, 0);
+
+    CCanvasWidget* black = new CCanvasWidget(RECT{0, 0, 240, 320}, 0, true);
+    if (CGapiSurface* surface = black->GetSurface())
+        surface->FillRect(nullptr, 0, 0, nullptr);
+    black->Attach(this, 0);
+
+    CImageWidget* logo = new CImageWidget(RECT{0, 0, 76, 90}, 1,
+                                          GetImageSurface(IMAGE_LOGO, u"GIF", true, 100), true, false);
+    logo->SetPosition(120, 160, ALIGN_CENTER, ALIGN_CENTER);
+    logo->Attach(this, 0);
+
+    CFadeTween* fade = new CFadeTween(logo, OPENING_LOGO_FADE, 0, 255, 1, true);
+    fade->Attach(this, 0);
+    fade->Start(GetTicks());
+
+    RunFor(OPENING_LOGO_TIME, false, false, true);
+
+    if (g_musicOn && g_frontEndMusic)
+        g_frontEndMusic->Play(true);
+
+    CGapiBitmapFont* font = GetBitmapFont(FONT_VERSION, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
+    CLabel* version = new CLabel(CWideString(u"v1.0"), RECT{0, 0, 0, 0}, 100, 1, true);
+    version->SetFont(font);
+    version->SetPosition(5, 316, ALIGN_NEAR, ALIGN_FAR);
+    version->Attach(this, 0);
+
+    CLabel* loading = new CLabel(CWideString(u"LOADING..."), RECT{0, 0, 0, 0}, 100, 2, true);
+    loading->SetFont(font);
+    loading->SetPosition(120, 180, ALIGN_CENTER, ALIGN_CENTER);
+    loading->Attach(this, 0);
+
+    black->SetVisible(false);
+    logo->SetVisible(false);
+    title->SetVisible(true);
+
+    CRotatableImageWidget* ring = new CRotatableImageWidget(
+        RECT{118, 125, 185, 192}, 2, GetImageSurface(IMAGE_RING, u"GIF", false, 100), true, false);
+    ring->SetPosition(118, 125, ALIGN_CENTER, ALIGN_CENTER);
+    ring->SetColorKeyFromPixel(0, 0);
+    ring->Attach(this, 0);
+
+    CFrameTween* spin = new CFrameTween(ring, true, OPENING_RING_CYCLE, RING_FRAMES, true, false, false);
+    spin->Attach(this, 0);
+    spin->Start(GetTicks());
+
+    RunFor(OPENING_LOADING_TIME, false, false, true);
+
+    spin->finished = true;
+    ring->Detach();
+    spin->Detach();
+
+    // Leaves and deletes this screen: nothing of it may be touched after.
+    RequestSwitch(SCREEN_MENU);
+}

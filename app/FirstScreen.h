@@ -3,6 +3,9 @@
 // on to the main menu. It is deleted when it is left.
 #pragma once
 
+#include "app/Screen.h"
+#include "support/GrowArray.h"
+
 class CModule;
 class CSample;
 
@@ -13,3 +16,29 @@ extern bool g_soundOn;                // SOUND_ONOFF: sound effects on
 extern bool g_musicOn;                // MUSIC_ONOFF: music on
 extern CModule* g_frontEndMusic;      // PTMOD 139, the menu music
 extern CSample* g_clickSound;         // WAVE 141, the front-end click
+
+// Durations of the opening, in milliseconds.
+const int OPENING_LOGO_FADE = 1600;   // in over half of it, out over the other half
+const int OPENING_LOGO_TIME = 1700;
+const int OPENING_RING_CYCLE = 1800;
+const int OPENING_LOADING_TIME = 1800;
+
+class CFirstScreen : public CScreen
+{
+public:
+    CFirstScreen();
+    ~CFirstScreen() override;
+
+    // The settings and sound step.
+    int OnCreateResources(CGapiDisplay* display, CGapiSurface* backBuffer) override;
+    void OnReleaseResources() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    // Plays the opening on the first call and switches to the main menu.
+    void OnUpdate(DWORD time) override;
+
+private:
+    CGrowArray<int> m_imageIds;
+    CGrowArray<int> m_fontIds;
+    bool m_openingPlayed;
+};

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "support/GrowArray.h"
+#include "support/WideString.h"
 
 // The tournament key under HKEY_CURRENT_USER.
 #define TOURNAMENT_KEY_PATH u"Software\\Velmora\\Orbisk\\Tournaments\\0"
@@ -57,3 +59,58 @@ bool QualifiesForHighScores(DWORD score);
 // ChooseRecordSlot picks. Returns false when nothing was stored: the score
 // does not qualify, or the registry failed. name is zero-terminated.
 bool SaveHighScoreRecord(DWORD score, DWORD finishDate, const WCHAR* name);
+
+// ---------------------------------------------------------------------------
+// The records as the table shows them.
+
+// The most rows the table reads and shows. The program itself never stores
+// more than eleven records; a registry file edited by hand may hold any
+// number of subkeys, of which the best are kept.
+const int HIGH_SCORE_TABLE_MAX_ROWS = 100;
+// The most subkeys of the tournament key that are looked at.
+const int HIGH_SCORE_TABLE_MAX_SUBKEYS = 10000;
+// Names are kept up to this many characters for showing.
+const int HIGH_SCORE_SHOWN_NAME_MAX_LENGTH = 32;
+
+struct HighScoreRecord
+{
+    DWORD score = 0;
+    DWORD finishDate = 0;
+    CWideString name;
+};
+
+// The records of the tournament key, read afresh by Read.
+class CHighScoreTable
+{
+public:
+    CHighScoreTable() = default;
+    ~CHighScoreTable();
+    CHighScoreTable(const CHighScoreTable&) = delete;
+    CHighScoreTable& operator=(const CHighScoreTable&) = delete;
+
+    // Forgets what was read, then reads every subkey of the tournament key
+    // (a value that cannot be read leaves its field 0 or empty) into a list
+    // sorted by descending score, equal scores in enumeration order. Returns
+    // the number of subkeys enumerated (a subkey that does not open counts
+    // but gives no record); 0 when the key is missing.
+    int Read();
+
+    // Inserts a copy of the record at its place in table order. Beyond the
+    // row limit the lowest record is dropped.
+    void Insert(const HighScoreRecord& record);
+
+    void Clear();
+
+    int Count() const { return m_records.Count(); }
+    const HighScoreRecord* At(int index) const { return m_records.Get(index); }
+    // Number of subkeys enumerated by the last Read.
+    int Enumerated() const { return m_enumerated; }
+
+private:
+    CGrowArray<HighScoreRecord*> m_records;
+    int m_enumerated = 0;
+};
+
+// The date part of a date stamp as the table shows it: the month, day and
+// year of FormatMinutes, e.g. "6/14/2004".
+CWideString RecordDateText(DWORD stamp);

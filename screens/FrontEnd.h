@@ -1,0 +1,61 @@
+// Pieces shared by the front-end screens.
+#pragma once
+
+#include "platform/wintypes.h"
+#include "support/GrowArray.h"
+#include "support/WideString.h"
+
+class CGapiSurface;
+class CGapiBitmapFont;
+
+// Resource ids of the front-end pictures and fonts.
+enum
+{
+    IMAGE_FRONT_BACKGROUND = 168,  // JPEG: background of high scores, options, help, name entry
+    IMAGE_MENU_BACKGROUND = 169,   // JPEG: the main menu with its item words
+    IMAGE_KNOB = 174,              // GIF: slider knob and check box, 2 frames + mask
+    IMAGE_CAPTION_MENU = 218,      // GIF: the word MENU + mask
+    IMAGE_CAPTION_PLAY = 219,      // GIF: the word PLAY + mask
+    FONT_LIGHT_BLUE = 117,         // GIF font strips
+    FONT_SMALL = 122,
+    FONT_FRONT = 175,
+};
+
+// The colour words of the front-end panels.
+const DWORD PANEL_FILL = 0x767676;
+const DWORD PANEL_OUTLINE = 0xFAFAFA;
+const DWORD HOT_ZONE_FILL = 0xC8C8C8;
+
+// The settings key under HKEY_CURRENT_USER.
+#define SETTINGS_KEY_PATH u"Software\\Velmora\\Orbisk"
+
+// Plays the front-end click when sound effects are on and the click loaded.
+void PlayClick();
+
+CGapiSurface* GetImage(int id, const WCHAR* type);
+CGapiBitmapFont* GetFont(int id);
+
+// The resource ids a screen loaded and gives back to the caches when it
+// is left.
+class CScreenResources
+{
+public:
+    void Image(int id) { m_images.Add(id); }
+    void Font(int id) { m_fonts.Add(id); }
+    // Releases the images, then the fonts, each from the last recorded to the
+    // first, and forgets them.
+    void ReleaseAll();
+
+private:
+    CGrowArray<int> m_images;
+    CGrowArray<int> m_fonts;
+};
+
+// Draws text character by character with the letter spacing after every
+// character. x is the left edge (hAlign 0) or the centre (hAlign 1); y is the
+// top (vAlign 0) or the vertical centre (vAlign 1). Returns the width drawn.
+int DrawSpacedText(CGapiSurface* target, int x, int y, const WCHAR* text, CGapiBitmapFont* font,
+                   int spacing, int hAlign, int vAlign);
+
+// Decimal text of an unsigned number.
+CWideString UnsignedText(DWORD n);

@@ -1,0 +1,133 @@
+#include "screens/HelpScreen.h"
+
+#include "gd205/CGapiSurface.h"
+#include "support/Helpers.h"
+#include "ui/BoxWidget.h"
+#include "ui/ImageWidget.h"
+#include "ui/Slider.h"
+#include "ui/TextBox.h"
+
+const UINT HELP_TEXT_IDS[HELP_TEXT_COUNT] = {302, 307, 308, 309, 310, 311};
+
+namespace {
+
+enum
+{
+    ID_MENU = 1000,
+    ID_PLAY = 1001,
+    ID_SLIDER = 1002,
+};
+
+const int WINDOW_WIDTH = 190;
+
+}  // namespace
+
+CHelpScreen::CHelpScreen() : CScreen(SCREEN_HELP, 1, 30, true, false), m_text(nullptr), m_slider(nullptr)
+{
+}
+
+CHelpScreen::~CHelpScreen() = default;
+
+int CHelpScreen::OnCreateResources(CGapiDisplay*, CGapiSurface*)
+{
+    for (int i = 0; i < HELP_TEXT_COUNT; i++)
+        m_texts[i] = LoadResourceString(HELP_TEXT_IDS[i]);
+    return 0;
+}
+
+CWideString CHelpScreen::JoinedText() const
+{
+    CWideString text;
+    for (int i = 0; i < HELP_TEXT_COUNT; i++)
+        text.Append(m_texts[i]);
+    return text;
+}
+
+int CHelpScreen::ScrollTop(int textHeight, unsigned sliderValue)
+{
+    if (textHeight <= HELP_WINDOW_HEIGHT)
+        return 0;
+    return (int)((double)(textHeight - HELP_WINDOW_HEIGHT) * (double)sliderValue * 0.01);
+}
+
+void CHelpScreen::OnActivate()
+{
+    CImageWidget* background = new CImageWidget(RECT{0, 0, 240, 320}, 0,
+                                                GetImage(IMAGE_FRONT_BACKGROUND, u"JPEG"), true, false);
+    background->Attach(this, 0);
+
+    CBoxWidget* menu = new CBoxWidget(RECT{0, 63, 50, 85}, 2, HOT_ZONE_FILL, true);
+    menu->SetOpacity(0);
+    menu->Attach(this, ID_MENU);
+    CBoxWidget* play = new CBoxWidget(RECT{180, 63, 240, 85}, 2, HOT_ZONE_FILL, true);
+    play->SetOpacity(0);
+    play->Attach(this, ID_PLAY);
+
+    CImageWidget* menuCaption = new CImageWidget(RECT{5, 69, 55, 83}, 1,
+                                                 GetImage(IMAGE_CAPTION_MENU, u"GIF"), true, true);
+    menuCaption->Attach(this, 0);
+    CImageWidget* playCaption = new CImageWidget(RECT{180, 69, 230, 83}, 1,
+                                                 GetImage(IMAGE_CAPTION_PLAY, u"GIF"), true, true);
+    playCaption->Attach(this, 0);
+
+    CBoxWidget* panel = new CBoxWidget(RECT{10, 90, 210, 270}, 3, PANEL_FILL, true);
+    panel->outlineColor = PANEL_OUTLINE;
+    panel->SetOpacity(128);
+    panel->Attach(this, 0);
+
+    m_text = new CTextBox(JoinedText(), RECT{15, 95, 15, 95}, 10, 2, 0, CWideString(u"\n\r\t"), true);
+    m_text->SetAlignment(TEXT_ALIGN_LEFT);
+    m_text->SetFont(GetFont(FONT_FRONT));
+    m_text->SetPosition(15, 95, ALIGN_NEAR, ALIGN_NEAR);
+    m_text->SetSourceRect(RECT{0, 0, WINDOW_WIDTH, HELP_WINDOW_HEIGHT});
+    m_text->Attach(this, 0);
+
+    m_slider = new CSlider(RECT{212, 86, 236, 110}, 100, 11, GetImage(IMAGE_KNOB, u"GIF"), 0, 164, true, true);
+    m_slider->Attach(this, ID_SLIDER);
+    m_slider->SetValue(0);
+
+    CBoxWidget* track = new CBoxWidget(RECT{221, 90, 226, 270}, 10, PANEL_OUTLINE, true);
+    track->outlineColor = PANEL_OUTLINE;
+    track->Attach(this, 0);
+
+    m_resources.Image(IMAGE_FRONT_BACKGROUND);
+    m_resources.Image(IMAGE_CAPTION_MENU);
+    m_resources.Image(IMAGE_CAPTION_PLAY);
+    m_resources.Font(FONT_FRONT);
+}
+
+void CHelpScreen::OnDeactivate()
+{
+    m_resources.ReleaseAll();
+    m_text = nullptr;
+    m_slider = nullptr;
+}
+
+void CHelpScreen::OnUpdate(DWORD)
+{
+}
+
+void CHelpScreen::OnWidgetPressed(CWidget* widget, int, int)
+{
+    switch (widget->GetId())
+    {
+    case ID_MENU:
+        RequestSwitch(SCREEN_MENU);
+        break;
+    case ID_PLAY:
+        RequestSwitch(SCREEN_GAME);
+        break;
+    case ID_SLIDER:
+        if (m_text && m_slider)
+        {
+            // The rendered text is as tall as its canvas.
+            int height = m_text->GetSurface() ? (int)m_text->GetSurface()->GetHeight() : 0;
+            int top = ScrollTop(height, m_slider->GetValue());
+            RECT window = m_text->GetSourceRect();
+            m_text->SetSourceRect(RECT{window.left, top, window.right, top + HELP_WINDOW_HEIGHT});
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,50 @@
+// The high-score table: the records of the registry, best first, in a
+// scrollable list, with MENU and PLAY buttons.
+#pragma once
+
+#include "app/Screen.h"
+#include "screens/FrontEnd.h"
+#include "screens/HighScoreRecords.h"
+
+class CCanvasWidget;
+class CSlider;
+
+// Geometry of the list.
+const int TABLE_WIDTH = 200;
+const int TABLE_WINDOW_HEIGHT = 152;
+const int TABLE_ROW_PITCH = 18;
+const int TABLE_HEIGHT_PER_SUBKEY = 20;
+const DWORD TABLE_KEY_COLOR = 0xFF6DFF;
+
+class CHighScoreScreen : public CScreen
+{
+public:
+    CHighScoreScreen();
+    ~CHighScoreScreen() override;
+
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnUpdate(DWORD time) override;
+    void OnWidgetPressed(CWidget* widget, int x, int y) override;
+
+    // The list canvas while the screen is active (null with no records).
+    CCanvasWidget* GetList() const { return m_list; }
+    const CHighScoreTable& GetTable() const { return m_table; }
+    // Height of the list in pixels.
+    int GetListHeight() const { return m_listHeight; }
+
+    // Renders the table into a new canvas widget of width TABLE_WIDTH and
+    // the given height (rows past it are cut); null when height is 0.
+    static CCanvasWidget* BuildList(const CHighScoreTable& table, int height, CGapiBitmapFont* font);
+    // The first row of the list shown for a slider value 0..100.
+    static int ScrollTop(int listHeight, unsigned sliderValue);
+
+private:
+    void Scroll(unsigned value);
+
+    CHighScoreTable m_table;
+    CCanvasWidget* m_list;
+    CSlider* m_slider;
+    int m_listHeight;
+    CScreenResources m_resources;
+};

@@ -1,0 +1,122 @@
+#include "screens/NameEntryScreen.h"
+
+#include "game/GameRules.h"
+#include "gd205/CGapiBitmapFont.h"
+#include "gd205/CGapiSurface.h"
+#include "screens/HighScoreRecords.h"
+#include "support/Helpers.h"
+#include "ui/BoxWidget.h"
+#include "ui/CanvasWidget.h"
+#include "ui/EditField.h"
+#include "ui/ImageWidget.h"
+#include "ui/Label.h"
+#include "ui/OnScreenKeyboard.h"
+
+
+CNameEntryScreen::CNameEntryScreen()
+    : CScreen(SCREEN_NAME_ENTRY, 1, 30, true, false),
+      m_field(nullptr),
+      m_panel(nullptr),
+      m_keyboardPanel(nullptr),
+      m_cancel(nullptr)
+{
+}
+
+CNameEntryScreen::~CNameEntryScreen() = default;
+
+void CNameEntryScreen::AddLabel(const CWideString& text, int x, int y, int hAlign, int vAlign, int depth,
+                                CGapiBitmapFont* font)
+{
+    CLabel* label = new CLabel(text, RECT{0, 0, 0, 0}, depth, 2, true);
+    label->SetFont(font);
+    label->SetPosition(x, y, hAlign, vAlign);
+    label->Attach(this, 0);
+}
+
+void CNameEntryScreen::OnActivate()
+{
+    CGapiBitmapFont* font = GetFont(FONT_FRONT);
+
+    CImageWidget* background = new CImageWidget(RECT{0, 0, 240, 320}, 0,
+                                                GetImage(IMAGE_FRONT_BACKGROUND, u"JPEG"), true, false);
+    background->Attach(this, 0);
+
+    m_panel = new CBoxWidget(RECT{5, 60, 235, 270}, 1, PANEL_FILL, true);
+    m_panel->outlineColor = PANEL_OUTLINE;
+    m_panel->SetOpacity(128);
+    m_panel->Attach(this, 0);
+
+    m_keyboardPanel = new CBoxWidget(RECT{10, 120, 230, 235}, 2, 0xAE2630, true);
+    m_keyboardPanel->outlineColor = PANEL_OUTLINE;
+    m_keyboardPanel->Attach(this, 0);
+
+    AddLabel(CWideString(u"Your score :  "), 11, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
+    AddLabel(CWideString::FromInt(GetFinalScore()), 100, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
+    AddLabel(CWideString(u"Enter your name :"), 11, 78, ALIGN_NEAR, ALIGN_NEAR, 3, font);
+
+    m_field = new CEditField(RECT{10, 92, 90, 108}, 3, true);
+    m_field->SetText(CWideString(u""));
+    m_field->SetMaxLength(RECORD_NAME_MAX_LENGTH);
+    m_field->SetFontAndSpacing(font, 2);
+    m_field->Attach(this, 0);
+
+    CBoxWidget* ok = new CBoxWidget(RECT{0, 0, 70, 16}, 3, 0x006400, true);
+    ok->outlineColor = PANEL_OUTLINE;
+    ok->SetPosition(230, 240, ALIGN_FAR, ALIGN_NEAR);
+    ok->Attach(this, NAME_ENTRY_ID_OK);
+    AddLabel(CWideString(u"OK"), 195, 248, ALIGN_CENTER, ALIGN_CENTER, 4, font);
+
+    m_cancel = new CCanvasWidget(RECT{0, 0, 40, 16}, 4, true);
+    if (CGapiSurface* surface = m_cancel->GetSurface())
+    {
+        RECT whole{0, 0, 40, 16};
+        surface->FillRect(&whole, 0x000080, 0, nullptr);
+        surface->DrawRect(&whole, PANEL_OUTLINE, 0);
+        DrawSpacedText(surface, 20, 8, u"Cancel", font, 2, 1, 1);
+    }
+    m_cancel->SetPosition(10, 240, ALIGN_NEAR, ALIGN_NEAR);
+    m_cancel->Attach(this, NAME_ENTRY_ID_CANCEL);
+
+    CreateKeyboard(this, 0, 13, 140, 4, 0x808080, 0x000000, 255, GetFont(FONT_SMALL), 1);
+
+    SetFocusedEditField(m_field);
+}
+
+void CNameEntryScreen::OnDeactivate()
+{
+    DestroyKeyboard();
+    m_field = nullptr;
+    m_panel = nullptr;
+    m_keyboardPanel = nullptr;
+    m_cancel = nullptr;
+}
+
+void CNameEntryScreen::OnUpdate(DWORD)
+{
+}
+
+void CNameEntryScreen::SaveRecord()
+{
+    CWideString name = m_field ? m_field->GetText() : CWideString();
+    SaveHighScoreRecord((DWORD)GetFinalScore(), NowAsMinutes(), name.CStr());
+}
+
+void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
+{
+    int id = widget->GetId();
+    if (COnScreenKeyboard* keyboard = GetKeyboard())
+        keyboard->HandleKeyboardPress(widget);
+    PlayClick();
+
+    if (id == NAME_ENTRY_ID_OK)
+    {
+        DestroyKeyboard();
+        SaveRecord();
+        RequestSwitch(SCREEN_HIGHSCORES);
+    }
+    else if (id == NAME_ENTRY_ID_CANCEL)
+    {
+        DestroyKeyboard();
+        RequestSwitch(SCREEN_HIGHSCORES);
+    }
+}

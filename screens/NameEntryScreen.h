@@ -1,0 +1,42 @@
+// New record: shows the final score of the game just ended and lets the
+// player type a name on the on-screen keyboard. OK stores the record, Cancel
+// drops it; both go on to the high-score table.
+#pragma once
+
+#include "app/Screen.h"
+#include "screens/FrontEnd.h"
+
+class CBoxWidget;
+class CCanvasWidget;
+class CEditField;
+
+// Widget ids of the name-entry screen (the keyboard's keys have their own).
+enum
+{
+    NAME_ENTRY_ID_OK = 1000,
+    NAME_ENTRY_ID_CANCEL = 10001,
+};
+
+class CNameEntryScreen : public CScreen
+{
+public:
+    CNameEntryScreen();
+    ~CNameEntryScreen() override;
+
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnUpdate(DWORD time) override;
+    void OnWidgetPressed(CWidget* widget, int x, int y) override;
+
+    CEditField* GetEditField() const { return m_field; }
+
+private:
+    void AddLabel(const CWideString& text, int x, int y, int hAlign, int vAlign, int depth,
+                  CGapiBitmapFont* font);
+    void SaveRecord();
+
+    CEditField* m_field;
+    CBoxWidget* m_panel;
+    CBoxWidget* m_keyboardPanel;
+    CCanvasWidget* m_cancel;
+};
