@@ -58,25 +58,28 @@ void QuarterTurn(DWORD* dst, LONG dstPitch, const RECT& clip, const Source& s, i
 }
 
 // General case: every target pixel centre in clip is mapped back into the
-// source (source point = sc + m * (target point - tc)) and sampled
-// bilinearly. Key-coloured texels and texels outside the source area carry no
-// weight; a pixel whose remaining weight is below one half is left as it was.
+// source (source point = sc + m * (target point - tc)). A pixel whose point
+// falls outside the source area is left as it was; otherwise it is sampled
+// bilinearly from the texels inside the area. Key-coloured texels carry no
+// weight, and where they would carry more than half of it the pixel is left
+// as it was, so keyed edges stay clean.
 void Resample(DWORD* dst, LONG dstPitch, const RECT& clip, const Source& s, const double m[4],
               double tcx, double tcy, double scx, double scy)
 {
-    const double ax = s.area.left, ay = s.area.top;
+    const double al = s.area.left, at = s.area.top, ar = s.area.right, ab = s.area.bottom;
     for (LONG y = clip.top; y < clip.bottom; ++y)
     {
         const double py = y + 0.5 - tcy;
         const double px0 = clip.left + 0.5 - tcx;
-        // Texel coordinates (texel centres at integers).
-        double u = scx + m[0] * px0 + m[1] * py - 0.5;
-        double v = scy + m[2] * px0 + m[3] * py - 0.5;
+        double sx = scx + m[0] * px0 + m[1] * py;
+        double sy = scy + m[2] * px0 + m[3] * py;
         DWORD* d = dst + static_cast<size_t>(y) * dstPitch;
-        for (LONG x = clip.left; x < clip.right; ++x, u += m[0], v += m[2])
+        for (LONG x = clip.left; x < clip.right; ++x, sx += m[0], sy += m[2])
         {
-            if (u < ax - 1 || v < ay - 1 || u >= s.area.right || v >= s.area.bottom)
+            if (sx < al || sy < at || sx >= ar || sy >= ab)
                 continue;
+            // Texel centres lie at integer + 0.5.
+            const double u = sx - 0.5, v = sy - 0.5;
             const double fu = std::floor(u), fv = std::floor(v);
             const LONG tx = static_cast<LONG>(fu), ty = static_cast<LONG>(fv);
             const uint32_t wx = static_cast<uint32_t>((u - fu) * 256.0 + 0.5);
@@ -84,12 +87,13 @@ void Resample(DWORD* dst, LONG dstPitch, const RECT& clip, const Source& s, cons
             const uint32_t w[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
             const LONG cx[4] = {tx, tx + 1, tx, tx + 1};
             const LONG cy[4] = {ty, ty, ty + 1, ty + 1};
-            uint64_t r = 0, g = 0, b = 0, total = 0;
+            uint64_t r = 0, g = 0, b = 0, total = 0, inside = 0;
             for (int k = 0; k < 4; ++k)
             {
                 if (w[k] == 0 || cx[k] < s.area.left || cx[k] >= s.area.right ||
                     cy[k] < s.area.top || cy[k] >= s.area.bottom)
                     continue;
+                inside += w[k];
                 const DWORD c = s.pixels[static_cast<size_t>(cy[k]) * s.pitch + cx[k]];
                 if (s.keyed && c == s.key)
                     continue;
@@ -98,7 +102,7 @@ void Resample(DWORD* dst, LONG dstPitch, const RECT& clip, const Source& s, cons
                 g += uint64_t(w[k]) * ((c >> 8) & 0xFF);
                 b += uint64_t(w[k]) * (c & 0xFF);
             }
-            if (total * 2 < 65536)
+            if (total == 0 || total * 2 < inside)
                 continue;
             const uint64_t h = total / 2;
             d[x] = static_cast<DWORD>(((r + h) / total) << 16 | ((g + h) / total) << 8 |
