@@ -174,7 +174,7 @@ def mission_panel():
 def bonus():
     """A large golden 1000, crisp-edged (colour-keyed), drawn translucent by the game."""
     w, h = 215, 125
-    font = ImageFont.truetype(fonts.DEJAVU_BOLD, 84)
+    font = ImageFont.truetype(fonts.DEJAVU_BOLD, 68)
     big = Image.new("L", (w, h), 0)
     ImageDraw.Draw(big).text((w // 2, 70), "1000", font=font, fill=255, anchor="mm")
     cov = np.array(big, dtype=np.float64) / 255
