@@ -153,7 +153,8 @@ inline int TestGlyphWidth(int i)
 
 // A strip of `cells` glyph cells of height h, each followed by a separator
 // column. Every glyph has ink along its whole top row and nowhere else, so
-// the columns that text covers show in row 0.
+// the columns that text covers show in row 0; cell 94 (the space of the
+// default order) has no ink.
 inline std::unique_ptr<CGapiBitmapFont> MakeFont(int cells, int h, bool create = true)
 {
     int w = 0;
@@ -168,7 +169,7 @@ inline std::unique_ptr<CGapiBitmapFont> MakeFont(int cells, int h, bool create =
         for (int y = 0; y < h; ++y)
         {
             for (int gx = 0; gx < TestGlyphWidth(i); ++gx)
-                px[y * w + x + gx] = y == 0 ? kFontInk : kFontBackground;
+                px[y * w + x + gx] = y == 0 && i != 94 ? kFontInk : kFontBackground;
             px[y * w + x + TestGlyphWidth(i)] = GDFONT_SEPARATOR_COLOR;
         }
         x += TestGlyphWidth(i) + 1;
