@@ -225,7 +225,15 @@ HRESULT CGapiSurface::DrawRect(const RECT* rect, DWORD color, DWORD flags)
     if (!pixels_)
         return GD_OK;
     const RECT whole{0, 0, width_, height_};
-    const RECT r = rect ? *rect : whole;
+    RECT r = rect ? *rect : whole;
+    if (r.right <= r.left || r.bottom <= r.top)
+        return GD_OK;
+    // Edges beyond the surface are invisible wherever they lie: bring them to
+    // just outside it, so the arithmetic below stays small.
+    r.left = std::max<LONG>(r.left, -1);
+    r.top = std::max<LONG>(r.top, -1);
+    r.right = std::min<LONG>(r.right, width_ + 1);
+    r.bottom = std::min<LONG>(r.bottom, height_ + 1);
     if (r.right <= r.left || r.bottom <= r.top)
         return GD_OK;
     // Four filled strips one pixel wide; FillRect clips each.
