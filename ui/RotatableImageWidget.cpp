@@ -69,6 +69,17 @@ void CRotatableImageWidget::ClearTransformFlags()
     scaleChanged = false;
 }
 
+// Truncates toward zero, but takes a value that misses a whole number only by
+// the rounding noise of sine and cosine as that number: otherwise a picture
+// turned by a multiple of 90 degrees could come out a pixel short.
+static LONG TruncateCoordinate(double v)
+{
+    double whole = std::nearbyint(v);
+    if (std::fabs(v - whole) < 1e-6)
+        return static_cast<LONG>(whole);
+    return static_cast<LONG>(v);
+}
+
 RECT CRotatableImageWidget::RotatedBox(const RECT& r, int degrees)
 {
     double a = degrees * kPi / 180.0;
@@ -79,8 +90,8 @@ RECT CRotatableImageWidget::RotatedBox(const RECT& r, int degrees)
     RECT box{0, 0, 0, 0};
     for (int i = 0; i < 4; ++i)
     {
-        LONG x = static_cast<LONG>(xs[i] * c - ys[i] * s);
-        LONG y = static_cast<LONG>(xs[i] * s + ys[i] * c);
+        LONG x = TruncateCoordinate(xs[i] * c - ys[i] * s);
+        LONG y = TruncateCoordinate(xs[i] * s + ys[i] * c);
         if (i == 0 || x < box.left)
             box.left = x;
         if (i == 0 || y < box.top)
