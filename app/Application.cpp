@@ -423,6 +423,11 @@ bool CApplication::EndPass()
 
 bool CApplication::GameThreadPass()
 {
+    return PassFrameSteps() && PassInactiveSteps() && PassReturnSteps();
+}
+
+bool CApplication::PassFrameSteps()
+{
     if (quit)
         return false;
 
@@ -479,6 +484,11 @@ bool CApplication::GameThreadPass()
         }
     }
 
+    return !quit;
+}
+
+bool CApplication::PassInactiveSteps()
+{
     // f. Inactive: acknowledge a minimise and wait to come back.
     frameFlags &= ~FRAME_PAUSED;
     if (!quit && !active)
@@ -495,6 +505,11 @@ bool CApplication::GameThreadPass()
         }
     }
 
+    return !quit;
+}
+
+bool CApplication::PassReturnSteps()
+{
     // g. Back in the foreground.
     if (!quit && active && resumed)
     {

@@ -112,6 +112,9 @@ public:
     void ShutdownWindow();                 // Run step 11
     void GameThreadBegin();                // game thread steps 1 to 3
     bool GameThreadPass();                 // one pass of step 4; false when the loop ends
+    bool PassFrameSteps();                 //   its steps a to e (mode, minimise, frame, flip, wait)
+    bool PassInactiveSteps();              //   step f (acknowledge a minimise, sleep while inactive)
+    bool PassReturnSteps();                //   steps g and h (resume, lost surfaces)
     void GameThreadEnd();                  // game thread step 5
 
     void FullScreenOn();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/ProgramConfig.h"
 #include "app/Screen.h"
 #include "platform/windows.h"
 #include "sound/SoundSystem.h"
@@ -41,30 +42,10 @@ void PrintError(const WCHAR* text)
 
 int main()
 {
-    AppConfig config = {};
-    config.instance = GetModuleHandleW(nullptr);
-    config.title = u"VELMORA Orbisk (PPC)";
-    config.frameRate = 30;
-    config.displayFlags = 2;
-    config.displayMode = 1;
-    config.noWaitWhenActive = 0;
-    config.doubleClicks = 0;
-    config.runWhenInactive = 0;
-    config.minimiseOnDeactivate = 0;
-    config.displayArgs[0] = 240;
-    config.displayArgs[1] = 320;
-    config.displayArgs[2] = 240;
-    config.displayArgs[3] = 320;
-    config.displayArgs[4] = 0;
-    config.displayArgs[5] = 100;
-    config.iconId = 0;
-
-    SoundConfig sound = {};
-    sound.rate = 11025;
-    sound.bits = 0;
-    sound.channels = 0;
-    sound.modulePlayers = 16;
-    sound.sampleVoices = 32;
+    AppConfig config;
+    FillAppConfig(config, GetModuleHandleW(nullptr));
+    SoundConfig sound;
+    FillSoundConfig(sound);
 
 #if defined(ORBISK_HAVE_SCREENS)
     RegisterProgramScreens();

@@ -1,0 +1,136 @@
+// Whole-program test harness.
+//
+// Runs the real application (a CGameApp with the program's configuration and
+// whatever screens the test registered) on the platform's virtual clock, in a
+// real window of SDL's dummy video driver, with both of the framework's
+// threads played by the test's own thread: between two passes of the game
+// thread's frame loop, and inside every nested frame (PresentFrame), the
+// harness does the window thread's work: it injects the script's input that
+// is due and dispatches the window messages. Frames take no real time, so a
+// session of minutes of play runs in well under a second, and runs the same
+// way every time.
+//
+//   CHarness h;                       // virtual clock, fresh registry file
+//   RegisterProgramScreens();         // or the test's own screens
+//   ASSERT_TRUE(h.Start());           // window, display, OnInit, surface hooks
+//   h.Tap(1000, 120, 160);            // at 1 s after the start, logical pixels
+//   h.RunFor(5000);                   // five seconds of frames
+//   EXPECT_EQ(h.Pixel(10, 10), 0x000000u);
+//   h.Finish();                       // quit: OnExit, display and window closed
+//   EXPECT_NE(h.RegistryText().find("\"SOUND_ONOFF\"=dword:00000001"), std::string::npos);
+//
+// Script times are milliseconds after Start. One harness at a time.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+
+class CHarnessApp;
+
+struct HarnessOptions
+{
+    // The registry file; empty: a fresh file in the test's scratch folder
+    // (any file left there by an earlier run is removed first).
+    std::string registryFile;
+    // Keep an existing registry file instead of starting from an empty one.
+    bool keepRegistry = false;
+    // Take the sound output's buffers only when the test asks (PullAudio),
+    // instead of a device that plays them.
+    bool pullAudio = true;
+    // The sound configuration; by default the program's own.
+    bool useSoundConfig = false;
+    SoundConfig soundConfig = {};
+    // The first tick count of the virtual clock.
+    DWORD startTick = 1000;
+};
+
+class CHarness
+{
+public:
+    explicit CHarness(const HarnessOptions& options = HarnessOptions());
+    ~CHarness();   // Finish, then the virtual clock goes off
+    CHarness(const CHarness&) = delete;
+    CHarness& operator=(const CHarness&) = delete;
+
+    // Run's steps up to the frame loop, then the game thread's start (OnInit
+    // and both surface hooks). False when the run could not start or ended at
+    // once (for example a failing OnInit); Finish has then already run.
+    bool Start();
+
+    // ---- the script: input at a time after Start (logical pixels) ---------
+    void Tap(DWORD at, int x, int y);          // button down, and up 50 ms later
+    void StylusDown(DWORD at, int x, int y);
+    void StylusUp(DWORD at, int x, int y);
+    void StylusMove(DWORD at, int x, int y);
+    void Key(DWORD at, UINT virtualKey);       // key down, and up 50 ms later
+    void KeyDown(DWORD at, UINT virtualKey, bool repeat = false);
+    void KeyUp(DWORD at, UINT virtualKey);
+    void Restore(DWORD at);                    // the user brings the window back
+    void FocusLost(DWORD at);
+    void FocusGained(DWORD at);
+    void Close(DWORD at);                      // the window's close button
+
+    // ---- running ----------------------------------------------------------
+    // Passes of the frame loop; each returns false once the loop has ended.
+    bool RunFrames(int count);
+    // Passes until the virtual time since Start reaches the given time.
+    bool RunUntilTime(DWORD at);
+    bool RunFor(DWORD milliseconds);
+    // Passes until the predicate holds (checked before each pass) or the
+    // virtual time limit passes; true when it held.
+    bool RunUntil(const std::function<bool()>& predicate, DWORD limitMilliseconds);
+    // Ends the run as a quit does: the game thread's end (OnExit), then the
+    // display and the window close. Does nothing the second time.
+    void Finish();
+
+    // ---- observing --------------------------------------------------------
+    bool HasEnded() const { return m_ended; }
+    bool IsFinished() const { return m_finished; }
+    // Milliseconds of virtual time since Start.
+    DWORD Elapsed() const;
+    CGameApp& App();
+    CScreen* CurrentScreen();
+    // The last frame shown in the window (240 x 320 colour words, rows packed).
+    bool LastFrame(std::vector<DWORD>* pixels);
+    // One pixel of the last frame shown, or 0xFFFFFFFF when none was shown.
+    DWORD Pixel(int x, int y);
+    // The registry file as it is on disk now ("" when it does not exist).
+    std::string RegistryText() const;
+    const std::string& RegistryFile() const { return m_registryFile; }
+    // Takes the oldest queued buffer of the sound output (pullAudio only).
+    bool PullAudio(std::vector<BYTE>* data);
+
+private:
+    friend class CHarnessApp;
+    struct Step
+    {
+        DWORD at;
+        int kind;   // TEST_INPUT_KIND
+        int x;
+        int y;
+        UINT key;
+        bool repeat;
+    };
+    void Add(DWORD at, int kind, int x, int y, UINT key, bool repeat = false);
+    void AddLogical(DWORD at, int kind, int x, int y);
+    // The window thread's work: inject the due input, dispatch messages.
+    void ServeWindow();
+    bool Pass();
+    bool TimeIsUp() const;
+
+    HarnessOptions m_options;
+    std::string m_registryFile;
+    CHarnessApp* m_app = nullptr;
+    std::vector<Step> m_script;   // sorted by time, stable
+    size_t m_nextStep = 0;
+    DWORD m_startTick = 0;
+    bool m_started = false;
+    bool m_ended = false;
+    bool m_finished = false;
+    bool m_serving = false;
+    bool m_sleeping = false;   // the game thread sleeps while inactive
+    DWORD m_deadline = 0;      // end of the current run, as Elapsed() counts
+};
