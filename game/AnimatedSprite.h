@@ -35,6 +35,9 @@ public:
     // forgets it.
     void DetachPicture();
 
+    // Whether its picture is still attached to the screen.
+    bool IsShown() const;
+
     // Null once the picture has been detached by the sprite.
     CRotatableImageWidget* Picture() const { return m_picture; }
     CFrameTween* Animation() const { return m_animation; }

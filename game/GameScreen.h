@@ -47,6 +47,7 @@ public:
     CNumberLabel* ScoreLabel() const { return m_scoreLabel; }
     CNumberLabel* HiScoreLabel() const { return m_hiScoreLabel; }
     int LabelCount() const { return m_labels.Count(); }
+    int LooseSpriteCount() const { return m_looseSprites.Count(); }
 
 protected:
     void CreateLayout();
@@ -93,11 +94,14 @@ protected:
     void ToggleMute();
     void DetachWidget(CWidget*& widget);
     void ForgetPictures();
+    void DeleteSprites();
 
     // Pictures of the field.
     CImageWidget* m_cellPictures[FIELD_COLUMNS][FIELD_ROWS] = {};
     CAnimatedSprite* m_rocketSprites[FIELD_COLUMNS][FIELD_ROWS] = {};
     CAnimatedSprite* m_selectionEffect = nullptr;
+    // Explosions and launched rockets: sprites no table holds.
+    CGrowArray<CAnimatedSprite*> m_looseSprites;
     CWidget* m_background = nullptr;
     CWidget* m_brickPictures[MAX_BRICKS] = {};
     CWidget* m_missionItems[MISSION_LENGTH] = {};

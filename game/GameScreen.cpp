@@ -1,0 +1,634 @@
+#include "game/GameScreen.h"
+
+#include "app/FirstScreen.h"
+#include "platform/windows.h"
+#include "app/GameApp.h"
+#include "game/AnimatedSprite.h"
+#include "game/BonusPopupTween.h"
+#include "game/FlyTween.h"
+#include "game/SlideTween.h"
+#include "screens/HighScoreRecords.h"
+#include "sound/SoundCache.h"
+#include "sound/SoundSystem.h"
+#include "support/Helpers.h"
+#include "support/RegKey.h"
+#include "support/Settings.h"
+#include "ui/BoxWidget.h"
+#include "ui/FrameTween.h"
+#include "ui/ImageWidget.h"
+#include "ui/Label.h"
+#include "ui/NumberLabel.h"
+#include "ui/ResourceCache.h"
+#include "ui/RotatableImageWidget.h"
+
+namespace
+{
+// Pictures (GIF unless said).
+const int PIC_BACKGROUND = 104;  // JPEG
+const int PIC_GRID = 164;
+const int PIC_CORNERS = 165;
+const int PIC_EXPLOSION = 167;
+const int PIC_SCORE_PANEL = 170;
+const int PIC_MISSION_PANEL = 171;
+const int PIC_ROCKET = 144;
+const int PIC_BRICK_BASE = 188;
+const int PIC_PAUSE_INDICATOR = 223;
+const int PIC_MUTE_INDICATOR = 224;
+const int FONT_SMALL = 117;
+const int FONT_LARGE = 123;
+const int MUSIC_GAME = 196;
+
+const int kSeedPictures[PLANET_COLOURS] = {158, 155, 156, 157, 154};
+const int kPlanetPictures[PLANET_COLOURS] = {149, 145, 146, 147, 148};
+const int kRingPictures[PLANET_COLOURS] = {163, 160, 161, 162, 159};
+
+// The images and fonts released when the screen is first left.
+const int kRecordedImages[] = {164, 104, 149, 145, 146, 147, 148, 167, 216, 163, 160,
+                               161, 162, 159, 158, 155, 156, 157, 154, 170, 171};
+const int kRecordedFonts[] = {123, 117};
+
+const int kSampleIds[9] = {SAMPLE_EXPLOSION, SAMPLE_TRAVEL,      SAMPLE_PANEL_SLIDE,
+                           SAMPLE_ROCKET_ARRIVES, SAMPLE_ROCKET, SAMPLE_SELECT_EVEN,
+                           SAMPLE_SELECT_ODD, SAMPLE_MISSION_MATCH, SAMPLE_MISSION_SHOWN};
+
+const WCHAR* const kSettingsKey = u"Software\\Velmora\\Orbisk";
+
+CGapiSurface* Gif(int id) { return GetImageSurface(id, u"GIF", false, 100); }
+
+int SampleIndex(int id)
+{
+    for (int i = 0; i < 9; ++i)
+        if (kSampleIds[i] == id)
+            return i;
+    return -1;
+}
+}  // namespace
+
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+
+CGameScreen::~CGameScreen()
+{
+    // The screen's widgets and tweens belong to its lists; the sprites of
+    // the tables are the screen's own.
+    DeleteSprites();
+}
+
+int CGameScreen::OnCreateResources(CGapiDisplay*, CGapiSurface*)
+{
+    m_imageIds.Clear();
+    m_fontIds.Clear();
+    for (int id : kRecordedImages)
+        m_imageIds.Add(id);
+    for (int id : kRecordedFonts)
+        m_fontIds.Add(id);
+    return 0;
+}
+
+void CGameScreen::OnReleaseResources() {}
+
+void CGameScreen::OnActivate()
+{
+    if (g_frontEndMusic)
+        g_frontEndMusic->Stop();
+
+    m_pauseLabel = nullptr;
+    const CSettingsEntry* volume = g_settings.Get(u"MUSIC_VOLUME");
+    m_musicVolume = volume ? (int)(volume->number > 64 ? 64 : volume->number) : 64;
+    SetMuted(false);
+
+    // The hi-score display starts from the best record of the table.
+    CHighScoreTable table;
+    table.Read();
+    const HighScoreRecord* best = table.At(0);
+    ResetScore(best && best->score <= 0x7FFFFFFFu ? (int)best->score : 0);
+
+    // The tournament key itself carries an empty record of its own.
+    CRegKey key;
+    if (key.Create(HKEY_CURRENT_USER, TOURNAMENT_KEY_PATH))
+    {
+        key.SetDword(RECORD_SCORE_VALUE, 0);
+        key.SetString(RECORD_NAME_VALUE, u"");
+        key.Close();
+    }
+
+    SetField(new CPlanetField(4));
+    CreateLayout();
+    LoadSounds();
+    NewGame();
+}
+
+void CGameScreen::CreateLayout()
+{
+    m_background = new CImageWidget(RECT{0, 0, 240, 320}, 0, GetImageSurface(PIC_BACKGROUND, u"JPEG", false, 100),
+                                    true, false);
+    m_background->Attach(this, 0);
+
+    const struct
+    {
+        RECT rect;
+        int id;
+    } buttons[] = {{{13, 271, 38, 282}, ID_EXIT_BUTTON},
+                   {{13, 285, 38, 296}, ID_PAUSE_BUTTON},
+                   {{13, 301, 38, 312}, ID_MUTE_BUTTON}};
+    for (const auto& b : buttons)
+    {
+        CBoxWidget* box = new CBoxWidget(b.rect, 501, 0xFFFFFF, true);
+        box->SetOpacity(0);
+        box->Attach(this, b.id);
+    }
+
+    CImageWidget* corners = new CImageWidget(RECT{9, 37, 224, 252}, 2, Gif(PIC_CORNERS), true, true);
+    corners->Attach(this, 0);
+    CImageWidget* grid = new CImageWidget(RECT{9, 37, 224, 252}, 3, Gif(PIC_GRID), true, true);
+    grid->Attach(this, 0);
+    CBoxWidget* field = new CBoxWidget(RECT{12, 40, 220, 248}, 501, 0xFFFFFF, true);
+    field->SetOpacity(0);
+    field->Attach(this, ID_FIELD_AREA);
+
+    for (int i = 0; i < PLANET_COLOURS; ++i)
+    {
+        m_seedSurfaces[i] = Gif(kSeedPictures[i]);
+        m_planetSurfaces[i] = Gif(kPlanetPictures[i]);
+        m_ringSurfaces[i] = Gif(kRingPictures[i]);
+    }
+    m_rocketSurface = Gif(PIC_ROCKET);
+
+    m_labels.Add(MakeLabel(u"Score", FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    m_labels.Add(MakeLabel(u"Hi Score", FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
+    m_scoreLabel = new CNumberLabel(Score(), RECT{0, 0, 0, 0}, 100, false, 1);
+    m_hiScoreLabel = new CNumberLabel(HiScore(), RECT{0, 0, 0, 0}, 100, false, 1);
+    const int rows[2] = {10, 22};
+    CNumberLabel* values[2] = {m_scoreLabel, m_hiScoreLabel};
+    for (int i = 0; i < 2; ++i)
+    {
+        values[i]->SetFont(font);
+        values[i]->SetPosition(110, rows[i], ALIGN_FAR, ALIGN_CENTER);
+        values[i]->Attach(this, 0);
+        m_labels.Add(values[i]);
+    }
+
+    m_gameMusic = nullptr;
+    for (CSample*& sample : m_samples)
+        sample = nullptr;
+}
+
+void CGameScreen::LoadSounds()
+{
+    SetMusicVolume(m_musicVolume);
+    m_gameMusic = GetModule(MUSIC_GAME);
+    for (int i = 0; i < 9; ++i)
+        m_samples[i] = GetSample(kSampleIds[i]);
+}
+
+CLabel* CGameScreen::MakeLabel(const char16_t* text, int fontId, int x, int y, int hAlign, int vAlign, int depth,
+                               int letterSpacing)
+{
+    CLabel* label = new CLabel(CWideString(text), RECT{0, 0, 0, 0}, depth, letterSpacing, true);
+    label->SetFont(GetBitmapFont(fontId, u"GIF", COLORKEY_FROM_PIXEL, nullptr));
+    label->SetPosition(x, y, hAlign, vAlign);
+    label->Attach(this, 0);
+    return label;
+}
+
+void CGameScreen::DetachWidget(CWidget*& widget)
+{
+    if (widget)
+        widget->Detach();
+    widget = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Input and frames
+
+void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
+{
+    if (!widget || IsGameOver())
+        return;
+    int id = widget->GetId();
+    // The widget may be gone once a handler returns: only id is used below.
+    if (id >= ID_BRICK_UNIT && id <= 5 * ID_BRICK_UNIT && id % ID_BRICK_UNIT == 0)
+    {
+        if (!IsPaused())
+            UseBrick(id);
+        return;
+    }
+    switch (id)
+    {
+    case ID_MUTE_BUTTON:
+        ToggleMute();
+        break;
+    case ID_PAUSE_BUTTON:
+        TogglePause();
+        if (g_app)
+            g_app->RequestMinimise();
+        break;
+    case ID_EXIT_BUTTON:
+        StopGameMusic();
+        RequestSwitch(SCREEN_MENU);
+        break;
+    case ID_FIELD_AREA:
+        if (!IsPaused())
+            OnFieldTapped(x, y);
+        break;
+    }
+}
+
+void CGameScreen::ToggleMute()
+{
+    SetMuted(!IsMuted());
+    if (IsMuted())
+    {
+        CImageWidget* indicator = new CImageWidget(RECT{0, 0, 11, 11}, 2, Gif(PIC_MUTE_INDICATOR), true, false);
+        indicator->SetPosition(14, 306, ALIGN_NEAR, ALIGN_CENTER);
+        indicator->Attach(this, 0);
+        DetachWidget(m_muteIndicator);
+        m_muteIndicator = indicator;
+        PauseSound();
+    }
+    else
+    {
+        ResumeSound();
+        DetachWidget(m_muteIndicator);
+    }
+}
+
+void CGameScreen::OnUpdate(DWORD)
+{
+    if (!IsGameOver() && IsPaused())
+        TogglePause();
+    // Explosions end by themselves; their sprites go with them.
+    for (int i = m_looseSprites.Count() - 1; i >= 0; --i)
+        if (!m_looseSprites[i]->IsShown())
+        {
+            delete m_looseSprites[i];
+            m_looseSprites.RemoveAt(i);
+        }
+}
+
+void CGameScreen::OnDeactivate()
+{
+    if (IsSelected())
+        Deselect(SelectedColumn(), SelectedRow(), true);
+    ClearField();
+
+    for (int i = m_labels.Count() - 1; i >= 0; --i)
+        m_labels[i]->Detach();
+    m_labels.Clear();
+
+    for (int i = m_imageIds.Count() - 1; i >= 0; --i)
+        ReleaseImageSurface(m_imageIds[i]);
+    for (int i = m_fontIds.Count() - 1; i >= 0; --i)
+        ReleaseBitmapFont(m_fontIds[i]);
+    m_imageIds.Clear();
+    m_fontIds.Clear();
+
+    // Leaving while muted gives the sound back: the output is never left
+    // paused behind the menu, and pauses never pile up.
+    if (IsMuted())
+    {
+        ResumeSound();
+        SetMuted(false);
+    }
+    if (g_musicOn && g_frontEndMusic)
+        g_frontEndMusic->Play(true);
+
+    DeleteSprites();
+    ForgetPictures();
+}
+
+void CGameScreen::DeleteSprites()
+{
+    for (int i = m_looseSprites.Count() - 1; i >= 0; --i)
+        delete m_looseSprites[i];
+    m_looseSprites.Clear();
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+        {
+            delete m_rocketSprites[c][r];
+            m_rocketSprites[c][r] = nullptr;
+        }
+    delete m_selectionEffect;
+    m_selectionEffect = nullptr;
+}
+
+void CGameScreen::ForgetPictures()
+{
+    // Leave detaches every widget that is still attached; nothing of them
+    // may be touched afterwards.
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            m_cellPictures[c][r] = nullptr;
+    m_background = nullptr;
+    for (CWidget*& brick : m_brickPictures)
+        brick = nullptr;
+    for (CWidget*& item : m_missionItems)
+        item = nullptr;
+    m_pauseIndicator = m_muteIndicator = nullptr;
+    m_pauseLabel = m_gameOverLabel = nullptr;
+    m_scoreLabel = m_hiScoreLabel = nullptr;
+    m_scorePanel = m_missionPanel = nullptr;
+}
+
+bool CGameScreen::QualifiesForHighScores(int score) { return ::QualifiesForHighScores((DWORD)score); }
+
+void CGameScreen::ShowPauseLabel()
+{
+    CWidget* old = m_pauseLabel;
+    DetachWidget(old);
+    m_pauseLabel = MakeLabel(u"Pause...", FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of the field
+
+void CGameScreen::ShowCellPicture(int c, int r)
+{
+    int value = CPlanetField::Cell(c, r);
+    CImageWidget* picture = nullptr;
+    if (IsSeed(value))
+        picture = new CImageWidget(RECT{0, 0, 14, 14}, 10, m_seedSurfaces[value - CELL_SEED_BASE], true, true);
+    else if (IsPlanet(value))
+        picture = new CImageWidget(RECT{0, 0, 25, 25}, 10, m_planetSurfaces[value], true, true);
+    else
+        return;
+    picture->SetPosition(CellCentreX(c), CellCentreY(r), ALIGN_CENTER, ALIGN_CENTER);
+    picture->Attach(this, 0);
+    if (m_cellPictures[c][r])
+        m_cellPictures[c][r]->Detach();
+    m_cellPictures[c][r] = picture;
+}
+
+void CGameScreen::RemoveCellPicture(int c, int r)
+{
+    if (m_cellPictures[c][r])
+        m_cellPictures[c][r]->Detach();
+    m_cellPictures[c][r] = nullptr;
+}
+
+void CGameScreen::MoveCellPicture(int fromColumn, int fromRow, int toColumn, int toRow)
+{
+    if (m_cellPictures[toColumn][toRow] && m_cellPictures[toColumn][toRow] != m_cellPictures[fromColumn][fromRow])
+        m_cellPictures[toColumn][toRow]->Detach();
+    m_cellPictures[toColumn][toRow] = m_cellPictures[fromColumn][fromRow];
+    m_cellPictures[fromColumn][fromRow] = nullptr;
+}
+
+void CGameScreen::SetCellPictureVisible(int c, int r, bool visible)
+{
+    if (m_cellPictures[c][r])
+        m_cellPictures[c][r]->SetVisible(visible);
+    if (m_rocketSprites[c][r] && m_rocketSprites[c][r]->Picture())
+        m_rocketSprites[c][r]->Picture()->SetVisible(visible);
+}
+
+void CGameScreen::ShowRestingRocket(int c, int r)
+{
+    RemoveRestingRocket(c, r);
+    int x = CellCentreX(c), y = RocketCentreY(r);
+    m_rocketSprites[c][r] = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 150, 1, false, false);
+}
+
+void CGameScreen::RemoveRestingRocket(int c, int r)
+{
+    CAnimatedSprite* sprite = m_rocketSprites[c][r];
+    if (!sprite)
+        return;
+    sprite->ResetFrame();
+    sprite->DetachPicture();
+    m_rocketSprites[c][r] = nullptr;
+    delete sprite;
+}
+
+void CGameScreen::ShowArrivingRocket(int c, int r)
+{
+    RemoveRestingRocket(c, r);
+    int x = CellCentreX(c), y = RocketCentreY(r) + 300;
+    CAnimatedSprite* sprite = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 350, 4, false, false);
+    m_rocketSprites[c][r] = sprite;
+    CFlyTween* fly = new CFlyTween(this, sprite, x, y, x, RocketCentreY(r), 350, FLY_Y_FALLS);
+    fly->Attach(this, 0);
+    fly->Start(GetTicks());
+}
+
+void CGameScreen::ShowSelectionRing(int c, int r, int colour)
+{
+    RemoveSelectionEffect();
+    int x = CellCentreX(c), y = CellCentreY(r);
+    m_selectionEffect = new CAnimatedSprite(this, x, y, x + 41, y + 14, m_ringSurfaces[colour], 550, 11, true, false);
+}
+
+void CGameScreen::ShowSelectedRocket(int c, int r)
+{
+    RemoveSelectionEffect();
+    int x = CellCentreX(c), y = RocketCentreY(r);
+    m_selectionEffect = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 150, 4, true, false);
+}
+
+void CGameScreen::RemoveSelectionEffect()
+{
+    CAnimatedSprite* effect = m_selectionEffect;
+    if (!effect)
+        return;
+    m_selectionEffect = nullptr;
+    effect->ResetFrame();
+    effect->DetachPicture();
+    effect->StopAnimation();
+    delete effect;
+}
+
+void CGameScreen::PlaceTravellingObject(int c, int r, bool rocket, int direction)
+{
+    int x = CellCentreX(c), y = CellCentreY(r);
+    if (rocket)
+    {
+        y = RocketCentreY(r);
+        if (m_selectionEffect && m_selectionEffect->Picture())
+            m_selectionEffect->Picture()->SetTransform(direction * 90, 100);
+    }
+    else if (IsInField(m_sourceColumn, m_sourceRow) && m_cellPictures[m_sourceColumn][m_sourceRow])
+        m_cellPictures[m_sourceColumn][m_sourceRow]->SetPosition(x, y, ALIGN_CENTER, ALIGN_CENTER);
+    if (m_selectionEffect)
+        m_selectionEffect->SetCentre(x, y);
+}
+
+// ---------------------------------------------------------------------------
+// Effects
+
+void CGameScreen::ShowTrailGhost(int x, int y, const RECT& frame, int picture, int duration)
+{
+    CImageWidget* ghost = new CImageWidget(frame, 9, Gif(picture), true, true);
+    ghost->SetPosition(x, y, ALIGN_CENTER, ALIGN_CENTER);
+    ghost->Attach(this, 0);
+    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, 1, false, false);
+    fade->Attach(this, 0);
+    fade->Start(GetTicks());
+}
+
+void CGameScreen::ShowExplosion(int x, int y, int duration)
+{
+    m_looseSprites.Add(new CAnimatedSprite(this, x, y, x + 50, y + 47, Gif(PIC_EXPLOSION), duration, 12, false, true));
+}
+
+void CGameScreen::LaunchRocketSprite(int x, int y, int direction)
+{
+    CAnimatedSprite* sprite = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 150, 4, true, true);
+    m_looseSprites.Add(sprite);
+    if (sprite->Picture())
+        sprite->Picture()->SetTransform(direction * 90, 100);
+    int tx = x, ty = y, mode = FLY_Y_FALLS;
+    switch (direction)
+    {
+    case 0:
+        ty = -40;
+        mode = FLY_Y_FALLS;
+        break;
+    case 1:
+        tx = x + 280;
+        mode = FLY_X_RISES;
+        break;
+    case 2:
+        ty = 360;
+        mode = FLY_Y_RISES;
+        break;
+    default:
+        tx = -40;
+        mode = FLY_X_FALLS;
+        break;
+    }
+    CFlyTween* fly = new CFlyTween(this, sprite, x, y, tx, ty, 200, mode);
+    fly->Attach(this, 0);
+    fly->Start(GetTicks());
+}
+
+void CGameScreen::ShowBonusPicture() { ShowBonusPopup(this); }
+
+void CGameScreen::ShowMissionItem(int index, int colour)
+{
+    RemoveMissionItem(index);
+    CRotatableImageWidget* item = new CRotatableImageWidget(RECT{142 + 15 * index, 289, 156 + 15 * index, 303}, 60,
+                                                            m_seedSurfaces[colour], true, true);
+    item->Attach(this, 0);
+    m_missionItems[index] = item;
+}
+
+void CGameScreen::RemoveMissionItem(int index) { DetachWidget(m_missionItems[index]); }
+
+void CGameScreen::ShowBrick(int slot, int colour)
+{
+    DetachWidget(m_brickPictures[slot]);
+    CImageWidget* brick =
+        new CImageWidget(RECT{89 + 23 * slot, 306, 110 + 23 * slot, 311}, 100, Gif(PIC_BRICK_BASE + colour), true, true);
+    brick->Attach(this, (colour + 1) * ID_BRICK_UNIT);
+    m_brickPictures[slot] = brick;
+}
+
+void CGameScreen::RemoveBricks()
+{
+    for (CWidget*& brick : m_brickPictures)
+        DetachWidget(brick);
+}
+
+void CGameScreen::ShowScores(int score, int hiScore)
+{
+    if (m_scoreLabel)
+        m_scoreLabel->SetValue(score);
+    if (m_hiScoreLabel)
+        m_hiScoreLabel->SetValue(hiScore);
+}
+
+void CGameScreen::SlideInPanels()
+{
+    CImageWidget* mission = new CImageWidget(RECT{250, 298, 416, 343}, 10, Gif(PIC_MISSION_PANEL), true, false);
+    mission->SetColorKeyFromPixel(0, 0);
+    mission->Attach(this, 0);
+    m_missionPanel = mission;
+    CImageWidget* score = new CImageWidget(RECT{-159, 2, -10, 38}, 10, Gif(PIC_SCORE_PANEL), true, false);
+    score->SetColorKeyFromPixel(0, 0);
+    score->Attach(this, 0);
+    m_scorePanel = score;
+
+    PlaySample(SAMPLE_PANEL_SLIDE, false);
+    CSlideTween* slideMission = new CSlideTween(this, mission, 250, 298, 155, 298, 350, SLIDE_X_FALLS);
+    slideMission->Attach(this, 0);
+    slideMission->Start(GetTicks());
+    PlaySample(SAMPLE_PANEL_SLIDE, false);
+    CSlideTween* slideScore = new CSlideTween(this, score, -10, 20, 75, 20, 350, SLIDE_X_RISES);
+    slideScore->Attach(this, 0);
+    slideScore->Start(GetTicks());
+}
+
+void CGameScreen::RevealScoreValues()
+{
+    if (m_scoreLabel)
+        m_scoreLabel->SetVisible(true);
+    if (m_hiScoreLabel)
+        m_hiScoreLabel->SetVisible(true);
+}
+
+void CGameScreen::ShowPauseIndicator()
+{
+    DetachWidget(m_pauseIndicator);
+    CImageWidget* indicator = new CImageWidget(RECT{0, 0, 11, 11}, 2, Gif(PIC_PAUSE_INDICATOR), true, false);
+    indicator->Attach(this, 0);
+    indicator->SetPosition(14, 291, ALIGN_NEAR, ALIGN_CENTER);
+    m_pauseIndicator = indicator;
+}
+
+void CGameScreen::PauseAnimations() { PauseTweens(GetTicks()); }
+
+void CGameScreen::ResumeAnimations() { ResumeTweens(GetTicks()); }
+
+void CGameScreen::RemovePauseDisplay()
+{
+    CWidget* label = m_pauseLabel;
+    DetachWidget(label);
+    m_pauseLabel = nullptr;
+    DetachWidget(m_pauseIndicator);
+}
+
+void CGameScreen::ShowGameOverLabel()
+{
+    m_gameOverLabel = MakeLabel(u"Game Over!", FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
+    m_labels.Add(m_gameOverLabel);
+}
+
+void CGameScreen::ReleaseGameOverLabel() { m_labels.Remove(m_gameOverLabel); }
+
+void CGameScreen::StartGameMusic()
+{
+    if (g_musicOn && m_gameMusic)
+        m_gameMusic->Play(true);
+}
+
+void CGameScreen::StopGameMusic()
+{
+    if (m_gameMusic)
+        m_gameMusic->Stop();
+}
+
+void CGameScreen::LeaveAfterGameOver(bool toNameEntry)
+{
+    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : SCREEN_HIGHSCORES);
+}
+
+void CGameScreen::PlaySample(int id, bool loop)
+{
+    int i = SampleIndex(id);
+    if (g_soundOn && i >= 0 && m_samples[i])
+        m_samples[i]->Play(loop);
+}
+
+void CGameScreen::StopSample(int id)
+{
+    int i = SampleIndex(id);
+    if (i >= 0 && m_samples[i])
+        m_samples[i]->Stop();
+}
+
+bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens)
+{
+    return RunFor(ms, interruptible, callUpdate, advanceTweens);
+}
+
+DWORD CGameScreen::CurrentTicks() { return GetTicks(); }
