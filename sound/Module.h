@@ -82,6 +82,8 @@ class CModule : public CSoundResource
     int GetHandle() const { return m_handle; }
 
   private:
+    void DropData();
+
     int m_handle = -1;
     CModuleData* m_data = nullptr;
 };

@@ -6,6 +6,8 @@
 // lock. Nothing is allocated and no floating point is used while playing.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/wintypes.h"
 #include "sound/SoundVoice.h"
 
@@ -46,9 +48,10 @@ class CModulePlayer : public CSoundVoice
     // played. The caller holds the mixing lock.
     bool Begin(const CModuleData* module, const DWORD* stepTable, DWORD rate);
 
-    // One output frame: advances the sequencer and adds the four channels'
-    // contributions to the music accumulators a (left or mono) and b (right).
-    void MixFrame(int& a, int& b, bool stereo);
+    // Output frames one by one: each advances the sequencer and adds the four
+    // channels' contributions to the music accumulators, left (or mono) and
+    // right (null for mono output). Stops early when the song ends.
+    void MixFrames(int* left, int* right, DWORD frames);
 
     // The module this player plays (or played last).
     const CModuleData* GetModuleData() const { return m_module; }
@@ -69,8 +72,8 @@ class CModulePlayer : public CSoundVoice
         int noteIndex;
         int period;
         int sample;
-        DWORD step;     // 16.16 bytes per output frame
-        DWORD position; // 16.16 bytes
+        DWORD step;        // 16.16 bytes per output frame
+        uint64_t position; // 16.16 bytes
         int volume;
         int effectiveVolume;
         int pan;
@@ -84,7 +87,7 @@ class CModulePlayer : public CSoundVoice
         int cutCounter;
         int delayCounter; // -2 = inactive
         int delayedPeriod;
-        DWORD offsetMemory;
+        uint64_t offsetMemory; // 16.16 bytes
         int loopState;
         int loopRow;
     };
@@ -93,14 +96,15 @@ class CModulePlayer : public CSoundVoice
   private:
     struct SampleInfo
     {
-        DWORD length;     // 16.16 bytes
-        DWORD loopStart;  // 16.16 bytes
-        DWORD loopLength; // 16.16 bytes, 0 = no loop
+        uint64_t length;     // 16.16 bytes
+        uint64_t loopStart;  // 16.16 bytes
+        uint64_t loopLength; // 16.16 bytes, 0 = no loop
         int volume;
         int finetune;
         const signed char* data;
     };
 
+    bool StepFrame();
     void ReadRow();
     void Advance();
     void TickEffects(Channel& channel);

@@ -48,9 +48,8 @@ class CSampleData
     DWORD GetPitch() const { return m_pitch; }
 
   private:
-    bool ReadFormat(const BYTE* body, DWORD size);
-    bool TakeData(const BYTE* data, DWORD size, bool inPlace);
-    bool DecodeAdpcm(const BYTE* data, DWORD size);
+    bool Parse(const BYTE* image, DWORD size, bool inPlace);
+    bool DecodeAdpcm(const BYTE* data, DWORD size, int blockAlign);
 
     BYTE* m_data = nullptr;
     bool m_8bit = false;
@@ -96,6 +95,7 @@ class CSample : public CSoundResource
 
   private:
     static void OnVoiceEnd(void* user);
+    void DropData();
 
     std::atomic<int> m_handle{-1};
     CSampleData* m_data = nullptr;

@@ -98,6 +98,7 @@ class CSoundSystem
     bool Setup(DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices);
     void FreePools();
     void MixLocked(BYTE* buffer, DWORD bytes);
+    void MixVoice(CSampleVoice& voice, DWORD frames);
     void Lock();
     void Unlock();
 
@@ -117,6 +118,12 @@ class CSoundSystem
     DWORD m_totalSize = 0;
     DWORD m_musicMaster = 64;
     DWORD m_sampleMaster = 64;
+    // Accumulators of one chunk of frames: music left/right, effects
+    // left/right.
+    int* m_mixLeft = nullptr;
+    int* m_mixRight = nullptr;
+    int* m_sampleLeft = nullptr;
+    int* m_sampleRight = nullptr;
 
     friend struct Device;
 };

@@ -1,0 +1,188 @@
+#include "sound/Module.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/windows.h"
+#include "sound/ModulePlayer.h"
+#include "sound/SoundFile.h"
+#include "sound/SoundSystem.h"
+#include "support/Helpers.h"
+
+int GetProgramPath(LPCWSTR name, WCHAR* path)
+{
+    if (!name || !path)
+        return 0;
+    path[0] = 0;
+    int nameLength = 0;
+    while (name[nameLength])
+        ++nameLength;
+    if (name[0] == u'/')
+    {
+        if (nameLength >= MAX_PROGRAM_PATH)
+            return 0;
+        for (int i = 0; i <= nameLength; ++i)
+            path[i] = name[i];
+        return nameLength;
+    }
+    WCHAR executable[MAX_PROGRAM_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, executable, MAX_PROGRAM_PATH);
+    if (length == 0 || length >= (DWORD)MAX_PROGRAM_PATH)
+        return 0;
+    executable[length] = 0;
+    int folder = -1;
+    for (int i = 0; i < (int)length; ++i)
+        if (executable[i] == u'/')
+            folder = i + 1;
+    if (folder < 0 || folder + nameLength >= MAX_PROGRAM_PATH)
+        return 0;
+    for (int i = 0; i < folder; ++i)
+        path[i] = executable[i];
+    for (int i = 0; i <= nameLength; ++i)
+        path[folder + i] = name[i];
+    return folder + nameLength;
+}
+
+CModuleData::CModuleData() = default;
+
+CModuleData::~CModuleData()
+{
+    Release();
+}
+
+void CModuleData::Release()
+{
+    if (m_ownsBytes)
+        std::free(const_cast<BYTE*>(m_bytes));
+    m_ownsBytes = false;
+    m_bytes = nullptr;
+    m_size = 0;
+}
+
+// A module is kept only when its header and every pattern its order table
+// names lie inside its bytes; the sample data may be cut short.
+bool CModuleData::Accept(const BYTE* bytes, DWORD size, bool owned)
+{
+    bool playable = false;
+    if (bytes && size >= (DWORD)MODULE_HEADER_SIZE)
+    {
+        int songLength = bytes[950] > 128 ? 128 : bytes[950];
+        int patternCount = 0;
+        for (int i = 0; i < songLength; ++i)
+            if (bytes[952 + i] + 1 > patternCount)
+                patternCount = bytes[952 + i] + 1;
+        playable = songLength > 0 &&
+                   (uint64_t)MODULE_HEADER_SIZE + (uint64_t)MODULE_PATTERN_SIZE * patternCount <= size;
+    }
+    if (!playable)
+    {
+        if (owned)
+            std::free(const_cast<BYTE*>(bytes));
+        return false;
+    }
+    m_bytes = bytes;
+    m_size = size;
+    m_ownsBytes = owned;
+    return true;
+}
+
+bool CModuleData::LoadFromResource(HINSTANCE instance, int id)
+{
+    Release();
+    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), u"PTMOD");
+    if (!resource)
+        return false;
+    HGLOBAL loaded = LoadResource(instance, resource);
+    if (!loaded)
+        return false;
+    DWORD size = SizeofResource(instance, resource);
+    const BYTE* bytes = static_cast<const BYTE*>(LockResource(loaded));
+    return Accept(bytes, size, false);
+}
+
+bool CModuleData::LoadFromMemory(const void* bytes, DWORD size)
+{
+    Release();
+    return Accept(static_cast<const BYTE*>(bytes), size, false);
+}
+
+bool CModuleData::LoadFromFile(LPCWSTR name)
+{
+    Release();
+    WCHAR path[MAX_PROGRAM_PATH];
+    if (GetProgramPath(name, path) == 0)
+        return false;
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    if (!ReadWholeFile(path, &bytes, &size))
+        return false;
+    return Accept(bytes, size, true);
+}
+
+CModule::CModule() = default;
+
+CModule::~CModule()
+{
+    // Every player of this module lets go of its bytes before they go.
+    DropData();
+}
+
+void CModule::SetVolume(int volume)
+{
+    if (m_data)
+        m_data->SetVolume(volume < 0 ? 0 : (DWORD)volume);
+}
+
+int CModule::GetVolume()
+{
+    return m_data ? (int)m_data->GetVolume() : 0;
+}
+
+void CModule::DropData()
+{
+    if (m_data)
+    {
+        GetSoundSystem()->StopVoicesOf(m_data);
+        delete m_data;
+        m_data = nullptr;
+    }
+    m_handle = -1;
+}
+
+bool CModule::LoadFromFile(LPCWSTR name)
+{
+    DropData();
+    m_data = new CModuleData;
+    return m_data->LoadFromFile(name);
+}
+
+bool CModule::LoadFromResource(int id)
+{
+    DropData();
+    m_data = new CModuleData;
+    return m_data->LoadFromResource(g_instance, id);
+}
+
+void CModule::Play(bool loop)
+{
+    if (!m_data)
+        return;
+    m_data->SetLoop(loop);
+    m_handle = GetSoundSystem()->PlayModule(m_data);
+}
+
+void CModule::Stop()
+{
+    if (!m_data || m_handle == -1)
+        return;
+    if (CSoundVoice* voice = GetSoundSystem()->GetVoice(m_handle))
+        voice->Stop();
+}
+
+bool CModule::IsPlaying()
+{
+    if (!m_data || m_handle == -1)
+        return false;
+    CSoundVoice* voice = GetSoundSystem()->GetVoice(m_handle);
+    return voice && voice->IsPlaying();
+}

@@ -1,0 +1,646 @@
+#include "sound/ModulePlayer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "sound/Module.h"
+
+namespace
+{
+// Periods of row 0 (finetune 0), notes 0..83. Notes 12..47 are the classic
+// three octaves.
+const int kBasePeriods[MODULE_NOTES] = {
+    1712, 1616, 1525, 1440, 1357, 1281, 1209, 1141, 1077, 1017, 961, 907, 856, 808, 762, 720, 678,
+    640,  604,  570,  538,  508,  480,  453,  428,  404,  381,  360, 339, 320, 302, 285, 269, 254,
+    240,  226,  214,  202,  190,  180,  170,  160,  151,  143,  135, 127, 120, 113, 107, 101, 95,
+    90,   85,   80,   76,   71,   67,   64,   60,   57,   53,   50,  47,  45,  42,  40,  37,  35,
+    33,   31,   30,   28,   26,   25,   23,   22,   20,   19,   18,  17,  16,  15,  14,  13};
+
+const int kVibrato[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
+                          224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
+                          212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
+
+const DWORD kRates[3] = {11025, 22050, 44100};
+
+struct Tables
+{
+    int periods[MODULE_FINETUNES * MODULE_NOTES];
+    unsigned char noteIndex[MODULE_PERIOD_LIMIT + 1];
+    DWORD steps[3][MODULE_PERIOD_LIMIT + 1];
+
+    Tables()
+    {
+        for (int row = 0; row < MODULE_FINETUNES; ++row)
+        {
+            int finetune = row < 8 ? row : row - 16;
+            double scale = std::pow(2.0, -finetune / 96.0);
+            for (int note = 0; note < MODULE_NOTES; ++note)
+            {
+                int period = kBasePeriods[note];
+                if (row != 0)
+                    period = (int)std::floor(period * scale);
+                periods[row * MODULE_NOTES + note] = period;
+            }
+        }
+        for (int period = 0; period <= MODULE_PERIOD_LIMIT; ++period)
+        {
+            int best = MODULE_NOTES - 1;
+            int bestDistance = -1;
+            for (int note = 0; note < MODULE_NOTES; ++note)
+            {
+                int distance = std::abs(kBasePeriods[note] - period);
+                if (bestDistance < 0 || distance < bestDistance)
+                {
+                    best = note;
+                    bestDistance = distance;
+                }
+            }
+            noteIndex[period] = (unsigned char)best;
+        }
+        for (int r = 0; r < 3; ++r)
+        {
+            steps[r][0] = 0;
+            steps[r][MODULE_PERIOD_LIMIT] = 0;
+            for (int period = 1; period < MODULE_PERIOD_LIMIT; ++period)
+            {
+                float step = 3579545.0f / ((float)period * (float)kRates[r]) * 65536.0f;
+                steps[r][period] = (DWORD)step;
+            }
+        }
+    }
+};
+
+const Tables& GetTables()
+{
+    static const Tables tables;
+    return tables;
+}
+
+inline int LimitPeriod(int period)
+{
+    return period < 0 ? 0 : (period > MODULE_PERIOD_LIMIT ? MODULE_PERIOD_LIMIT : period);
+}
+
+inline int ReadWord(const BYTE* p)
+{
+    return (p[0] << 8) | p[1];
+}
+} // namespace
+
+int GetModulePeriod(int row, int note)
+{
+    if (row < 0 || row >= MODULE_FINETUNES || note < 0 || note >= MODULE_NOTES)
+        return 0;
+    return GetTables().periods[row * MODULE_NOTES + note];
+}
+
+int GetModuleNoteIndex(int period)
+{
+    return GetTables().noteIndex[LimitPeriod(period)];
+}
+
+const DWORD* GetModuleStepTable(DWORD rate)
+{
+    for (int r = 0; r < 3; ++r)
+        if (kRates[r] == rate)
+            return GetTables().steps[r];
+    return nullptr;
+}
+
+int GetModuleVibrato(int index)
+{
+    return kVibrato[index & 31];
+}
+
+CModulePlayer::CModulePlayer()
+{
+    std::memset(m_samples, 0, sizeof(m_samples));
+    std::memset(m_channels, 0, sizeof(m_channels));
+    for (Channel& channel : m_channels)
+    {
+        channel.vibratoSpeed = 9;
+        channel.vibratoDepth = 2;
+        channel.delayCounter = -2;
+        channel.pan = 128;
+    }
+}
+
+CModulePlayer::~CModulePlayer() = default;
+
+void CModulePlayer::SetVolume(DWORD volume)
+{
+    CSoundVoice::SetVolume(volume);
+    for (Channel& channel : m_channels)
+        UpdateChannelVolume(channel);
+}
+
+void CModulePlayer::SetPan(DWORD separation)
+{
+    CSoundVoice::SetPan(separation);
+    int b = (16320 - 64 * (int)m_pan) >> 8;
+    m_channels[0].pan = 64 + b;
+    m_channels[3].pan = 64 + b;
+    m_channels[1].pan = 192 - b;
+    m_channels[2].pan = 192 - b;
+}
+
+void CModulePlayer::UpdateChannelVolume(Channel& channel)
+{
+    channel.effectiveVolume = (int)m_effectiveVolume * channel.volume / 64;
+}
+
+DWORD CModulePlayer::StepOf(int period) const
+{
+    return m_stepTable[LimitPeriod(period)];
+}
+
+bool CModulePlayer::Begin(const CModuleData* module, const DWORD* stepTable, DWORD rate)
+{
+    if (!module || !stepTable)
+        return false;
+    const BYTE* bytes = module->GetBytes();
+    DWORD size = module->GetSize();
+    if (!bytes || size < (DWORD)MODULE_HEADER_SIZE)
+        return false;
+
+    int songLength = bytes[950];
+    if (songLength == 0)
+        return false;
+    if (songLength > 128)
+        songLength = 128;
+    int patternCount = 0;
+    for (int i = 0; i < songLength; ++i)
+        if (bytes[952 + i] + 1 > patternCount)
+            patternCount = bytes[952 + i] + 1;
+    uint64_t sampleStart = MODULE_HEADER_SIZE + (uint64_t)MODULE_PATTERN_SIZE * patternCount;
+    if (sampleStart > size)
+        return false;
+
+    m_module = module;
+    m_bytes = bytes;
+    m_size = size;
+    m_patterns = bytes + MODULE_HEADER_SIZE;
+    m_stepTable = stepTable;
+    m_rate = rate;
+    m_songLength = songLength;
+
+    std::memset(m_samples, 0, sizeof(m_samples));
+    uint64_t offset = sampleStart;
+    for (int n = 1; n < MODULE_SAMPLES; ++n)
+    {
+        const BYTE* record = bytes + 20 + 30 * (n - 1);
+        SampleInfo& sample = m_samples[n];
+        uint64_t length = (uint64_t)ReadWord(record + 22) * 2;
+        sample.finetune = record[24] & 0x0F;
+        sample.volume = record[25];
+        int loopWords = ReadWord(record + 28);
+        sample.loopStart = ((uint64_t)ReadWord(record + 26) * 2) << 16;
+        sample.loopLength = loopWords > 1 ? ((uint64_t)loopWords * 2) << 16 : 0;
+        if (length == 0)
+            continue;
+        // A sample that reaches past the end of the module keeps what is there.
+        uint64_t available = offset < size ? size - offset : 0;
+        uint64_t kept = length < available ? length : available;
+        if (kept > 0)
+        {
+            sample.data = reinterpret_cast<const signed char*>(bytes + offset);
+            sample.length = kept << 16;
+        }
+        offset += length;
+    }
+
+    m_baseFrequency = 44100;
+    m_frameCounter = 0;
+    m_tickRate = 50;
+    m_frequencyChanged = true;
+    SetPitch(module->GetPitch());
+
+    m_speed = 6;
+    m_tick = 6;
+    m_order = 0;
+    m_pattern = bytes[952];
+    m_row = 0;
+    int restart = bytes[951];
+    m_restart = (restart == 127 || restart >= songLength) ? 0 : restart;
+    m_patternDelay = 0;
+    m_jumpOrder = -1;
+    m_jumpRow = 0;
+    m_songEnded = false;
+    m_rowsRead = 0;
+    m_lastOrder = 0;
+    m_lastRow = 0;
+
+    SetPan(module->GetSeparation());
+
+    for (Channel& channel : m_channels)
+    {
+        channel.sample = 0;
+        channel.period = 0;
+        channel.offsetMemory = 0;
+        channel.vibratoPosition = 0;
+        channel.loopState = 0;
+        channel.loopRow = 0;
+    }
+
+    m_loop = module->GetLoop();
+    SetVolume(module->GetVolume());
+    return true;
+}
+
+void CModulePlayer::MixFrames(int* left, int* right, DWORD frames)
+{
+    for (DWORD f = 0; f < frames; ++f)
+    {
+        if (!StepFrame())
+            return;
+        for (Channel& channel : m_channels)
+        {
+            const SampleInfo& sample = m_samples[channel.sample];
+            if (!sample.data)
+                continue;
+            if (sample.loopLength != 0 && channel.position >= sample.loopStart + sample.loopLength)
+                channel.position -= sample.loopLength;
+            if (channel.position < sample.length)
+            {
+                int s = sample.data[channel.position >> 16];
+                int e = channel.effectiveVolume;
+                if (right)
+                {
+                    int h = (e * channel.pan) >> 8;
+                    left[f] += (e - h) * 2 * s;
+                    right[f] += h * 2 * s;
+                }
+                else
+                {
+                    left[f] += s * e;
+                }
+                channel.position += channel.step;
+            }
+        }
+    }
+}
+
+// The sequencer's part of one output frame; false when the song has ended and
+// the player stopped.
+bool CModulePlayer::StepFrame()
+{
+    if (m_frequencyChanged)
+    {
+        DWORD k = ((m_frequency * 256) / 44100) * (DWORD)m_tickRate;
+        if (k == 0)
+            k = 1;
+        m_samplesPerTick = (DWORD)((((int64_t)m_rate * 65536) / (int64_t)k) / 256);
+        m_frequencyChanged = false;
+    }
+    if (m_tick == m_speed)
+    {
+        if (m_patternDelay != 0)
+        {
+            --m_patternDelay;
+        }
+        else
+        {
+            ReadRow();
+            Advance();
+            if (m_songEnded)
+            {
+                Stop();
+                return false;
+            }
+        }
+        m_tick = 0;
+    }
+    else if (m_frameCounter < m_samplesPerTick)
+    {
+        ++m_frameCounter;
+    }
+    else
+    {
+        m_frameCounter = 0;
+        ++m_tick;
+        if (m_tick != m_speed)
+            for (Channel& channel : m_channels)
+                TickEffects(channel);
+    }
+    return true;
+}
+
+void CModulePlayer::ReadRow()
+{
+    const Tables& tables = GetTables();
+    m_lastOrder = m_order;
+    m_lastRow = m_row;
+    ++m_rowsRead;
+    const BYTE* cell = m_patterns + (size_t)m_pattern * MODULE_PATTERN_SIZE + (size_t)m_row * 16;
+    for (int c = 0; c < MODULE_CHANNELS; ++c, cell += 4)
+    {
+        Channel& channel = m_channels[c];
+        int period = ((cell[0] & 0x0F) << 8) | cell[1];
+        int sampleNumber = (cell[0] & 0xF0) | (cell[2] >> 4);
+        channel.effect = cell[2] & 0x0F;
+        channel.param = cell[3];
+        channel.x = cell[3] >> 4;
+        channel.y = cell[3] & 0x0F;
+
+        if (sampleNumber != 0)
+        {
+            // Sample numbers above 31 do not exist; such a cell keeps silence.
+            channel.sample = sampleNumber < MODULE_SAMPLES ? sampleNumber : 0;
+            channel.volume = m_samples[channel.sample].volume;
+            UpdateChannelVolume(channel);
+        }
+        bool delayed = channel.effect == 14 && channel.x == 13;
+        if (period != 0 && channel.effect != 3 && channel.effect != 5 && !delayed)
+        {
+            channel.position = 0;
+            channel.noteIndex = m_samples[channel.sample].finetune * MODULE_NOTES +
+                                tables.noteIndex[LimitPeriod(period)];
+            channel.period = LimitPeriod(tables.periods[channel.noteIndex]);
+        }
+        if (channel.sample != 0)
+            channel.step = StepOf(channel.period);
+        RowEffect(channel, period);
+    }
+}
+
+void CModulePlayer::RowEffect(Channel& channel, int cellPeriod)
+{
+    const Tables& tables = GetTables();
+    int x = channel.x;
+    int y = channel.y;
+    switch (channel.effect)
+    {
+    case 0:
+        if (channel.param != 0)
+        {
+            int rowStart = channel.noteIndex - channel.noteIndex % MODULE_NOTES;
+            int note = channel.noteIndex % MODULE_NOTES;
+            int noteX = note + x < MODULE_NOTES ? note + x : MODULE_NOTES - 1;
+            int noteY = note + y < MODULE_NOTES ? note + y : MODULE_NOTES - 1;
+            channel.arpeggioSteps[0] = channel.step;
+            channel.arpeggioCounter = 0;
+            channel.arpeggioSteps[1] = StepOf(tables.periods[rowStart + noteX]);
+            channel.arpeggioSteps[2] = StepOf(tables.periods[rowStart + noteY]);
+        }
+        break;
+    case 1:
+    case 2:
+        channel.slidePeriod = channel.period;
+        break;
+    case 3:
+        if (cellPeriod != 0)
+            channel.portaTarget = LimitPeriod(
+                tables.periods[m_samples[channel.sample].finetune * MODULE_NOTES +
+                               tables.noteIndex[LimitPeriod(cellPeriod)]]);
+        else if (channel.portaTarget == 0)
+            channel.portaTarget = LimitPeriod(tables.periods[channel.noteIndex]);
+        if (channel.param != 0)
+            channel.portaSpeed = channel.param;
+        break;
+    case 4:
+        if (channel.param != 0)
+        {
+            channel.vibratoSpeed = x;
+            channel.vibratoDepth = y;
+            channel.vibratoPosition = 0;
+        }
+        break;
+    case 5:
+    case 6:
+    case 10:
+        channel.volumeSlide = channel.param == 0 ? 0 : (x != 0 ? x : -y);
+        break;
+    case 9:
+        if (channel.param != 0)
+        {
+            channel.offsetMemory = ((uint64_t)channel.param * 256) << 16;
+            channel.position = channel.offsetMemory;
+        }
+        break;
+    case 11:
+        if (m_loop || channel.param > m_order)
+            m_jumpOrder = channel.param;
+        else
+            m_jumpOrder = m_songLength;
+        m_jumpRow = 0;
+        break;
+    case 12:
+        channel.volume = channel.param;
+        UpdateChannelVolume(channel);
+        break;
+    case 13:
+        m_jumpRow = 10 * x + y;
+        if (m_jumpRow > 63)
+            m_jumpRow = 0;
+        if (m_order + 1 < m_songLength)
+            m_jumpOrder = m_order + 1;
+        else if (m_loop)
+            m_jumpOrder = m_restart;
+        else
+            m_jumpOrder = m_songLength;
+        break;
+    case 14:
+        switch (x)
+        {
+        case 6:
+            if (y == 0)
+            {
+                if (channel.loopState == 0)
+                    channel.loopRow = m_row;
+            }
+            else
+            {
+                int remaining = channel.loopState == 0 ? y : (channel.loopState & 0x0F) - 1;
+                if (remaining != 0)
+                {
+                    m_jumpOrder = m_order;
+                    m_jumpRow = channel.loopRow;
+                    channel.loopState = 0xF0 + remaining;
+                }
+                else
+                {
+                    channel.loopState = 0;
+                }
+            }
+            break;
+        case 10:
+            channel.volume = channel.volume + y > 64 ? 64 : channel.volume + y;
+            UpdateChannelVolume(channel);
+            break;
+        case 11:
+            channel.volume = channel.volume - y < 0 ? 0 : channel.volume - y;
+            UpdateChannelVolume(channel);
+            break;
+        case 12:
+            channel.cutCounter = y;
+            break;
+        case 13:
+            channel.delayedPeriod = cellPeriod;
+            channel.delayCounter = y - 1;
+            break;
+        case 14:
+            m_patternDelay = y;
+            break;
+        default:
+            break;
+        }
+        break;
+    case 15:
+        if (channel.param > 32)
+        {
+            m_tickRate = (2 * channel.param) / 5;
+            DWORD k = ((m_frequency * 256) / 44100) * (DWORD)m_tickRate;
+            if (k == 0)
+                k = 1;
+            m_samplesPerTick = (DWORD)((((int64_t)m_rate * 65536) / (int64_t)k) / 256);
+        }
+        else if (channel.param != 0)
+        {
+            m_speed = channel.param;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CModulePlayer::VolumeSlide(Channel& channel)
+{
+    int volume = channel.volume + channel.volumeSlide;
+    channel.volume = volume < 0 ? 0 : (volume > 64 ? 64 : volume);
+    UpdateChannelVolume(channel);
+}
+
+void CModulePlayer::TonePortamento(Channel& channel)
+{
+    if (channel.period > channel.portaTarget)
+    {
+        channel.period -= channel.portaSpeed;
+        if (channel.period < channel.portaTarget)
+            channel.period = channel.portaTarget;
+    }
+    if (channel.period < channel.portaTarget)
+    {
+        channel.period += channel.portaSpeed;
+        if (channel.period > channel.portaTarget)
+            channel.period = channel.portaTarget;
+    }
+    channel.step = StepOf(channel.period);
+}
+
+void CModulePlayer::Vibrato(Channel& channel)
+{
+    int d = (kVibrato[channel.vibratoPosition & 31] * channel.vibratoDepth) >> 7;
+    if (channel.vibratoPosition < 32)
+        channel.step = StepOf(channel.period + d);
+    else
+        channel.step = StepOf(channel.period - d);
+    channel.vibratoPosition += channel.vibratoSpeed;
+    if (channel.vibratoPosition >= 64)
+        channel.vibratoPosition -= 64;
+}
+
+void CModulePlayer::TickEffects(Channel& channel)
+{
+    switch (channel.effect)
+    {
+    case 0:
+        if (channel.param != 0)
+        {
+            channel.arpeggioCounter = channel.arpeggioCounter == 2 ? 0 : channel.arpeggioCounter + 1;
+            channel.step = channel.arpeggioSteps[channel.arpeggioCounter];
+        }
+        break;
+    case 1:
+    case 2:
+    {
+        channel.slidePeriod += channel.effect == 1 ? -channel.param : channel.param;
+        channel.slidePeriod = LimitPeriod(channel.slidePeriod);
+        channel.period = channel.slidePeriod;
+        DWORD step = StepOf(channel.period);
+        if (step != 0)
+            channel.step = step;
+        break;
+    }
+    case 3:
+        TonePortamento(channel);
+        break;
+    case 4:
+        Vibrato(channel);
+        break;
+    case 5:
+        TonePortamento(channel);
+        VolumeSlide(channel);
+        break;
+    case 6:
+        Vibrato(channel);
+        VolumeSlide(channel);
+        break;
+    case 10:
+        VolumeSlide(channel);
+        break;
+    case 14:
+        if (channel.x == 12)
+        {
+            if (channel.cutCounter > 0)
+                --channel.cutCounter;
+            else
+                channel.effectiveVolume = 0;
+        }
+        else if (channel.x == 13)
+        {
+            if (channel.delayCounter == -1)
+            {
+                channel.period = LimitPeriod(channel.delayedPeriod);
+                channel.step = StepOf(channel.period);
+                channel.delayCounter = -2;
+            }
+            else if (channel.delayCounter >= 0)
+            {
+                --channel.delayCounter;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CModulePlayer::Advance()
+{
+    if (m_jumpOrder >= 0)
+    {
+        int target = m_jumpOrder;
+        int row = m_jumpRow;
+        m_jumpOrder = -1;
+        if (target >= m_songLength)
+        {
+            // A looping song goes on at its restart position.
+            if (!m_loop)
+            {
+                m_songEnded = true;
+                return;
+            }
+            target = m_restart;
+            row = 0;
+        }
+        m_order = target;
+        m_row = row;
+        m_pattern = m_bytes[952 + m_order];
+        return;
+    }
+    if (++m_row == 64)
+    {
+        m_row = 0;
+        if (++m_order >= m_songLength)
+        {
+            if (!m_loop)
+            {
+                m_songEnded = true;
+                return;
+            }
+            m_order = m_restart;
+        }
+    }
+    m_pattern = m_bytes[952 + m_order];
+}

@@ -1,0 +1,31 @@
+// The sound system's link to the wave-out device: the device handle and its
+// three buffer headers, the mixing thread with its two events, and the
+// mixing lock.
+#pragma once
+
+#include "sound/SoundSystem.h"
+
+struct CSoundSystem::Device
+{
+    // Opens the device and starts the mixing thread; with withoutDevice only
+    // the lock is made. Null on failure (nothing is left open).
+    static Device* Create(CSoundSystem* system, bool withoutDevice);
+    // Stops the thread and closes the device.
+    static void Destroy(Device* device);
+
+    virtual ~Device() = default;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
+
+  protected:
+    // The pieces of the sound system the device works on.
+    static BYTE* MixingBlock(CSoundSystem* system) { return system->m_mixingBlock; }
+    static DWORD BufferSize(CSoundSystem* system) { return system->m_bufferSize; }
+    // Mixes one buffer; the caller holds the lock.
+    static void MixLocked(CSoundSystem* system, BYTE* buffer, DWORD bytes)
+    {
+        system->MixLocked(buffer, bytes);
+    }
+};

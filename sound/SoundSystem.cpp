@@ -1,0 +1,477 @@
+#include "sound/SoundSystem.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "sound/Module.h"
+#include "sound/Sample.h"
+#include "sound/SoundDevice.h"
+
+namespace
+{
+// Frames mixed in one go into the accumulators.
+const DWORD kChunkFrames = 512;
+
+inline int Clip16(int value)
+{
+    return value < -32768 ? -32768 : (value > 32767 ? 32767 : value);
+}
+
+inline BYTE Clip8(int value)
+{
+    value = value < -128 ? -128 : (value > 127 ? 127 : value);
+    return (BYTE)(value + 128);
+}
+
+CSoundSystem g_soundSystem;
+} // namespace
+
+CSoundSystem::CSoundSystem() = default;
+
+CSoundSystem::~CSoundSystem()
+{
+    Close();
+}
+
+DWORD CSoundSystem::ComputeBufferSize(DWORD rate, DWORD bytesPerFrame)
+{
+    DWORD size = ((rate * bytesPerFrame * 135) / 1000) / 3;
+    return (size + 7) & ~7u;
+}
+
+bool CSoundSystem::Setup(DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices)
+{
+    if (rate != 11025 && rate != 22050 && rate != 44100)
+        rate = 22050;
+    m_rate = rate;
+    m_stepTable = GetModuleStepTable(rate);
+    m_stereo = stereo != 0;
+    m_16bit = bits == 16;
+    m_bytesPerFrame = (m_stereo ? 2 : 1) * (m_16bit ? 2 : 1);
+
+    m_playerCount = players < 1 ? 1 : (players > SOUND_MAX_MODULE_PLAYERS ? SOUND_MAX_MODULE_PLAYERS : (int)players);
+    m_voiceCount = voices < SOUND_MIN_SAMPLE_VOICES
+                       ? SOUND_MIN_SAMPLE_VOICES
+                       : (voices > SOUND_MAX_SAMPLE_VOICES ? SOUND_MAX_SAMPLE_VOICES : (int)voices);
+    m_players = new CModulePlayer[m_playerCount];
+    m_voices = new CSampleVoice[m_voiceCount];
+    for (int i = 0; i < m_playerCount; ++i)
+        m_players[i].SetMaster(&m_musicMaster);
+    for (int i = 0; i < m_voiceCount; ++i)
+        m_voices[i].SetMaster(&m_sampleMaster);
+    m_musicMaster = 64;
+    m_sampleMaster = 64;
+
+    m_bufferSize = ComputeBufferSize(m_rate, m_bytesPerFrame);
+    m_totalSize = m_bufferSize * SOUND_BUFFER_COUNT;
+    m_mixingBlock = static_cast<BYTE*>(std::malloc(m_totalSize));
+    m_mixLeft = static_cast<int*>(std::malloc(sizeof(int) * kChunkFrames * 4));
+    if (!m_mixingBlock || !m_mixLeft)
+    {
+        FreePools();
+        return false;
+    }
+    m_mixRight = m_mixLeft + kChunkFrames;
+    m_sampleLeft = m_mixLeft + 2 * kChunkFrames;
+    m_sampleRight = m_mixLeft + 3 * kChunkFrames;
+    std::memset(m_mixingBlock, m_16bit ? 0 : 0x80, m_totalSize);
+    return true;
+}
+
+void CSoundSystem::FreePools()
+{
+    delete[] m_players;
+    delete[] m_voices;
+    m_players = nullptr;
+    m_voices = nullptr;
+    m_playerCount = 0;
+    m_voiceCount = 0;
+    std::free(m_mixingBlock);
+    std::free(m_mixLeft);
+    m_mixingBlock = nullptr;
+    m_mixLeft = m_mixRight = m_sampleLeft = m_sampleRight = nullptr;
+    m_bufferSize = 0;
+    m_totalSize = 0;
+}
+
+bool CSoundSystem::Open(DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices)
+{
+    if (m_open)
+        return false;
+    if (!Setup(rate, bits, stereo, players, voices))
+        return false;
+    m_device = Device::Create(this, false);
+    if (!m_device)
+    {
+        FreePools();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+bool CSoundSystem::OpenWithoutDevice(DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices)
+{
+    if (m_open)
+        return false;
+    if (!Setup(rate, bits, stereo, players, voices))
+        return false;
+    m_device = Device::Create(this, true);
+    if (!m_device)
+    {
+        FreePools();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+bool CSoundSystem::Close()
+{
+    if (!m_open)
+        return true;
+    Device::Destroy(m_device);
+    m_device = nullptr;
+    FreePools();
+    m_open = false;
+    return true;
+}
+
+void CSoundSystem::Pause()
+{
+    if (m_open)
+        m_device->Pause();
+}
+
+void CSoundSystem::Resume()
+{
+    if (m_open)
+        m_device->Resume();
+}
+
+void CSoundSystem::Lock()
+{
+    m_device->Lock();
+}
+
+void CSoundSystem::Unlock()
+{
+    m_device->Unlock();
+}
+
+int CSoundSystem::PlaySample(const CSampleData* sample, SoundEndCallback callback, void* user)
+{
+    if (!m_open || !sample || !sample->GetData())
+        return -1;
+    Lock();
+    int limit = sample->GetInstanceLimit();
+    int chosen = -1;
+    int instances = 0;
+    for (int i = 0; i < m_voiceCount; ++i)
+    {
+        CSampleVoice& voice = m_voices[i];
+        if (voice.IsFree())
+        {
+            chosen = i;
+            if (limit == -1)
+                break;
+        }
+        else if (voice.m_sample == sample)
+        {
+            ++instances;
+        }
+    }
+    if (chosen < 0 || (limit != -1 && instances >= limit))
+    {
+        Unlock();
+        return -1;
+    }
+    CSampleVoice& voice = m_voices[chosen];
+    voice.m_sample = sample;
+    voice.m_data = sample->GetData();
+    voice.m_baseFrequency = sample->GetRate();
+    voice.m_frequencyChanged = true;
+    voice.SetPitch(sample->GetPitch());
+    voice.m_position = 0;
+    voice.m_length = sample->GetLength() * 256;
+    voice.m_loop = sample->GetLoop();
+    voice.m_pan = sample->GetPan();
+    voice.m_8bit = sample->Is8Bit();
+    voice.SetVolume(sample->GetVolume());
+    voice.Start(callback, user);
+    Unlock();
+    return chosen + m_playerCount;
+}
+
+int CSoundSystem::PlayModule(const CModuleData* module)
+{
+    if (!m_open || !module || !module->GetBytes())
+        return -1;
+    Lock();
+    int chosen = -1;
+    for (int i = 0; i < m_playerCount; ++i)
+        if (m_players[i].IsFree())
+        {
+            chosen = i;
+            break;
+        }
+    if (chosen < 0 || !m_players[chosen].Begin(module, m_stepTable, m_rate))
+    {
+        Unlock();
+        return -1;
+    }
+    m_players[chosen].Start(nullptr, nullptr);
+    Unlock();
+    return chosen;
+}
+
+void CSoundSystem::StopAllSamples()
+{
+    if (!m_open)
+        return;
+    Lock();
+    for (int i = 0; i < m_voiceCount; ++i)
+        m_voices[i].Stop();
+    Unlock();
+}
+
+void CSoundSystem::StopAllModules()
+{
+    if (!m_open)
+        return;
+    Lock();
+    for (int i = 0; i < m_playerCount; ++i)
+        m_players[i].Stop();
+    Unlock();
+}
+
+void CSoundSystem::StopVoicesOf(const void* data)
+{
+    if (!m_open || !data)
+        return;
+    Lock();
+    for (int i = 0; i < m_voiceCount; ++i)
+        if (m_voices[i].m_sample == data)
+        {
+            m_voices[i].Stop();
+            m_voices[i].m_sample = nullptr;
+            m_voices[i].m_data = nullptr;
+        }
+    for (int i = 0; i < m_playerCount; ++i)
+        if (m_players[i].GetModuleData() == data)
+            m_players[i].Stop();
+    Unlock();
+}
+
+// The master setters run on the game thread while the mixer reads the
+// effective volumes; they take the mixing lock so that the two never cross.
+void CSoundSystem::SetSampleMasterVolume(DWORD volume)
+{
+    if (!m_open)
+    {
+        m_sampleMaster = volume > 64 ? 64 : volume;
+        return;
+    }
+    Lock();
+    m_sampleMaster = volume > 64 ? 64 : volume;
+    for (int i = 0; i < m_voiceCount; ++i)
+        m_voices[i].SetVolume(m_voices[i].m_volume);
+    Unlock();
+}
+
+void CSoundSystem::SetMusicMasterVolume(DWORD volume)
+{
+    if (!m_open)
+    {
+        m_musicMaster = volume > 64 ? 64 : volume;
+        return;
+    }
+    Lock();
+    m_musicMaster = volume > 64 ? 64 : volume;
+    for (int i = 0; i < m_playerCount; ++i)
+        m_players[i].SetVolume(m_players[i].m_volume);
+    Unlock();
+}
+
+CSoundVoice* CSoundSystem::GetVoice(int handle)
+{
+    if (handle >= 0 && handle < m_playerCount)
+        return &m_players[handle];
+    if (handle >= m_playerCount && handle < m_playerCount + m_voiceCount)
+        return &m_voices[handle - m_playerCount];
+    return nullptr;
+}
+
+CModulePlayer* CSoundSystem::GetModulePlayer(int index)
+{
+    return index >= 0 && index < m_playerCount ? &m_players[index] : nullptr;
+}
+
+CSampleVoice* CSoundSystem::GetSampleVoice(int index)
+{
+    return index >= 0 && index < m_voiceCount ? &m_voices[index] : nullptr;
+}
+
+void CSoundSystem::MixBuffer(void* buffer, DWORD bytes)
+{
+    if (!m_open || !buffer)
+        return;
+    Lock();
+    MixLocked(static_cast<BYTE*>(buffer), bytes);
+    Unlock();
+}
+
+// Mixes whole frames into the buffer, a chunk of frames at a time: every
+// module player into the music accumulators, every sample voice into the
+// effect accumulators, then both together into the output format.
+void CSoundSystem::MixLocked(BYTE* buffer, DWORD bytes)
+{
+    DWORD frames = bytes / m_bytesPerFrame;
+    while (frames > 0)
+    {
+        DWORD n = frames < kChunkFrames ? frames : kChunkFrames;
+        std::memset(m_mixLeft, 0, sizeof(int) * kChunkFrames * 4);
+        int* musicRight = m_stereo ? m_mixRight : nullptr;
+        for (int i = 0; i < m_playerCount; ++i)
+            if (!m_players[i].m_stopped && !m_players[i].m_paused)
+                m_players[i].MixFrames(m_mixLeft, musicRight, n);
+        for (int i = 0; i < m_voiceCount; ++i)
+            MixVoice(m_voices[i], n);
+        if (m_16bit)
+        {
+            int16_t value;
+            for (DWORD f = 0; f < n; ++f)
+            {
+                value = (int16_t)Clip16((m_sampleLeft[f] >> 6) + 2 * m_mixLeft[f]);
+                std::memcpy(buffer, &value, 2);
+                buffer += 2;
+                if (m_stereo)
+                {
+                    value = (int16_t)Clip16((m_sampleRight[f] >> 6) + 2 * m_mixRight[f]);
+                    std::memcpy(buffer, &value, 2);
+                    buffer += 2;
+                }
+            }
+        }
+        else
+        {
+            for (DWORD f = 0; f < n; ++f)
+            {
+                *buffer++ = Clip8((m_mixLeft[f] + (m_sampleLeft[f] >> 7)) >> 7);
+                if (m_stereo)
+                    *buffer++ = Clip8((m_mixRight[f] + (m_sampleRight[f] >> 7)) >> 7);
+            }
+        }
+        frames -= n;
+    }
+}
+
+void CSoundSystem::MixVoice(CSampleVoice& voice, DWORD frames)
+{
+    if (voice.m_stopped || voice.m_paused)
+        return;
+    if (voice.m_frequencyChanged)
+    {
+        voice.m_step = (DWORD)(((uint64_t)voice.m_frequency * 65536) / ((uint64_t)m_rate * 256));
+        voice.m_frequencyChanged = false;
+    }
+    const BYTE* data = voice.m_data;
+    const DWORD length = voice.m_length;
+    const DWORD step = voice.m_step;
+    const int e = (int)voice.m_effectiveVolume;
+    const bool loop = voice.m_loop;
+    const bool is8bit = voice.m_8bit;
+    DWORD position = voice.m_position;
+    int pan = (int)voice.m_pan;
+    int t = 2 * e;
+    int r = (pan * t) >> 8;
+    for (DWORD f = 0; f < frames; ++f)
+    {
+        if (loop && position >= length)
+            position -= length;
+        if (position >= length)
+        {
+            voice.m_position = position;
+            voice.Stop();
+            return;
+        }
+        DWORD index = position >> 8;
+        int s = is8bit ? ((int)data[index] - 128) * 256
+                       : (int)(int16_t)(uint16_t)(data[2 * index] | (data[2 * index + 1] << 8));
+        if (!m_stereo)
+        {
+            m_sampleLeft[f] += s * e;
+        }
+        else if (pan == 128)
+        {
+            m_sampleLeft[f] += s * e;
+            m_sampleRight[f] += s * e;
+        }
+        else
+        {
+            m_sampleLeft[f] += (t - r) * s;
+            m_sampleRight[f] += r * s;
+        }
+        position += step;
+    }
+    voice.m_position = position;
+}
+
+CSoundSystem* GetSoundSystem()
+{
+    return &g_soundSystem;
+}
+
+bool OpenSound(const SoundConfig& config)
+{
+    static SoundConfig s_config;
+    s_config = config;
+    if (s_config.rate == 0)
+        return true;
+    CSoundSystem* system = GetSoundSystem();
+    if (s_config.bits != 0)
+        return system->Open(s_config.rate, s_config.bits, s_config.channels == 1,
+                            s_config.modulePlayers, s_config.sampleVoices);
+    return system->Open(s_config.rate, 16, s_config.channels == 1, s_config.modulePlayers,
+                        s_config.sampleVoices) ||
+           system->Open(s_config.rate, 8, s_config.channels == 1, s_config.modulePlayers,
+                        s_config.sampleVoices);
+}
+
+void CloseSound()
+{
+    CSoundSystem* system = GetSoundSystem();
+    system->SetSampleMasterVolume(0);
+    system->SetMusicMasterVolume(0);
+    system->Close();
+}
+
+void PauseSound()
+{
+    GetSoundSystem()->Pause();
+}
+
+void ResumeSound()
+{
+    GetSoundSystem()->Resume();
+}
+
+void SetSoundVolume(int volume)
+{
+    GetSoundSystem()->SetSampleMasterVolume(volume < 0 ? 0 : (volume > 64 ? 64 : (DWORD)volume));
+}
+
+void SetMusicVolume(int volume)
+{
+    GetSoundSystem()->SetMusicMasterVolume(volume < 0 ? 0 : (volume > 64 ? 64 : (DWORD)volume));
+}
+
+int GetSoundVolume()
+{
+    return (int)GetSoundSystem()->GetSampleMasterVolume();
+}
+
+int GetMusicVolume()
+{
+    return (int)GetSoundSystem()->GetMusicMasterVolume();
+}

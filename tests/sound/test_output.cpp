@@ -1,0 +1,198 @@
+// The sound system on the wave-out device with its real mixing thread: the
+// start-up buffers, the refill cycle, callbacks on the mixing thread, and the
+// game thread playing, stopping, pausing and resuming while the thread mixes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/testcontrol.h"
+#include "platform/windows.h"
+#include "sound/Module.h"
+#include "sound/Sample.h"
+#include "sound/SoundSystem.h"
+#include "tests/sound/SoundFixtures.h"
+
+namespace
+{
+struct LoadedSample
+{
+    std::vector<uint8_t> image;
+    CSampleData data;
+
+    explicit LoadedSample(const std::vector<uint8_t>& body)
+    {
+        image = WaveImage().Format(1, 1, 11025, 16).Chunk("data", body).Build();
+        EXPECT_TRUE(data.LoadFromMemory(image.data(), (DWORD)image.size()));
+    }
+};
+
+struct LoadedModule
+{
+    std::vector<uint8_t> bytes;
+    CModuleData data;
+
+    LoadedModule()
+    {
+        ModuleImage image;
+        image.SetSample(1, std::vector<int8_t>(64, 40), 64, 0, 32);
+        image.SetCell(0, 0, 0, 428, 1, 0, 0);
+        image.SetCell(0, 0, 1, 214, 1, 0, 0x37);
+        bytes = image.Build();
+        EXPECT_TRUE(data.LoadFromMemory(bytes.data(), (DWORD)bytes.size()));
+        data.SetLoop(true);
+    }
+};
+
+std::atomic<std::thread::id> g_endThread;
+std::atomic<int> g_ends{0};
+
+void RecordEnd(void*)
+{
+    g_endThread = std::this_thread::get_id();
+    ++g_ends;
+}
+
+// Takes the next buffer of the pulled device, waiting for the mixing thread
+// to queue it.
+bool Pull(std::vector<BYTE>* data)
+{
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (TestWaveOutFinishNext(data))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+class SoundOutputTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { TestWaveOutUsePulledDevice(true); }
+    void TearDown() override
+    {
+        CloseSound();
+        TestWaveOutUsePulledDevice(false);
+    }
+};
+} // namespace
+
+TEST_F(SoundOutputTest, StartsWithShortSilentBuffersThenRefillsWholeOnes)
+{
+    SoundConfig config = {11025, 0, 0, 16, 32};
+    ASSERT_TRUE(OpenSound(config));
+    CSoundSystem* system = GetSoundSystem();
+    ASSERT_TRUE(system->IsOpen());
+    EXPECT_TRUE(system->Is16Bit());
+    EXPECT_EQ(system->GetModulePlayerCount(), 3);
+    EXPECT_EQ(system->GetSampleVoiceCount(), 32);
+
+    // Nothing is mixed before the first buffer comes back.
+    LoadedSample sample(std::vector<uint8_t>(2 * 100, 0x20));
+    g_ends = 0;
+    int handle = system->PlaySample(&sample.data, &RecordEnd, nullptr);
+    ASSERT_GE(handle, 3);
+    std::vector<BYTE> buffer;
+    for (int j = 0; j < 3; ++j)
+    {
+        ASSERT_TRUE(Pull(&buffer));
+        EXPECT_EQ(buffer.size(), 8u);
+        EXPECT_EQ(buffer, std::vector<BYTE>(8, 0));
+    }
+    // The three refilled buffers: 496 frames each; the effect ends in the first.
+    bool heard = false;
+    for (int j = 0; j < 3; ++j)
+    {
+        ASSERT_TRUE(Pull(&buffer));
+        ASSERT_EQ(buffer.size(), 992u);
+        heard = heard || buffer[0] != 0 || buffer[1] != 0;
+    }
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(g_ends.load(), 1);
+    EXPECT_NE(g_endThread.load(), std::this_thread::get_id());
+    EXPECT_FALSE(system->GetVoice(handle)->IsPlaying());
+
+    CloseSound();
+    EXPECT_FALSE(system->IsOpen());
+    EXPECT_EQ(GetSoundVolume(), 0);
+    EXPECT_EQ(GetMusicVolume(), 0);
+}
+
+TEST_F(SoundOutputTest, PlayingDuringAPauseDoesNotBlock)
+{
+    SoundConfig config = {22050, 8, 1, 3, 8};
+    ASSERT_TRUE(OpenSound(config));
+    CSoundSystem* system = GetSoundSystem();
+    EXPECT_EQ(system->GetBufferSize(), 3976u);
+    std::vector<BYTE> buffer;
+    for (int j = 0; j < 3; ++j)
+        ASSERT_TRUE(Pull(&buffer));
+    PauseSound();
+    LoadedSample sample(std::vector<uint8_t>(2000, 0x40));
+    LoadedModule music;
+    EXPECT_GE(system->PlaySample(&sample.data, nullptr, nullptr), 3);
+    EXPECT_EQ(system->PlayModule(&music.data), 0);
+    system->StopAllSamples();
+    ResumeSound();
+    ASSERT_TRUE(Pull(&buffer));
+    EXPECT_EQ(buffer.size(), 3976u);
+}
+
+TEST_F(SoundOutputTest, GameThreadPlaysWhileTheMixingThreadMixes)
+{
+    SoundConfig config = {11025, 16, 0, 3, 8};
+    ASSERT_TRUE(OpenSound(config));
+    CSoundSystem* system = GetSoundSystem();
+    std::atomic<bool> done{false};
+    std::thread device([&] {
+        std::vector<BYTE> buffer;
+        while (!done)
+            if (!TestWaveOutFinishNext(&buffer))
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+
+    LoadedSample shortEffect(std::vector<uint8_t>(2 * 300, 0x11));
+    LoadedSample longEffect(std::vector<uint8_t>(2 * 5000, 0x22));
+    LoadedModule music;
+    g_ends = 0;
+    for (int round = 0; round < 200; ++round)
+    {
+        system->PlaySample(&shortEffect.data, &RecordEnd, nullptr);
+        int h = system->PlaySample(&longEffect.data, &RecordEnd, nullptr);
+        if (round % 3 == 0)
+            system->PlayModule(&music.data);
+        if (CSoundVoice* voice = system->GetVoice(h))
+        {
+            (void)voice->IsPlaying();
+            if (round % 2)
+                voice->Stop();
+        }
+        if (round % 10 == 0)
+        {
+            PauseSound();
+            system->PlaySample(&shortEffect.data, nullptr, nullptr);
+            ResumeSound();
+        }
+        if (round % 7 == 0)
+        {
+            SetSoundVolume(round % 65);
+            SetMusicVolume(64 - round % 65);
+        }
+        if (round % 25 == 0)
+        {
+            system->StopAllSamples();
+            system->StopAllModules();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    system->StopAllSamples();
+    system->StopAllModules();
+    CloseSound();
+    done = true;
+    device.join();
+    EXPECT_GT(g_ends.load(), 0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(system->GetVoice(i), nullptr);
+}
