@@ -123,11 +123,17 @@ def add_rings(rgb, alpha, size, c, body_r, small):
 def selection_ring(colour, frame, frames=11, w=41, h=14):
     """A marked orbit turning around the selected planet; 3 marks, a third of a turn per pass."""
     cx, cy = w / 2.0, h / 2.0
-    a, b = 19.0, 5.8
-    track, back = ellipse_band(w, h, cx, cy, a, b, 0.0, 0.93, 1.05)
-    base = c01(common.COLOURS[colour]["light"])
+    a, b = 19.0, 5.6
+    outer, back = ellipse_band(w, h, cx, cy, a + 0.5, b + 0.5, 0.0, 0.0, 1.0)
+    inner, _ = ellipse_band(w, h, cx, cy, a - 1.5, b - 1.5, 0.0, 0.0, 1.0)
+    track = np.clip(outer - inner, 0, 1)
+    back = np.clip(back - inner, 0, 1)
+    base = mix(c01(common.COLOURS[colour]["base"]), c01(common.COLOURS[colour]["light"]), 0.45)
     rgb = np.tile(base, (h, w, 1))
-    alpha = track * np.where(back > 0, 0.35, 0.7)
+    front = np.clip(track - back, 0, 1)
+    alpha = np.clip(front * 0.95 + back * 0.45, 0, 1)
+    # the front arc catches the light: a brighter lower edge
+    rgb = np.where((front > 0.5)[..., None], mix(base, np.ones(3), 0.25), rgb)
     ys, xs = np.mgrid[0:h, 0:w].astype(np.float64) + 0.5
     for k in range(3):
         ang = 2 * math.pi * (k / 3.0 + frame / (3.0 * frames))
