@@ -153,6 +153,16 @@ public:
         m_destRow = dr;
     }
     void SetPathIndex(int i) { m_pathIndex = i; }
+    // The distance map as a move from (sc, sr) to (dc, dr) starts it.
+    void PrepareSearch(int sc, int sr, int dc, int dr)
+    {
+        SetEnds(sc, sr, dc, dr);
+        for (auto& column : m_distance)
+            for (int& d : column)
+                d = DISTANCE_UNREACHED;
+        m_distance[sc][sr] = 0;
+        m_distance[dc][dr] = DISTANCE_DESTINATION;
+    }
     void Tap(int c, int r) { OnFieldTapped(CellCentreX(c), CellCentreY(r)); }
 
     int Count(bool (*pred)(int)) const
