@@ -280,7 +280,7 @@ def burst(frame, frames, hot, cool, w=50, h=47, seed=7, sparks=18, flash=True):
 
 def trail(frame, frames, colour_hi, colour_lo, w=50, h=47):
     """The ghost a travelling object leaves: a bright puff shrinking into a few sparkles."""
-    t = (frame + 0.5) / frames
+    t = frame / frames          # the last frame still shows the faint sparkles
     cx, cy = w / 2.0, h / 2.0
     ys, xs = np.mgrid[0:h, 0:w].astype(np.float64) + 0.5
     d = np.sqrt((xs - cx) ** 2 + (ys - cy) ** 2)
