@@ -38,6 +38,8 @@ public:
     // The item whose rectangle holds (x, y) (left and top inclusive, right
     // and bottom exclusive), or -1. No items while the menu is not active.
     int ItemAt(int x, int y) const;
+    // The highlight bar while the menu is active.
+    CCanvasWidget* GetHighlight() const { return m_highlight; }
 
 private:
     // Sizes the bar to the item, and fills and outlines it afresh (resizing

@@ -1,0 +1,126 @@
+// One whole session of the program: every screen of the flow from the first
+// screen to EXIT, a game played to its end, the new record typed in and shown
+// in the table, and the settings read back after a restart.
+#include <gtest/gtest.h>
+
+#include "game/GameScreen.h"
+#include "game/PlanetField.h"
+#include "screens/HighScoreScreen.h"
+#include "screens/NameEntryScreen.h"
+#include "tests/screens/FlowFixture.h"
+#include "tests/screens/RecordsFixture.h"
+#include "ui/EditField.h"
+#include "ui/ImageButton.h"
+
+using namespace flow;
+using namespace records_fixture;
+
+namespace {
+
+// Plays one move: a planet next to a free cell (or a seed) goes there. False
+// when no such move exists.
+bool PlayOneMove(CHarness& h)
+{
+    static const int steps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int c = 0; c < 8; c++)
+    {
+        for (int r = 0; r < 8; r++)
+        {
+            if (!IsGrown(CPlanetField::Cell(c, r)))
+                continue;
+            for (const auto& s : steps)
+            {
+                int tc = c + s[0], tr = r + s[1];
+                if (tc < 0 || tc > 7 || tr < 0 || tr > 7 || IsGrown(CPlanetField::Cell(tc, tr)))
+                    continue;
+                TapNow(h, 25 + 26 * c, 53 + 26 * r, 200);
+                TapNow(h, 25 + 26 * tc, 53 + 26 * tr, 1500);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(ProgramSession, EveryScreenOfTheFlowFromStartToExit)
+{
+    HarnessOptions options;
+    options.registryFile = ScratchFile("session.reg");
+    {
+        CHarness h(options);
+        ASSERT_TRUE(StartToMenu(h));
+
+        // Each front-end screen and back.
+        ASSERT_TRUE(GoTo(h, 120, 100, SCREEN_HIGHSCORES));
+        ASSERT_TRUE(GoTo(h, 30, 89, SCREEN_MENU));
+        ASSERT_TRUE(GoTo(h, 120, 118, SCREEN_HELP));
+        ASSERT_TRUE(GoTo(h, 25, 74, SCREEN_MENU));
+        ASSERT_TRUE(GoTo(h, 120, 138, SCREEN_OPTIONS));
+        TapNow(h, 192, 197);  // music volume near its top
+        DWORD musicVolume = Stored(u"MUSIC_VOLUME");
+        EXPECT_GT(musicVolume, 50u);
+        ASSERT_TRUE(GoTo(h, 30, 89, SCREEN_MENU));
+
+        // A game, played to its end.
+        ASSERT_TRUE(GoTo(h, 120, 80, SCREEN_GAME));
+        EXPECT_FALSE(MusicPlaying()) << "the front-end music goes on during the game";
+        h.RunFor(4000);
+        int moves = 0;
+        while (CurrentId(h) == SCREEN_GAME && moves < 400 && PlayOneMove(h))
+            moves++;
+        ASSERT_TRUE(h.RunUntil([&] { return CurrentId(h) != SCREEN_GAME; }, 10000)) << moves << " moves";
+        ASSERT_EQ(CurrentId(h), SCREEN_NAME_ENTRY);
+        int finalScore = GetFinalScore();
+        h.RunFor(300);
+        SaveFrame(h, "session_name_entry");
+
+        // "Ann": Shift, then A, then n twice.
+        TapNow(h, 13 + 20, 140 + 30 + 7, 300);   // Shift
+        TapNow(h, 13 + 41 + 7, 140 + 30 + 7, 300);  // A
+        EXPECT_TRUE(ClickPlaying());
+        TapNow(h, 13 + 51 + 75 + 7, 140 + 45 + 7, 300);  // n
+        TapNow(h, 13 + 51 + 75 + 7, 140 + 45 + 7, 300);  // n
+        auto* entry = dynamic_cast<CNameEntryScreen*>(h.CurrentScreen());
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(Utf8(entry->GetEditField()->GetText()), "Ann");
+        SaveFrame(h, "session_name_typed");
+
+        ASSERT_TRUE(GoTo(h, 195, 248, SCREEN_HIGHSCORES));
+        SaveFrame(h, "session_table");
+        auto* table = dynamic_cast<CHighScoreScreen*>(h.CurrentScreen());
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->GetTable().Count(), 1);
+        EXPECT_EQ(Utf8(table->GetTable().At(0)->name), "Ann");
+        EXPECT_EQ(table->GetTable().At(0)->score, (DWORD)finalScore);
+        EXPECT_EQ(h.Pixel(60, 117), 0xFAFAF0u);
+        std::string file = h.RegistryText();
+        EXPECT_TRUE(Contains(file, "\"PLAYER_NAME\"=\"Ann\""));
+        char score[64];
+        std::snprintf(score, sizeof score, "\"RECORD_SCORE\"=dword:%08x", (unsigned)finalScore);
+        EXPECT_TRUE(Contains(file, score));
+
+        ASSERT_TRUE(GoTo(h, 30, 89, SCREEN_MENU));
+        EXPECT_TRUE(MusicPlaying());
+        EXPECT_TRUE(AudioHeard(h, 8));
+
+        TapNow(h, 120, 195, 600);
+        EXPECT_TRUE(h.HasEnded());
+        char volume[64];
+        std::snprintf(volume, sizeof volume, "\"MUSIC_VOLUME\"=dword:%08x", (unsigned)musicVolume);
+        EXPECT_TRUE(Contains(h.RegistryText(), volume));
+    }
+
+    // After a restart the options show what was set, and the record stays.
+    options.keepRegistry = true;
+    CHarness h(options);
+    ASSERT_TRUE(StartToMenu(h));
+    EXPECT_EQ(GetMusicVolume(), (int)Stored(u"MUSIC_VOLUME"));
+    EXPECT_GT(GetMusicVolume(), 50);
+    ASSERT_TRUE(GoTo(h, 120, 100, SCREEN_HIGHSCORES));
+    auto* table = dynamic_cast<CHighScoreScreen*>(h.CurrentScreen());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetTable().Count(), 1);
+    EXPECT_EQ(Utf8(table->GetTable().At(0)->name), "Ann");
+}
+
+}  // namespace
