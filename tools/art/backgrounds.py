@@ -148,14 +148,27 @@ def title(rgb, cx, y, size, tracking=1):
     return h
 
 
+def console(rgb, l, t, r, b, radius=7):
+    """A translucent dark plate with a thin rim, lit from the upper left."""
+    ys, xs = np.mgrid[0:H, 0:W].astype(np.float64) + 0.5
+    cx = np.clip(xs, l + radius, r - radius)
+    cy = np.clip(ys, t + radius, b - radius)
+    d = np.sqrt((xs - cx) ** 2 + (ys - cy) ** 2)
+    inside = d <= radius
+    rim = inside & (d > radius - 1.0)
+    rgb = mix(rgb, c01((0x02, 0x04, 0x12)), inside * 0.5)
+    lit = (xs - l) + (ys - t) < (r - l + b - t) * 0.5
+    rgb = np.where((rim & lit)[..., None], mix(rgb, c01(boards.STEEL_LIGHT), 0.7), rgb)
+    rgb = np.where((rim & ~lit)[..., None], mix(rgb, c01(boards.STEEL), 0.6), rgb)
+    return rgb
+
+
 def menu_background():
     rgb = space(101)
     rgb = giant(rgb, 196, 292, 74, (0x7A, 0x3C, 0xB8), (0xD8, 0x90, 0x48), seed=11)
     title(rgb, 120, 18, 34)
     # a dim plate behind the word column keeps the words readable
-    plate = np.zeros((H, W))
-    plate[68:209, 50:192] = 0.45
-    rgb = mix(rgb, c01((0x02, 0x04, 0x12)), plate)
+    rgb = console(rgb, 50, 68, 192, 209)
     for word, (l, t, r, b) in MENU_ITEMS:
         cov = text_layer(word, 12, box=(r - l, b - t))
         paint_word(rgb, cov, l, t, (0xFF, 0xFF, 0xFF), (0x9C, 0xD8, 0xFF))
@@ -171,7 +184,7 @@ def panel_background():
 
 def title_background():
     rgb = space(303, neb=((0x40, 0x14, 0x60), (0x0C, 0x30, 0x68)))
-    rgb = giant(rgb, 120, 392, 150, (0x2A, 0x50, 0xA8), (0x9A, 0x60, 0xC8), seed=31)
+    rgb = giant(rgb, 176, 404, 150, (0x2A, 0x50, 0xA8), (0x9A, 0x60, 0xC8), seed=31)
     title(rgb, 120, 34, 38, tracking=2)
     # a faint halo where the waiting ring turns, and calm behind the loading line
     ys, xs = np.mgrid[0:H, 0:W].astype(np.float64) + 0.5

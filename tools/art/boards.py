@@ -69,20 +69,28 @@ def frame():
         rgb[lo:hi + 1, hi] = c01([STEEL_DARK, STEEL_DARK, STEEL][k])
         for arr in (alpha[lo, lo:hi + 1], alpha[lo:hi + 1, lo], alpha[hi, lo:hi + 1], alpha[lo:hi + 1, hi]):
             arr[...] = 0.85 if k != 1 else 0.95
-    # corner brackets: 18 pixels long, 4 wide, with a rivet
+    # corner brackets: L-shaped plates, 20 pixels long and 5 wide, each with a rivet
     L, W = 20, 5
     for (cx, cy, sx, sy) in ((0, 0, 1, 1), (s - 1, 0, -1, 1), (0, s - 1, 1, -1), (s - 1, s - 1, -1, -1)):
         for i in range(L):
             for j in range(W):
-                for (x, y) in ((cx + sx * i, cy + sy * j), (cx + sx * j, cy + sy * i)):
-                    edge = j in (0, W - 1) or i in (0, L - 1)
-                    lit = (sx > 0 and sy > 0)
-                    base = c01(STEEL_LIGHT) if (edge and lit) else c01(STEEL if not edge else STEEL_DARK)
-                    rgb[y, x] = base
+                for (x, y, along_x) in ((cx + sx * i, cy + sy * j, True), (cx + sx * j, cy + sy * i, False)):
+                    # position across the arm: 0 on the outer edge, W - 1 on the inner edge
+                    across = j
+                    tip = i == L - 1
+                    if across == 0:
+                        tone = STEEL_LIGHT if (sy > 0 if along_x else sx > 0) else STEEL
+                    elif across == W - 1 or tip:
+                        tone = STEEL_DARK
+                    else:
+                        tone = (0x6C, 0x90, 0xD8) if across == 1 else STEEL
+                    if alpha[y, x] < 1.0 or tone == STEEL_DARK:
+                        rgb[y, x] = c01(tone)
                     alpha[y, x] = 1.0
         rx, ry = cx + sx * 2, cy + sy * 2
-        rgb[ry, rx] = c01((0xFF, 0xFF, 0xFF))
-        rgb[ry + sy, rx + sx] = c01(GOLD)
+        rgb[ry, rx] = c01(GOLD)
+        rgb[ry + sy, rx + sx] = c01((0x8A, 0x60, 0x10))
+        rgb[min(ry, ry + sy), min(rx, rx + sx)] = c01((0xFF, 0xF4, 0xC0))
     return rgb, alpha
 
 
@@ -150,7 +158,7 @@ def mission_panel():
     # title at the left
     tiny_text(rgb, "MISSION", 8, 6, STEEL_LIGHT, font="5x7")
     # the item rail: five round wells under the items (14 x 14 at x 70 + 15i, y 13)
-    inset(rgb, 68, 12, 145 + 15, 27, fill=(0x06, 0x0E, 0x28))
+    inset(rgb, 68, 12, 147, 27, fill=(0x06, 0x0E, 0x28))
     ys, xs = np.mgrid[0:h, 0:w].astype(np.float64) + 0.5
     for i in range(5):
         cx, cy = 77 + 15 * i, 20
