@@ -249,33 +249,105 @@ bool CModulePlayer::Begin(const CModuleData* module, const DWORD* stepTable, DWO
 
 void CModulePlayer::MixFrames(int* left, int* right, DWORD frames)
 {
-    for (DWORD f = 0; f < frames; ++f)
+    DWORD f = 0;
+    while (f < frames)
     {
-        if (!StepFrame())
-            return;
-        for (Channel& channel : m_channels)
+        // Frames inside a tick only count up: the channels mix them in one run.
+        DWORD run = 1;
+        if (!m_frequencyChanged && m_tick != m_speed && m_frameCounter < m_samplesPerTick)
         {
-            const SampleInfo& sample = m_samples[channel.sample];
-            if (!sample.data)
-                continue;
-            if (sample.loopLength != 0 && channel.position >= sample.loopStart + sample.loopLength)
-                channel.position -= sample.loopLength;
-            if (channel.position < sample.length)
+            run = m_samplesPerTick - m_frameCounter;
+            if (run > frames - f)
+                run = frames - f;
+            m_frameCounter += run;
+        }
+        else if (!StepFrame())
+        {
+            return;
+        }
+        MixChannels(left + f, right ? right + f : nullptr, run);
+        f += run;
+    }
+}
+
+namespace
+{
+// Adds one channel to the accumulators for the frames. Each frame: a looping
+// sample wraps by its loop length once its position passes the loop's end;
+// a position inside the sample is heard and moves by the step. Runs of frames
+// that neither wrap nor end go without checks.
+template <bool kStereo>
+void MixChannel(const signed char* data, uint64_t length, uint64_t loopStart, uint64_t loopLength, uint64_t step,
+                int leftFactor, int rightFactor, uint64_t& position, int* left, int* right, DWORD frames)
+{
+    const uint64_t loopEnd = loopStart + loopLength;
+    const uint64_t limit = loopLength != 0 && loopEnd < length ? loopEnd : length;
+    DWORD f = 0;
+    while (f < frames)
+    {
+        if (loopLength != 0 && position >= loopEnd)
+            position -= loopLength;
+        DWORD run = 0;
+        if (position < limit)
+        {
+            run = frames - f;
+            if (step != 0)
             {
-                int s = sample.data[channel.position >> 16];
-                int e = channel.effectiveVolume;
-                if (right)
-                {
-                    int h = (e * channel.pan) >> 8;
-                    left[f] += (e - h) * 2 * s;
-                    right[f] += h * 2 * s;
-                }
-                else
-                {
-                    left[f] += s * e;
-                }
-                channel.position += channel.step;
+                uint64_t reads = (limit - position + step - 1) / step;
+                if (reads < run)
+                    run = (DWORD)reads;
             }
+        }
+        if (run == 0)
+        {
+            // One frame at a time: past the end, or still above the loop's
+            // end after wrapping once.
+            if (position < length)
+            {
+                int s = data[position >> 16];
+                left[f] += leftFactor * s;
+                if (kStereo)
+                    right[f] += rightFactor * s;
+                position += step;
+            }
+            else if (loopLength == 0 || position < loopEnd)
+            {
+                return; // silent until a new note
+            }
+            ++f;
+            continue;
+        }
+        for (DWORD i = 0; i < run; ++i)
+        {
+            int s = data[position >> 16];
+            left[f + i] += leftFactor * s;
+            if (kStereo)
+                right[f + i] += rightFactor * s;
+            position += step;
+        }
+        f += run;
+    }
+}
+} // namespace
+
+void CModulePlayer::MixChannels(int* left, int* right, DWORD frames)
+{
+    for (Channel& channel : m_channels)
+    {
+        const SampleInfo& sample = m_samples[channel.sample];
+        if (!sample.data)
+            continue;
+        const int e = channel.effectiveVolume;
+        if (right)
+        {
+            const int h = (e * channel.pan) >> 8;
+            MixChannel<true>(sample.data, sample.length, sample.loopStart, sample.loopLength, channel.step,
+                             (e - h) * 2, h * 2, channel.position, left, right, frames);
+        }
+        else
+        {
+            MixChannel<false>(sample.data, sample.length, sample.loopStart, sample.loopLength, channel.step, e, 0,
+                              channel.position, left, nullptr, frames);
         }
     }
 }

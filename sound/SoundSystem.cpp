@@ -330,7 +330,13 @@ void CSoundSystem::MixLocked(BYTE* buffer, DWORD bytes)
     while (frames > 0)
     {
         DWORD n = frames < kChunkFrames ? frames : kChunkFrames;
-        std::memset(m_mixLeft, 0, sizeof(int) * kChunkFrames * 4);
+        std::memset(m_mixLeft, 0, sizeof(int) * n);
+        std::memset(m_sampleLeft, 0, sizeof(int) * n);
+        if (m_stereo)
+        {
+            std::memset(m_mixRight, 0, sizeof(int) * n);
+            std::memset(m_sampleRight, 0, sizeof(int) * n);
+        }
         int* musicRight = m_stereo ? m_mixRight : nullptr;
         for (int i = 0; i < m_playerCount; ++i)
             if (!m_players[i].m_stopped && !m_players[i].m_paused)
