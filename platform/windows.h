@@ -255,6 +255,7 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F11 0x7A
 
 // Bit 30 of a key message's lParam: the key was already down (auto-repeat).
 #define KF_REPEAT_BIT (1L << 30)
@@ -322,7 +323,9 @@ BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
 // Moves and sizes the window on the desktop (the repaint flag asks for a fresh
-// present of the last frame).
+// present of the last frame). A move that would cover the whole desktop from
+// (0, 0), the handheld's way of going full screen, only repaints: on the
+// desktop the user chooses full screen (F11).
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 HWND SetFocus(HWND window);
 HWND GetFocus();

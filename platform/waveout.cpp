@@ -1,0 +1,376 @@
+// Wave-out over SDL audio. Written buffers queue in order; the SDL audio
+// callback copies from them and, as each one is used up, marks it done and
+// posts MM_WOM_DONE to the thread named at open. Without a usable audio
+// output a silent device consumes the buffers at the format's real rate; the
+// test controls can also make a device whose buffers the test takes.
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/internal.h"
+#include "platform/testcontrol.h"
+
+using namespace platform_detail;
+
+namespace
+{
+
+enum class Mode
+{
+    Sdl,
+    Silent,
+    Pulled
+};
+
+struct HWAVEOUT_Device
+{
+    std::mutex mutex;
+    Mode mode = Mode::Sdl;
+    WAVEFORMATEX format{};
+    DWORD bytesPerSecond = 0;
+    DWORD blockAlign = 1;
+    BYTE silence = 0;
+    DWORD callbackThread = 0; // 0: no callback
+    std::deque<WAVEHDR*> queue;
+    DWORD offset = 0; // bytes of the front buffer already played
+    bool paused = false;
+
+    SDL_AudioDeviceID sdlDevice = 0;
+
+    // Silent device.
+    std::thread timer;
+    std::condition_variable wake;
+    bool stopping = false;
+    int64_t playedSince = 0;  // clock (microseconds) when playing last (re)started
+    uint64_t bytesPlayedBase = 0;
+    uint64_t bytesConsumed = 0;
+};
+using Device = HWAVEOUT_Device;
+
+std::mutex g_devicesMutex;
+Device* g_device = nullptr; // the one open device
+std::atomic<bool> g_usePulled{false};
+std::atomic<bool> g_forceSilent{false};
+
+Device* FromHandle(HWAVEOUT handle)
+{
+    std::lock_guard<std::mutex> lock(g_devicesMutex);
+    Device* device = reinterpret_cast<Device*>(handle);
+    return device && device == g_device ? device : nullptr;
+}
+
+void PostDone(Device& device, WAVEHDR* header)
+{
+    header->dwFlags &= ~WHDR_INQUEUE;
+    header->dwFlags |= WHDR_DONE;
+    if (device.callbackThread)
+        PostThreadMessageW(device.callbackThread, MM_WOM_DONE, (WPARAM)&device, (LPARAM)header);
+}
+
+// Plays (copies or, with out null, drops) up to length bytes from the queue;
+// returns the bytes taken. Device lock held.
+DWORD Consume(Device& device, BYTE* out, DWORD length)
+{
+    DWORD done = 0;
+    while (done < length && !device.queue.empty())
+    {
+        WAVEHDR* header = device.queue.front();
+        const DWORD left = header->dwBufferLength > device.offset ? header->dwBufferLength - device.offset : 0;
+        const DWORD take = std::min(left, length - done);
+        if (out && take)
+            std::memcpy(out + done, header->lpData + device.offset, take);
+        done += take;
+        device.offset += take;
+        if (device.offset >= header->dwBufferLength)
+        {
+            device.queue.pop_front();
+            device.offset = 0;
+            PostDone(device, header);
+        }
+    }
+    return done;
+}
+
+void SDLCALL AudioCallback(void* user, Uint8* stream, int length)
+{
+    Device& device = *static_cast<Device*>(user);
+    std::lock_guard<std::mutex> lock(device.mutex);
+    DWORD done = device.paused ? 0 : Consume(device, stream, (DWORD)length);
+    if (done < (DWORD)length)
+        std::memset(stream + done, device.silence, (size_t)length - done);
+}
+
+// The silent device's clock follows the virtual clock when that is on, but the
+// thread itself polls on real time so that it never moves the clock.
+void SilentTimer(Device* device)
+{
+    std::unique_lock<std::mutex> lock(device->mutex);
+    while (!device->stopping)
+    {
+        if (!device->paused)
+        {
+            const int64_t elapsed = NowMicros() - device->playedSince;
+            const uint64_t due =
+                device->bytesPlayedBase + (uint64_t)(elapsed > 0 ? elapsed : 0) * device->bytesPerSecond / 1000000u;
+            if (due > device->bytesConsumed)
+            {
+                uint64_t want = due - device->bytesConsumed;
+                want -= want % device->blockAlign;
+                DWORD taken = Consume(*device, nullptr, (DWORD)std::min<uint64_t>(want, 0x7FFFFFFF));
+                // With nothing queued the clock runs on; what was not there is not owed later.
+                device->bytesConsumed = taken < want ? due : device->bytesConsumed + taken;
+            }
+        }
+        device->wake.wait_for(lock, std::chrono::milliseconds(VirtualClockOn() ? 1 : 5));
+    }
+}
+
+void RestartClock(Device& device)
+{
+    device.playedSince = NowMicros();
+    device.bytesPlayedBase = device.bytesConsumed;
+}
+
+bool OpenSdl(Device& device)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = (int)device.format.nSamplesPerSec;
+    want.format = device.format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    want.channels = (Uint8)device.format.nChannels;
+    // About 20 ms per callback.
+    Uint16 samples = 64;
+    while (samples < 4096 && samples * 50u < device.format.nSamplesPerSec)
+        samples = (Uint16)(samples * 2);
+    want.samples = samples;
+    want.callback = AudioCallback;
+    want.userdata = &device;
+    SDL_AudioSpec have;
+    device.sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device.sdlDevice == 0)
+    {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(device.sdlDevice, 0);
+    return true;
+}
+
+} // namespace
+
+UINT waveOutGetNumDevs()
+{
+    return 1;
+}
+
+MMRESULT waveOutOpen(LPHWAVEOUT waveOut, UINT deviceId, LPCWAVEFORMATEX format, uintptr_t callback, uintptr_t,
+                     DWORD flags)
+{
+    if (!format)
+        return MMSYSERR_INVALPARAM;
+    if (deviceId != 0 && deviceId != WAVE_MAPPER)
+        return MMSYSERR_BADDEVICEID;
+    if (format->wFormatTag != WAVE_FORMAT_PCM || (format->nChannels != 1 && format->nChannels != 2) ||
+        (format->wBitsPerSample != 8 && format->wBitsPerSample != 16) || format->nSamplesPerSec < 1000 ||
+        format->nSamplesPerSec > 192000)
+        return WAVERR_BADFORMAT;
+    if (flags & WAVE_FORMAT_QUERY)
+        return MMSYSERR_NOERROR;
+    if (!waveOut)
+        return MMSYSERR_INVALPARAM;
+    const DWORD callbackKind = flags & 0x00070000u;
+    if (callbackKind != CALLBACK_NULL && callbackKind != CALLBACK_THREAD)
+        return MMSYSERR_NOTSUPPORTED;
+    {
+        std::lock_guard<std::mutex> lock(g_devicesMutex);
+        if (g_device)
+            return MMSYSERR_ALLOCATED;
+    }
+    auto* device = new Device;
+    device->format = *format;
+    device->blockAlign = (DWORD)format->nChannels * format->wBitsPerSample / 8;
+    device->bytesPerSecond = format->nSamplesPerSec * device->blockAlign;
+    device->silence = format->wBitsPerSample == 8 ? 0x80 : 0x00;
+    device->callbackThread = callbackKind == CALLBACK_THREAD ? (DWORD)callback : 0;
+
+    if (g_usePulled.load())
+        device->mode = Mode::Pulled;
+    else if (g_forceSilent.load() || !OpenSdl(*device))
+        device->mode = Mode::Silent;
+    if (device->mode == Mode::Silent)
+    {
+        RestartClock(*device);
+        device->timer = std::thread(SilentTimer, device);
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_devicesMutex);
+        g_device = device;
+    }
+    *waveOut = reinterpret_cast<HWAVEOUT>(device);
+    if (device->callbackThread)
+        PostThreadMessageW(device->callbackThread, MM_WOM_OPEN, (WPARAM)device, 0);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutClose(HWAVEOUT waveOut)
+{
+    Device* device = FromHandle(waveOut);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    {
+        std::lock_guard<std::mutex> lock(device->mutex);
+        if (!device->queue.empty())
+            return WAVERR_STILLPLAYING;
+        device->stopping = true;
+    }
+    if (device->sdlDevice)
+    {
+        SDL_CloseAudioDevice(device->sdlDevice);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    device->wake.notify_all();
+    if (device->timer.joinable())
+        device->timer.join();
+    {
+        std::lock_guard<std::mutex> lock(g_devicesMutex);
+        g_device = nullptr;
+    }
+    if (device->callbackThread)
+        PostThreadMessageW(device->callbackThread, MM_WOM_CLOSE, (WPARAM)device, 0);
+    delete device;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
+{
+    Device* device = FromHandle(waveOut);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!header || headerSize < sizeof(WAVEHDR) || (!header->lpData && header->dwBufferLength > 0))
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    if (header->dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    header->dwFlags |= WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutUnprepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
+{
+    Device* device = FromHandle(waveOut);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!header || headerSize < sizeof(WAVEHDR))
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    if (header->dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    header->dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutWrite(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
+{
+    Device* device = FromHandle(waveOut);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!header || headerSize < sizeof(WAVEHDR) || (!header->lpData && header->dwBufferLength > 0))
+        return MMSYSERR_INVALPARAM;
+    {
+        std::lock_guard<std::mutex> lock(device->mutex);
+        if (!(header->dwFlags & WHDR_PREPARED))
+            return WAVERR_UNPREPARED;
+        if (header->dwFlags & WHDR_INQUEUE)
+            return WAVERR_STILLPLAYING;
+        header->dwFlags &= ~WHDR_DONE;
+        header->dwFlags |= WHDR_INQUEUE;
+        device->queue.push_back(header);
+    }
+    device->wake.notify_all();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPause(HWAVEOUT waveOut)
+{
+    Device* device = FromHandle(waveOut);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->paused = true;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutRestart(HWAVEOUT waveOut)
+{
+    Device* device = FromHandle(waveOut);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    {
+        std::lock_guard<std::mutex> lock(device->mutex);
+        if (device->paused)
+        {
+            device->paused = false;
+            RestartClock(*device);
+        }
+    }
+    device->wake.notify_all();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutReset(HWAVEOUT waveOut)
+{
+    Device* device = FromHandle(waveOut);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    while (!device->queue.empty())
+    {
+        WAVEHDR* header = device->queue.front();
+        device->queue.pop_front();
+        PostDone(*device, header);
+    }
+    device->offset = 0;
+    RestartClock(*device);
+    return MMSYSERR_NOERROR;
+}
+
+void TestWaveOutUsePulledDevice(bool on)
+{
+    g_usePulled.store(on);
+}
+
+void TestWaveOutForceSilent(bool on)
+{
+    g_forceSilent.store(on);
+}
+
+bool TestWaveOutFinishNext(std::vector<BYTE>* data)
+{
+    std::lock_guard<std::mutex> devices(g_devicesMutex);
+    Device* device = g_device;
+    if (!device || device->mode != Mode::Pulled)
+        return false;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    if (device->paused || device->queue.empty())
+        return false;
+    WAVEHDR* header = device->queue.front();
+    if (data)
+        data->assign(reinterpret_cast<BYTE*>(header->lpData),
+                     reinterpret_cast<BYTE*>(header->lpData) + header->dwBufferLength);
+    device->queue.pop_front();
+    device->offset = 0;
+    PostDone(*device, header);
+    return true;
+}
+
+size_t TestWaveOutQueued()
+{
+    std::lock_guard<std::mutex> devices(g_devicesMutex);
+    if (!g_device)
+        return 0;
+    std::lock_guard<std::mutex> lock(g_device->mutex);
+    return g_device->queue.size();
+}
