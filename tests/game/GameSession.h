@@ -1,0 +1,146 @@
+// The whole program on the harness's virtual clock, with helpers to reach
+// the game, tap its cells and check what the game screen shows.
+#pragma once
+
+#include "Bot.h"
+#include "app/Screen.h"
+#include "game/AnimatedSprite.h"
+#include "game/GameScreen.h"
+#include "screens/ScreenSetup.h"
+#include "tests/harness/Harness.h"
+#include "ui/ImageWidget.h"
+#include "ui/NumberLabel.h"
+#include "ui/RotatableImageWidget.h"
+
+#include <string>
+
+// Screen points of the buttons the tests press.
+const int kMenuPlay[2] = {120, 80};
+const int kTablePlay[2] = {210, 89};
+const int kNameOk[2] = {195, 248};
+const int kNameCancel[2] = {30, 248};
+const int kExitButton[2] = {25, 276};
+const int kPauseButton[2] = {25, 290};
+const int kMuteButton[2] = {25, 306};
+
+class GameSession
+{
+public:
+    explicit GameSession(const HarnessOptions& options = HarnessOptions()) : h(options) {}
+
+    CHarness h;
+
+    bool Start()
+    {
+        RegisterProgramScreens();
+        return h.Start() && WaitFor(SCREEN_MENU, 30000);
+    }
+    int ScreenId()
+    {
+        CScreen* s = h.CurrentScreen();
+        return s ? s->GetId() : -1;
+    }
+    bool WaitFor(int id, DWORD limit = 20000)
+    {
+        return h.RunUntil([&] { return ScreenId() == id; }, limit);
+    }
+    CGameScreen* Game() { return static_cast<CGameScreen*>(FindScreen(SCREEN_GAME)); }
+
+    // A tap now; the frames that follow run whatever it starts to its end.
+    void Tap(int x, int y)
+    {
+        h.Tap(h.Elapsed() + 1, x, y);
+        h.RunFor(150);
+    }
+    void Tap(const int point[2]) { Tap(point[0], point[1]); }
+    void TapCell(int c, int r) { Tap(CellCentreX(c), CellCentreY(r)); }
+    void Move(const BotMove& m)
+    {
+        TapCell(m.sc, m.sr);
+        if (ScreenId() == SCREEN_GAME)
+            TapCell(m.dc, m.dr);
+    }
+    // From the menu or the table into a new game.
+    bool EnterGame()
+    {
+        Tap(ScreenId() == SCREEN_HIGHSCORES ? kTablePlay : kMenuPlay);
+        return WaitFor(SCREEN_GAME);
+    }
+};
+
+// Every non-empty cell has exactly one picture, where it belongs, and no
+// other cell has any; the screen draws no seed or planet picture that is
+// not in the table. Returns a description of the first fault, or "".
+inline std::string CheckScreenPictures(CGameScreen* g)
+{
+    int seedsAndPlanets = 0;
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+        {
+            int v = CPlanetField::Cell(c, r);
+            CImageWidget* picture = g->CellPicture(c, r);
+            CAnimatedSprite* rocket = g->RocketSprite(c, r);
+            std::string where = "cell " + std::to_string(c) + "," + std::to_string(r) + " (" + std::to_string(v) + "): ";
+            if (v == CELL_EMPTY)
+            {
+                if (picture || rocket)
+                    return where + "a picture on an empty cell";
+                continue;
+            }
+            if (v == CELL_ROCKET)
+            {
+                bool selected = g->IsSelected() && g->SelectedColumn() == c && g->SelectedRow() == r &&
+                                g->SelectionEffect() != nullptr;
+                if (picture)
+                    return where + "a planet picture on a rocket";
+                if ((rocket != nullptr) == selected)
+                    return where + (selected ? "a resting rocket besides the selection" : "a rocket without picture");
+                if (rocket && !rocket->IsShown())
+                    return where + "the rocket's picture is not on the screen";
+                continue;
+            }
+            if (rocket)
+                return where + "a rocket sprite on a planet or seed";
+            if (!picture)
+                return where + "no picture";
+            if (picture->GetScreen() != g)
+                return where + "the picture is not on the screen";
+            RECT b = picture->GetBounds();
+            int size = IsSeed(v) ? 14 : 25;
+            if (b.right - b.left != size || b.bottom - b.top != size)
+                return where + "a picture of the wrong size";
+            if (b.left + size / 2 != CellCentreX(c) || b.top + size / 2 != CellCentreY(r))
+                return where + "the picture is not on its cell";
+            ++seedsAndPlanets;
+        }
+    int drawn = 0;
+    const CGrowArray<CWidget*>& list = g->GetDrawList();
+    for (int i = 0; i < list.Count(); ++i)
+    {
+        CWidget* w = list[i];
+        RECT b = w->GetBounds();
+        int width = b.right - b.left, height = b.bottom - b.top;
+        if (w->GetDepth() == 10 && width == height && (width == 14 || width == 25))
+            ++drawn;
+    }
+    if (drawn != seedsAndPlanets)
+        return "the screen draws " + std::to_string(drawn) + " seeds and planets, the field holds " +
+               std::to_string(seedsAndPlanets);
+    return "";
+}
+
+// What a left game screen may still hold: nothing.
+inline std::string CheckLeftScreen(CGameScreen* g)
+{
+    if (g->GetDrawList().Count() || g->GetHitList().Count() || g->GetTweens().Count())
+        return "lists not empty: " + std::to_string(g->GetDrawList().Count()) + " drawn, " +
+               std::to_string(g->GetHitList().Count()) + " pressable, " + std::to_string(g->GetTweens().Count()) +
+               " tweens";
+    if (g->LabelCount() || g->LooseSpriteCount() || g->SelectionEffect())
+        return "labels or sprites kept";
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            if (g->CellPicture(c, r) || g->RocketSprite(c, r) || CPlanetField::Cell(c, r) != CELL_EMPTY)
+                return "the field was not cleared";
+    return "";
+}
