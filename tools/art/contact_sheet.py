@@ -335,9 +335,10 @@ def front_mock(kind):
     return s
 
 
-def main():
+def main(scale=None):
     global LABEL_FONT
-    scale = int(sys.argv[1]) if len(sys.argv) > 1 else 2
+    if scale is None:
+        scale = int(sys.argv[1]) if len(sys.argv) > 1 else 2
     LABEL_FONT = StripFont(os.path.join(common.RES, PATHS[175]))
     width = 1000
     sheet = Sheet(width)

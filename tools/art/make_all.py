@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Regenerates every picture, font and icon under resources/ and the resource script.
+"""Regenerates every picture, font and icon under resources/, the resource script and
+docs/contact-sheet.png.
 
-Run from anywhere: /usr/bin/python3 (Debian's, with python3-pil and python3-numpy): tools/art/make_all.py
+Run from anywhere with Debian's Python (python3-pil, python3-numpy, fonts-dejavu-core and
+xfonts-base installed):  /usr/bin/python3 tools/art/make_all.py
 The output is the same byte for byte on every run.
 """
 import os
@@ -15,6 +17,7 @@ RES = os.path.normpath(os.path.join(HERE, "..", "..", "resources"))
 
 import backgrounds  # noqa: E402
 import boards  # noqa: E402
+import contact_sheet  # noqa: E402
 import fonts  # noqa: E402
 import icons  # noqa: E402
 import rc  # noqa: E402
@@ -28,6 +31,7 @@ def main():
     backgrounds.make()
     icons.make()
     rc.write_rc(RES)
+    contact_sheet.main(scale=2)
 
 
 if __name__ == "__main__":

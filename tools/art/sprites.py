@@ -247,33 +247,49 @@ def rocket(frame, w=19, h=34, flame=True):
     return rgb, alpha
 
 
-def burst(frame, frames, hot, cool, w=50, h=47, seed=7, sparks=18, flash=True):
-    """An explosion: a white flash, a ring of hot sparks flying out, then embers fading."""
+def burst(frame, frames, w=50, h=47, seed=7, sparks=16):
+    """An explosion: a white-hot fireball with a ragged edge, a shock ring, sparks flying
+    out, then the fire cooling to red and a thin smoke that fades."""
     r = common.rng(seed)
     angles = r.uniform(0, 2 * math.pi, sparks)
-    speeds = r.uniform(0.6, 1.0, sparks)
-    t = (frame + 0.5) / frames
+    speeds = r.uniform(0.55, 1.0, sparks)
+    phases = r.uniform(0, 2 * math.pi, 4)
+    t = frame / (frames - 1)
     cx, cy = w / 2.0, h / 2.0
     ys, xs = np.mgrid[0:h, 0:w].astype(np.float64) + 0.5
-    d = np.sqrt((xs - cx) ** 2 + (ys - cy) ** 2)
-    rgb = np.tile(c01(hot), (h, w, 1))
-    alpha = np.zeros((h, w))
-    if flash:
-        core_r = 11.0 * (1 - t) ** 0.6 * min(1.0, t * 4 + 0.4)
-        core = d <= core_r
-        alpha = np.where(core, np.clip(1.2 - t * 1.3, 0, 1), alpha)
-        rgb = np.where((d <= core_r * 0.55)[..., None], np.ones(3), rgb)
-    ring_r = 4 + 19 * t ** 0.7
-    ring = np.abs(d - ring_r) <= 1.2 + 1.5 * (1 - t)
-    alpha = np.where(ring, np.maximum(alpha, 0.8 * (1 - t)), alpha)
-    rgb = np.where(ring[..., None], mix(c01(hot), c01(cool), t), rgb)
-    for a, s in zip(angles, speeds):
-        dist = 3 + 20 * s * t ** 0.6
+    dx, dy = xs - cx, ys - cy
+    d = np.sqrt(dx * dx + dy * dy)
+    th = np.arctan2(dy, dx)
+    ragged = 1 + 0.16 * np.sin(5 * th + phases[0] + t * 3) + 0.10 * np.sin(9 * th + phases[1])
+    fire_r = (5 + 13 * t ** 0.55) * ragged
+    heat = np.clip(1 - d / fire_r, 0, 1) * 1.25 * (1 - t) ** 0.7 + (0.35 if t < 0.2 else 0) * (d < fire_r)
+    ramp_cols = [c01((0x5A, 0x1C, 0x14)), c01((0xC8, 0x2C, 0x10)), c01((0xFF, 0x84, 0x14)),
+                 c01((0xFF, 0xE0, 0x50)), c01((0xFF, 0xFF, 0xF0))]
+    level = np.clip(np.floor(heat * 5), 0, 4).astype(int)
+    rgb = np.stack(ramp_cols)[level]
+    inside = d < fire_r
+    alpha = np.where(inside, np.clip(1.25 - 1.1 * t, 0, 1), 0.0)
+    # smoke where the fire has cooled
+    smoke = inside & (heat < 0.2) & (t > 0.45)
+    rgb[smoke] = c01((0x50, 0x44, 0x4C))
+    alpha = np.where(smoke, 0.55 * (1 - t) + 0.1, alpha)
+    # the shock ring of the first frames
+    if t < 0.5:
+        ring_r = 8 + 34 * t
+        ring = np.abs(d - ring_r) <= 0.9
+        alpha = np.where(ring & ~inside, 0.8 * (1 - 2 * t), alpha)
+        rgb[ring & ~inside] = c01((0xFF, 0xF0, 0xC0))
+    for a, sp in zip(angles, speeds):
+        dist = 4 + 21 * sp * t ** 0.6
         px, py = cx + dist * math.cos(a), cy + dist * math.sin(a)
-        size = 1.6 * (1 - t) + 0.5
-        m = (xs - px) ** 2 + (ys - py) ** 2 <= size * size
-        alpha = np.where(m, np.maximum(alpha, 1.0 - 0.7 * t), alpha)
-        rgb = np.where(m[..., None], mix(np.ones(3), c01(cool), min(1.0, t * 1.4)), rgb)
+        tail = 2.5 * (1 - t) + 0.5
+        qx, qy = px - tail * math.cos(a), py - tail * math.sin(a)
+        ex, ey = xs - qx, ys - qy
+        lx, ly = px - qx, py - qy
+        u = np.clip((ex * lx + ey * ly) / (lx * lx + ly * ly), 0, 1)
+        m = np.hypot(ex - u * lx, ey - u * ly) <= 0.75
+        alpha = np.where(m, np.maximum(alpha, 1.0 - 0.8 * t), alpha)
+        rgb[m] = mix(c01((0xFF, 0xFF, 0xD0)), c01((0xFF, 0x90, 0x20)), min(1.0, t * 1.5))
     alpha = np.round(alpha * 8) / 8
     return rgb, alpha
 
@@ -421,7 +437,7 @@ def make():
     common.save_masked("gfx/144_rocket_frames.gif", rgb, a)
     rgb, a = rocket(0)
     common.save_masked("gfx/178_rocket.gif", rgb, a)
-    rgb, a = common.strip([burst(f, 12, (0xFF, 0xF0, 0x90), (0xE0, 0x40, 0x10)) for f in range(12)])
+    rgb, a = common.strip([burst(f, 12) for f in range(12)])
     common.save_masked("gfx/167_burst.gif", rgb, a)
     rgb, a = common.strip([trail(f, 10, (0xC8, 0xF0, 0xFF), (0x20, 0x60, 0xE0)) for f in range(10)])
     common.save_masked("gfx/193_trail_blue.gif", rgb, a)
