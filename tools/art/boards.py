@@ -237,7 +237,9 @@ def make():
     rgb, a = mission_panel()
     common.save_keyed("gfx/171_mission_panel.gif", rgb, a)
     rgb, a = bonus()
-    common.save_keyed("gfx/222_bonus_1000.gif", rgb, a, with_mask=False)
+    # The game shrinks this picture with a smooth scaled blit: a near-black key leaves
+    # no bright fringe should a blend ever reach the key colour.
+    common.save_keyed("gfx/222_bonus_1000.gif", rgb, a, with_mask=False, key=(0x02, 0x01, 0x04))
     names = {5: "5_icon", 124: "124_bar", 125: "125_icon", 126: "126_icon", 127: "127_icon"}
     for rid, pic in small_icons().items():
         common.save_gif(f"gfx/{names[rid]}.gif", common.to8(pic))
