@@ -3,6 +3,8 @@
 // clock, and the window procedure fed directly.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -97,6 +99,10 @@ protected:
     void SetUp() override
     {
         TestSetVirtualClock(true, 1000);
+        const char* scratch = std::getenv("ORBISK_SCRATCH");
+        std::string file = std::string(scratch && *scratch ? scratch : "/tmp") + "/framework.reg";
+        std::remove(file.c_str());
+        TestRegistryUseFile(file);
         FillAppConfig(config, GetModuleHandleW(nullptr));
         FillSoundConfig(sound);
         sound.rate = 0;   // no sound output

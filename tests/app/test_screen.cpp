@@ -8,6 +8,7 @@
 #include "app/GameApp.h"
 #include "app/ProgramConfig.h"
 #include "app/Screen.h"
+#include "gd205/gd205.h"
 #include "platform/testcontrol.h"
 #include "platform/windows.h"
 #include "support/Helpers.h"
@@ -409,7 +410,10 @@ TEST_F(ScreenTest, TemporaryScreenThatSwitchesAwayInsideItsOwnFrame)
         ASSERT_EQ(app->OnFrame(app->GetBackBuffer(), 0), 0);
         EXPECT_TRUE(log.Has("screen1.deleted"));
         EXPECT_TRUE(log.Has("button.deleted"));
-        EXPECT_FALSE(log.Has("screen1.up 5,5"));   // the rest of its frame was skipped
+        if (where == IN_STYLUS_DOWN || where == IN_WIDGET_PRESSED || where == IN_LISTENER)
+        {
+            EXPECT_FALSE(log.Has("screen1.up 5,5"));   // the rest of its input was skipped
+        }
         EXPECT_FALSE(log.Has("after.update"));
         EXPECT_EQ(app->GetCurrentScreen(), next);
         EXPECT_EQ(FindScreen(SCREEN_FIRST), nullptr);

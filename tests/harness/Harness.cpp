@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/ProgramConfig.h"
+#include "gd205/gd205.h"
 #include "app/Screen.h"
 #include "platform/testcontrol.h"
 #include "platform/windows.h"
@@ -77,7 +78,7 @@ CHarness::CHarness(const HarnessOptions& options) : m_options(options)
     s_current = this;
 
     TestSetVirtualClock(true, options.startTick);
-    TestWaveOutUsePulledDevice(options.pullAudio);
+    TestWaveOutUsePulledDevice(options.withSound && options.pullAudio);
 
     m_registryFile = options.registryFile.empty() ? FreshRegistryFile() : options.registryFile;
     if (!options.keepRegistry)
@@ -88,8 +89,8 @@ CHarness::CHarness(const HarnessOptions& options) : m_options(options)
     FillAppConfig(config, GetModuleHandleW(nullptr));
     SoundConfig sound;
     FillSoundConfig(sound);
-    if (options.useSoundConfig)
-        sound = options.soundConfig;
+    if (!options.withSound)
+        sound.rate = 0;
     m_app = new CHarnessApp(this, config, sound);
     g_app = m_app;
 }
@@ -182,7 +183,14 @@ void CHarness::Key(DWORD at, UINT virtualKey)
 }
 void CHarness::KeyDown(DWORD at, UINT virtualKey, bool repeat) { Add(at, TEST_INPUT_KEY_DOWN, 0, 0, virtualKey, repeat); }
 void CHarness::KeyUp(DWORD at, UINT virtualKey) { Add(at, TEST_INPUT_KEY_UP, 0, 0, virtualKey); }
-void CHarness::Restore(DWORD at) { Add(at, TEST_INPUT_RESTORED, 0, 0, 0); }
+// Whatever the desktop knew of the window's focus and state before, the
+// window comes back restored and focused.
+void CHarness::Restore(DWORD at)
+{
+    Add(at, TEST_INPUT_FOCUS_LOST, 0, 0, 0);
+    Add(at, TEST_INPUT_RESTORED, 0, 0, 0);
+    Add(at, TEST_INPUT_FOCUS_GAINED, 0, 0, 0);
+}
 void CHarness::FocusLost(DWORD at) { Add(at, TEST_INPUT_FOCUS_LOST, 0, 0, 0); }
 void CHarness::FocusGained(DWORD at) { Add(at, TEST_INPUT_FOCUS_GAINED, 0, 0, 0); }
 void CHarness::Close(DWORD at) { Add(at, TEST_INPUT_CLOSE, 0, 0, 0); }
@@ -341,5 +349,5 @@ std::string CHarness::RegistryText() const
 
 bool CHarness::PullAudio(std::vector<BYTE>* data)
 {
-    return TestWaveOutFinishNext(data);
+    return m_options.withSound && TestWaveOutFinishNext(data);
 }

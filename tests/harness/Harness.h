@@ -37,12 +37,15 @@ struct HarnessOptions
     std::string registryFile;
     // Keep an existing registry file instead of starting from an empty one.
     bool keepRegistry = false;
-    // Take the sound output's buffers only when the test asks (PullAudio),
-    // instead of a device that plays them.
+    // Open the sound output with the program's own sound configuration. Off
+    // by default (the output is opened with rate 0: no device, no mixing
+    // thread): the mixing thread polls with time-outs, and every time-out
+    // moves the virtual clock on, so with sound on the clock no longer
+    // follows the frames alone.
+    bool withSound = false;
+    // With sound: take the output's buffers only when the test asks
+    // (PullAudio), instead of a device that plays them.
     bool pullAudio = true;
-    // The sound configuration; by default the program's own.
-    bool useSoundConfig = false;
-    SoundConfig soundConfig = {};
     // The first tick count of the virtual clock.
     DWORD startTick = 1000;
 };

@@ -2,8 +2,11 @@
 // platform (its file lives in the test's private scratch folder).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "platform/testcontrol.h"
 #include "platform/windows.h"
 #include "support/RegKey.h"
 #include "support/Settings.h"
@@ -24,6 +27,11 @@ protected:
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("Software\\OrbiskTests\\") + info->name();
         path.assign(name.begin(), name.end());
+        // A registry file of the test's own, never the user's.
+        const char* scratch = std::getenv("ORBISK_SCRATCH");
+        file = std::string(scratch && *scratch ? scratch : "/tmp") + "/settings-" + info->name() + ".reg";
+        std::remove(file.c_str());
+        TestRegistryUseFile(file);
     }
 
     // Writes raw value data with the platform's own call.
@@ -39,6 +47,7 @@ protected:
     }
 
     std::u16string path;
+    std::string file;
 };
 }  // namespace
 

@@ -1,0 +1,175 @@
+// The whole program with its real threads: a window of SDL's dummy video
+// driver, the game thread, the sound output, input from the desktop.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/GameApp.h"
+#include "app/ProgramConfig.h"
+#include "app/Screen.h"
+#include "gd205/gd205.h"
+#include "platform/testcontrol.h"
+#include "platform/windows.h"
+#include "support/Settings.h"
+
+namespace
+{
+// What the screen saw, kept outside it: the screen is deleted at the end of
+// the game thread while the test still reads these.
+struct Seen
+{
+    std::atomic<int> frames{0};
+    std::atomic<int> taps{0};
+    std::atomic<int> suspends{0};
+    std::atomic<int> resumes{0};
+};
+
+class CWindowScreen : public CScreen
+{
+public:
+    explicit CWindowScreen(Seen& seen) : CScreen(SCREEN_FIRST, 1, 30, true, false), m_seen(seen) {}
+    int OnCreateResources(CGapiDisplay*, CGapiSurface*) override
+    {
+        g_settings.SetDword(u"SOUND_VOLUME", 40);
+        return 0;
+    }
+    void OnActivate() override {}
+    void OnDeactivate() override {}
+    void OnUpdate(DWORD time) override
+    {
+        // A picture that changes every frame, so that every frame is shown.
+        GetBackBuffer()->FillRect(nullptr, (time * 2654435761u) & 0xFFFFFF, 0, nullptr);
+        ++m_seen.frames;
+    }
+    void OnStylusDown(int, int) override { ++m_seen.taps; }
+    void OnSuspend() override { ++m_seen.suspends; }
+    void OnResume() override { ++m_seen.resumes; }
+
+private:
+    Seen& m_seen;
+};
+
+std::string Scratch(const char* name)
+{
+    const char* scratch = std::getenv("ORBISK_SCRATCH");
+    return std::string(scratch && *scratch ? scratch : "/tmp") + "/" + name;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Waits (in real time, with a generous limit that only guards against a hang)
+// until the condition holds.
+bool WaitFor(const std::function<bool()>& condition)
+{
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void Inject(TEST_INPUT_KIND kind, int x = 0, int y = 0)
+{
+    TEST_INPUT input;
+    input.kind = kind;
+    input.x = x;
+    input.y = y;
+    TestInjectInput(input);
+}
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registry = Scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".reg";
+        std::remove(registry.c_str());
+        TestRegistryUseFile(registry);
+        FillAppConfig(config, GetModuleHandleW(nullptr));
+        FillSoundConfig(sound);
+    }
+
+    std::string registry;
+    AppConfig config;
+    SoundConfig sound;
+};
+}  // namespace
+
+TEST_F(WindowTest, StartsShowsFramesTakesTapsMinimisesComesBackAndClosesWithSettingsWritten)
+{
+    Seen seen;
+    RegisterScreen(new CWindowScreen(seen));
+    CGameApp app(config, sound);
+    g_app = &app;
+
+    std::atomic<bool> scriptOk{true};
+    std::thread script([&] {
+        auto step = [&](const std::function<bool()>& condition, const char* what) {
+            if (scriptOk && !WaitFor(condition))
+            {
+                std::fprintf(stderr, "window test: no %s\n", what);
+                scriptOk = false;
+            }
+        };
+        step([&] { return seen.frames >= 5 && TestPresentedFrameCount() >= 3; }, "frames");
+        Inject(TEST_INPUT_MOUSE_DOWN, 5, 5);
+        Inject(TEST_INPUT_MOUSE_UP, 5, 5);
+        step([&] { return seen.taps >= 1; }, "tap");
+        app.RequestMinimise();   // as the game's minimise button does
+        step([&] { return seen.suspends >= 1 && !app.IsActive(); }, "minimise");
+        Inject(TEST_INPUT_FOCUS_LOST);
+        Inject(TEST_INPUT_RESTORED);
+        Inject(TEST_INPUT_FOCUS_GAINED);
+        step([&] { return seen.resumes >= 1 && app.IsActive(); }, "return");
+        int before = seen.frames;
+        uint64_t shown = TestPresentedFrameCount();
+        step([&] { return seen.frames >= before + 5 && TestPresentedFrameCount() > shown + 2; }, "frames after return");
+        Inject(TEST_INPUT_CLOSE);
+        if (!scriptOk)
+            app.RequestQuit();
+    });
+    HRESULT result = app.Run();
+    script.join();
+    g_app = nullptr;
+
+    EXPECT_TRUE(scriptOk);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_FALSE(app.WasErrorShown());
+    EXPECT_EQ(seen.taps, 1);
+    EXPECT_EQ(seen.suspends, 1);
+    EXPECT_EQ(seen.resumes, 1);
+    EXPECT_EQ(ScreenCount(), 0);
+    std::string text = ReadFile(registry);
+    EXPECT_NE(text.find("\"SOUND_VOLUME\"=dword:00000028"), std::string::npos) << text;
+}
+
+// Without screens the program starts, OnInit fails, and it ends quietly:
+// OnExit has run (the empty store is saved, creating the key) and no box.
+TEST_F(WindowTest, WithoutScreensTheProgramEndsWithoutABox)
+{
+    CGameApp app(config, sound);
+    g_app = &app;
+    EXPECT_EQ(app.Run(), S_OK);
+    g_app = nullptr;
+    EXPECT_FALSE(app.WasErrorShown());
+    EXPECT_EQ(app.GetErrorText()[0], 0);
+    EXPECT_EQ(app.GetWindow(), nullptr);
+    EXPECT_NE(ReadFile(registry).find("[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]"), std::string::npos);
+}
