@@ -131,22 +131,19 @@ HRESULT CGapiSurface::BltFast(LONG x, LONG y, CGapiSurface* src, const RECT* src
     const SourceView s(src->pixels_, src->pitch_, a.sx, a.sy, a.w, a.h,
                        src->storage_ == storage_);
     const DWORD key = src->colorKey_;
-    for (LONG row = 0; row < a.h; ++row)
+    DWORD* d = pixels_ + static_cast<size_t>(a.dy) * pitch_ + a.dx;
+    const size_t sp = static_cast<size_t>(s.pitch);
+    if (opacity == 255)
     {
-        DWORD* d = pixels_ + static_cast<size_t>(a.dy + row) * pitch_ + a.dx;
-        const DWORD* sr = s.Row(row);
-        if (opacity == 255)
-        {
-            if (keyed)
-                KeyRow(d, sr, a.w, key);
-            else
-                CopyRow(d, sr, a.w);
-        }
-        else if (keyed)
-            KeyBlendRow(d, sr, a.w, key, opacity);
+        if (keyed)
+            KeyRect(d, pitch_, s.Row(0), sp, a.w, a.h, key);
         else
-            BlendRow(d, sr, a.w, opacity);
+            CopyRect(d, pitch_, s.Row(0), sp, a.w, a.h);
     }
+    else if (keyed)
+        KeyBlendRect(d, pitch_, s.Row(0), sp, a.w, a.h, key, opacity);
+    else
+        BlendRect(d, pitch_, s.Row(0), sp, a.w, a.h, opacity);
     return GD_OK;
 }
 
@@ -187,11 +184,8 @@ HRESULT CGapiSurface::AlphaBltFast(LONG x, LONG y, CGapiSurface* src, const RECT
                        src->storage_ == storage_);
     const SourceView m(alpha->pixels_, alpha->pitch_, static_cast<LONG>(a.sx + ox),
                        static_cast<LONG>(a.sy + oy), a.w, a.h, alpha->storage_ == storage_);
-    for (LONG row = 0; row < a.h; ++row)
-    {
-        DWORD* d = pixels_ + static_cast<size_t>(a.dy + row) * pitch_ + a.dx;
-        MaskRow(d, s.Row(row), m.Row(row), a.w, opacity);
-    }
+    MaskRect(pixels_ + static_cast<size_t>(a.dy) * pitch_ + a.dx, pitch_, s.Row(0),
+             static_cast<size_t>(s.pitch), m.Row(0), static_cast<size_t>(m.pitch), a.w, a.h, opacity);
     return GD_OK;
 }
 
@@ -208,15 +202,12 @@ HRESULT CGapiSurface::FillRect(const RECT* rect, DWORD color, DWORD flags, const
     const DWORD opacity = (flags & GDFILLRECT_OPACITY) ? ClampOpacity(fx->opacity) : 255;
     if (opacity == 0)
         return GD_OK;
-    const int w = r.right - r.left;
-    for (LONG y = r.top; y < r.bottom; ++y)
-    {
-        DWORD* d = pixels_ + static_cast<size_t>(y) * pitch_ + r.left;
-        if (opacity == 255)
-            FillRow(d, w, color);
-        else
-            FillBlendRow(d, w, color, opacity);
-    }
+    DWORD* d = pixels_ + static_cast<size_t>(r.top) * pitch_ + r.left;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (opacity == 255)
+        gd205::FillRect(d, pitch_, w, h, color);
+    else
+        FillBlendRect(d, pitch_, w, h, color, opacity);
     return GD_OK;
 }
 

@@ -2,6 +2,7 @@
 // Internal to the library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/wintypes.h"
@@ -34,14 +35,18 @@ inline uint32_t Grey(uint32_t m)
     return (((m >> 16) & 0xFFu) + 2 * ((m >> 8) & 0xFFu) + (m & 0xFFu) + 2) >> 2;
 }
 
-void CopyRow(uint32_t* d, const uint32_t* s, int n);
-void KeyRow(uint32_t* d, const uint32_t* s, int n, uint32_t key);
-void BlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t a);
-void KeyBlendRow(uint32_t* d, const uint32_t* s, int n, uint32_t key, uint32_t a);
-// Blends through a mask row; opacity 255 means the mask alone.
-void MaskRow(uint32_t* d, const uint32_t* s, const uint32_t* m, int n, uint32_t opacity);
-void FillRow(uint32_t* d, int n, uint32_t color);
-void FillBlendRow(uint32_t* d, int n, uint32_t color, uint32_t a);
+// Rectangle kernels: w x h pixels, rows dp / sp / mp pixels apart. Source
+// and target never overlap: blits of a surface onto itself read from a copy.
+void CopyRect(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h);
+void KeyRect(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t key);
+void BlendRect(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t a);
+void KeyBlendRect(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, int w, int h, uint32_t key,
+                  uint32_t a);
+// Blends through a mask; opacity 255 means the mask alone.
+void MaskRect(uint32_t* d, size_t dp, const uint32_t* s, size_t sp, const uint32_t* m, size_t mp,
+              int w, int h, uint32_t opacity);
+void FillRect(uint32_t* d, size_t dp, int w, int h, uint32_t color);
+void FillBlendRect(uint32_t* d, size_t dp, int w, int h, uint32_t color, uint32_t a);
 
 // A blit after clipping: w x h pixels from (sx, sy) of the source to (dx, dy)
 // of the target.
