@@ -125,7 +125,7 @@ TEST_F(SoundOutputTest, PlayingDuringAPauseDoesNotBlock)
     SoundConfig config = {22050, 8, 1, 3, 8};
     ASSERT_TRUE(OpenSound(config));
     CSoundSystem* system = GetSoundSystem();
-    EXPECT_EQ(system->GetBufferSize(), 3976u);
+    EXPECT_EQ(system->GetBufferSize(), 1984u); // 2 bytes a frame
     std::vector<BYTE> buffer;
     for (int j = 0; j < 3; ++j)
         ASSERT_TRUE(Pull(&buffer));
@@ -137,7 +137,8 @@ TEST_F(SoundOutputTest, PlayingDuringAPauseDoesNotBlock)
     system->StopAllSamples();
     ResumeSound();
     ASSERT_TRUE(Pull(&buffer));
-    EXPECT_EQ(buffer.size(), 3976u);
+    EXPECT_EQ(buffer.size(), 1984u);
+    CloseSound(); // before the music's bytes go
 }
 
 TEST_F(SoundOutputTest, GameThreadPlaysWhileTheMixingThreadMixes)
