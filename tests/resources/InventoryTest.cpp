@@ -132,7 +132,13 @@ int NearestGameColour(double hue)
 class Inventory : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite() { s_resources = new restest::RegisteredScript(ORBISK_RESOURCE_DIR); }
+    // The program's embedded table when the build links it, else one read from
+    // the script and its files.
+    static void SetUpTestSuite()
+    {
+        s_embedded = PlatformRegisteredResources();
+        s_resources = new restest::RegisteredScript(ORBISK_RESOURCE_DIR, s_embedded == nullptr);
+    }
     static void TearDownTestSuite()
     {
         ReleaseResourceCaches();
@@ -158,9 +164,48 @@ class Inventory : public ::testing::Test
     }
 
     static restest::RegisteredScript* s_resources;
+    static const PLATFORM_RESOURCE_TABLE* s_embedded;
 };
 
 restest::RegisteredScript* Inventory::s_resources = nullptr;
+const PLATFORM_RESOURCE_TABLE* Inventory::s_embedded = nullptr;
+
+TEST_F(Inventory, EmbeddedTableHoldsWhatTheScriptLists)
+{
+    if (!s_embedded)
+        GTEST_SKIP() << "the build's embedded resources are not linked into this test";
+    const restest::Script& script = s_resources->GetScript();
+    EXPECT_EQ(s_embedded->resourceCount, script.entries.size());
+    for (const restest::ScriptEntry& e : script.entries)
+    {
+        const std::vector<unsigned char>* file = s_resources->Bytes(e.type, e.id);
+        ASSERT_NE(file, nullptr);
+        bool found = false;
+        for (DWORD i = 0; i < s_embedded->resourceCount; ++i)
+        {
+            const PLATFORM_RESOURCE& r = s_embedded->resources[i];
+            if (r.id != e.id || e.type != r.type)
+                continue;
+            found = true;
+            EXPECT_TRUE(r.size == file->size() && std::memcmp(r.data, file->data(), r.size) == 0)
+                << e.type << " " << e.id << " differs from " << e.path;
+        }
+        EXPECT_TRUE(found) << e.type << " " << e.id << " is not embedded";
+    }
+    EXPECT_EQ(s_embedded->stringCount, script.strings.size());
+    for (const restest::ScriptString& str : script.strings)
+    {
+        bool found = false;
+        for (DWORD i = 0; i < s_embedded->stringCount; ++i)
+            if (s_embedded->strings[i].id == str.id)
+            {
+                found = true;
+                EXPECT_TRUE(std::u16string(s_embedded->strings[i].text, s_embedded->strings[i].length) == str.text)
+                    << "string " << str.id;
+            }
+        EXPECT_TRUE(found) << "string " << str.id;
+    }
+}
 
 TEST_F(Inventory, ScriptIsReadableAndListsEveryPictureFontAndIconOnce)
 {

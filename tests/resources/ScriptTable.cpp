@@ -202,7 +202,7 @@ Script ParseScript(const std::string& text)
     return script;
 }
 
-RegisteredScript::RegisteredScript(const std::string& folder)
+RegisteredScript::RegisteredScript(const std::string& folder, bool registerTable)
 {
     bool ok = false;
     std::string text = ReadFile(folder + "/orbisk.rc", &ok);
@@ -229,10 +229,18 @@ RegisteredScript::RegisteredScript(const std::string& folder)
                                            static_cast<DWORD>(s.text.size())});
     table_ = PLATFORM_RESOURCE_TABLE{resources_.data(), static_cast<DWORD>(resources_.size()),
                                      strings_.data(), static_cast<DWORD>(strings_.size())};
-    PlatformRegisterResources(&table_);
+    if (registerTable)
+    {
+        PlatformRegisterResources(&table_);
+        registered_ = true;
+    }
 }
 
-RegisteredScript::~RegisteredScript() { PlatformRegisterResources(nullptr); }
+RegisteredScript::~RegisteredScript()
+{
+    if (registered_)
+        PlatformRegisterResources(nullptr);
+}
 
 const std::vector<unsigned char>* RegisteredScript::Bytes(const std::string& type, int id) const
 {

@@ -37,12 +37,13 @@ struct Script
 // texts are UTF-8 with the escapes \n \t \\ \" and "" for a quote.
 Script ParseScript(const std::string& text);
 
-// The files of a script, loaded and registered; unregisters when destroyed.
+// The files of a script, loaded and (unless told otherwise) registered as the
+// resource table; a table it registered is unregistered when it is destroyed.
 class RegisteredScript
 {
   public:
     // folder: the resource folder holding orbisk.rc.
-    explicit RegisteredScript(const std::string& folder);
+    explicit RegisteredScript(const std::string& folder, bool registerTable = true);
     ~RegisteredScript();
     RegisteredScript(const RegisteredScript&) = delete;
     RegisteredScript& operator=(const RegisteredScript&) = delete;
@@ -61,6 +62,7 @@ class RegisteredScript
     std::vector<PLATFORM_RESOURCE> resources_;
     std::vector<PLATFORM_STRING> strings_;
     PLATFORM_RESOURCE_TABLE table_{};
+    bool registered_ = false;
 };
 
 std::string ReadFile(const std::string& path, bool* ok);
