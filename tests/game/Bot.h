@@ -102,3 +102,32 @@ struct BotRandom
         return (int)(state % (uint32_t)n);
     }
 };
+
+// The move a player who hunts missions would make: a line in the colour the
+// mission asks for (the longest), else a quiet move that builds a run of that
+// colour, else the shortest quiet move; any move when nothing is quiet.
+// False when no move is left.
+inline bool BotMissionMove(int missionColour, BotMove* out)
+{
+    std::vector<BotMove> moves = BotLegalMoves();
+    if (moves.empty())
+        return false;
+    const BotMove* best = nullptr;
+    int bestScore = -1000000;
+    for (const BotMove& m : moves)
+    {
+        int value = CPlanetField::Cell(m.sc, m.sr);
+        int score;
+        if (m.line >= 4)
+            score = value == missionColour ? 10000 + 100 * m.line : -10000;
+        else
+            score = (value == missionColour ? 100 * m.line : 0) - m.distance;
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = &m;
+        }
+    }
+    *out = *best;
+    return true;
+}

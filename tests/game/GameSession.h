@@ -6,6 +6,7 @@
 #include "app/Screen.h"
 #include "game/AnimatedSprite.h"
 #include "game/GameScreen.h"
+#include "platform/windows.h"
 #include "screens/ScreenSetup.h"
 #include "tests/harness/Harness.h"
 #include "ui/ImageWidget.h"
@@ -27,6 +28,14 @@ class GameSession
 {
 public:
     explicit GameSession(const HarnessOptions& options = HarnessOptions()) : h(options) {}
+    // The window class goes too, so that the next session can start.
+    ~GameSession()
+    {
+        h.Finish();
+        UnregisterClassW(h.App().GetWindowClass(), nullptr);
+    }
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
 
     CHarness h;
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 bool Planet(int v) { return IsPlanet(v); }
@@ -32,26 +34,6 @@ bool QuietMove(BotMove* out)
             found = true;
         }
     return found;
-}
-
-// Plays quiet moves until the game screen is left; false when the bot ran
-// out of moves.
-bool PlayToTheEnd(GameSession& s, int* scoreBefore)
-{
-    for (int i = 0; i < 400 && s.ScreenId() == SCREEN_GAME; ++i)
-    {
-        BotMove m;
-        if (!QuietMove(&m))
-        {
-            std::vector<BotMove> all = BotLegalMoves();
-            if (all.empty())
-                return false;
-            m = all[0];
-        }
-        *scoreBefore = s.Game()->Score();
-        s.Move(m);
-    }
-    return s.ScreenId() != SCREEN_GAME;
 }
 
 int WidgetsAt(CGameScreen* g, int depth, int width, int height)
@@ -128,15 +110,23 @@ TEST(GameScreen, PauseShowsForOneFrameMinimisesAndTheGameGoesOn)
     DWORD now = s.h.Elapsed();
     s.h.Tap(now + 1, kPauseButton[0], kPauseButton[1]);
     s.h.Restore(now + 3000);
-    s.h.RunUntil([&] { return !s.h.App().IsActive(); }, 1000);
+    // Frame by frame: one of them shows "Pause...", then the program is
+    // minimised.
+    int mostChanged = 0, framesWithLabel = 0;
+    for (int pass = 0; pass < 6 && s.h.App().IsActive(); ++pass)
+    {
+        s.h.RunFrames(1);
+        ASSERT_TRUE(s.h.LastFrame(&paused));
+        int changed = 0;
+        for (int y = 122; y < 138; ++y)
+            for (int x = 90; x < 150; ++x)
+                changed += before[y * 240 + x] != paused[y * 240 + x];
+        framesWithLabel += changed > 20;
+        mostChanged = std::max(mostChanged, changed);
+    }
     EXPECT_FALSE(s.h.App().IsActive()) << "minimised";
     EXPECT_FALSE(g->IsPaused()) << "the pause lasts one frame";
-    ASSERT_TRUE(s.h.LastFrame(&paused));
-    int changed = 0;
-    for (int y = 122; y < 138; ++y)
-        for (int x = 90; x < 150; ++x)
-            changed += before[y * 240 + x] != paused[y * 240 + x];
-    EXPECT_GT(changed, 20) << "\"Pause...\" was drawn";
+    EXPECT_EQ(framesWithLabel, 1) << "\"Pause...\" is drawn in one frame; most pixels changed " << mostChanged;
 
     s.h.RunUntil([&] { return s.h.App().IsActive(); }, 10000);
     ASSERT_TRUE(s.h.App().IsActive());
@@ -195,9 +185,9 @@ TEST(GameScreen, TheBonusPictureIsWholeWhenItsConstructionReturnsThenShrinksAndH
     EXPECT_EQ(picture->opacity, 110);
     EXPECT_EQ((b.left + b.right) / 2, 116);
 
+    EXPECT_EQ(picture->scale, 100);
     s.h.RunFrames(1);
-    b = picture->GetBounds();
-    EXPECT_LT(b.right - b.left, 215) << "shrinking starts with the next frame";
+    EXPECT_LT(picture->scale, 100) << "shrinking starts with the next frame";
     s.h.RunFor(1000);
     EXPECT_FALSE(picture->IsVisible());
     EXPECT_EQ(picture->GetScreen(), g) << "hidden, still attached";
@@ -210,8 +200,10 @@ TEST(GameScreen, GameOverShowsItsLabelStopsAndHandsTheScoreOn)
         GameSession s;
         ASSERT_TRUE(s.Start());
         if (fullTable)
+        {
             for (int i = 0; i < 11; ++i)
                 ASSERT_TRUE(SaveHighScoreRecord(100000 + i, 0, u"BEST"));
+        }
         ASSERT_TRUE(s.EnterGame());
         CGameScreen* g = s.Game();
         int score = -1;
@@ -226,7 +218,9 @@ TEST(GameScreen, GameOverShowsItsLabelStopsAndHandsTheScoreOn)
             before = s.h.Elapsed();
             s.Move(m);
             if (s.ScreenId() == SCREEN_GAME)
+            {
                 ASSERT_EQ(CheckScreenPictures(g), "") << "move " << i;
+            }
         }
         ASSERT_NE(s.ScreenId(), SCREEN_GAME);
         EXPECT_EQ(s.ScreenId(), fullTable ? SCREEN_HIGHSCORES : SCREEN_NAME_ENTRY);
