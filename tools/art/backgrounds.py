@@ -290,7 +290,8 @@ def make():
     common.save_jpeg("gfx/198_title_background.jpg", title_background())
     common.save_jpeg("gfx/104_game_background.jpg", game_background())
     rgb, a = logo()
-    # drawn on black: the edge pixels are already blended with black
-    common.save_keyed("gfx/119_logo.gif", rgb, (a > 0.02).astype(float), with_mask=False)
+    # Shown on black: the edges are blended with black and the key colour is black
+    # too, so the logo looks the same whether or not a blit honours the key.
+    common.save_keyed("gfx/119_logo.gif", rgb, (a > 0.02).astype(float), with_mask=False, key=(0, 0, 0))
     rgb, a = common.strip([waiting_ring(f) for f in range(9)])
     common.save_keyed("gfx/217_waiting_ring.gif", rgb, a)
