@@ -14,6 +14,7 @@
 #include "gd205/gd205.h"
 #include "platform/testcontrol.h"
 #include "platform/windows.h"
+#include "tests/harness/RuntimeDir.h"
 #include "tests/app/TestScreens.h"
 
 namespace
@@ -96,6 +97,7 @@ private:
 class FrameworkTest : public ::testing::Test
 {
 protected:
+    CPrivateRuntimeDir runtime;   // a single-instance lock of this test's own
     void SetUp() override
     {
         TestSetVirtualClock(true, 1000);

@@ -418,6 +418,7 @@ TEST_F(ScreenTest, TemporaryScreenThatSwitchesAwayInsideItsOwnFrame)
         EXPECT_EQ(app->GetCurrentScreen(), next);
         EXPECT_EQ(FindScreen(SCREEN_FIRST), nullptr);
 
+        next->RequestSwitch(SCREEN_NONE);   // no current screen, as at exit
         DestroyAllScreens();
         log.calls.clear();
     }

@@ -18,6 +18,7 @@
 #include "gd205/gd205.h"
 #include "platform/testcontrol.h"
 #include "platform/windows.h"
+#include "tests/harness/RuntimeDir.h"
 #include "support/Settings.h"
 
 namespace
@@ -97,6 +98,7 @@ void Inject(TEST_INPUT_KIND kind, int x = 0, int y = 0)
 class WindowTest : public ::testing::Test
 {
 protected:
+    CPrivateRuntimeDir runtime;   // a single-instance lock of this test's own
     void SetUp() override
     {
         registry = Scratch(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".reg";

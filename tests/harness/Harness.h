@@ -19,7 +19,9 @@
 //   h.Finish();                       // quit: OnExit, display and window closed
 //   EXPECT_NE(h.RegistryText().find("\"SOUND_ONOFF\"=dword:00000001"), std::string::npos);
 //
-// Script times are milliseconds after Start. One harness at a time.
+// Script times are milliseconds after Start. One harness at a time. The
+// window's single-instance lock lives in a private runtime folder, so tests
+// running side by side do not find each other's window.
 #pragma once
 
 #include <functional>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "tests/harness/RuntimeDir.h"
 
 class CHarnessApp;
 
@@ -124,6 +127,7 @@ private:
     bool Pass();
     bool TimeIsUp() const;
 
+    CPrivateRuntimeDir m_runtime;   // no other test's window is found
     HarnessOptions m_options;
     std::string m_registryFile;
     CHarnessApp* m_app = nullptr;
