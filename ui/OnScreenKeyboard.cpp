@@ -95,19 +95,28 @@ COnScreenKeyboard::COnScreenKeyboard(CScreen* screen, int baseId_, int x, int y,
            y + 7, ALIGN_NEAR, depth, fillColor, outlineColor, font, letterSpacing);
 }
 
+// Detaching deletes a key (the screen's lists held the only references); a
+// key that never got onto a screen (built without one) is deleted here.
+static void DropKey(CWidget* key)
+{
+    if (key->GetScreen())
+        key->Detach();
+    else if (key->refCount == 0)
+        delete key;
+}
+
 COnScreenKeyboard::~COnScreenKeyboard()
 {
-    // Detaching deletes each key (the screen's lists held the only references).
     for (int i = specialBoxes.Count() - 1; i >= 0; --i)
-        specialBoxes[i]->Detach();
+        DropKey(specialBoxes[i]);
     for (int i = specialLabels.Count() - 1; i >= 0; --i)
-        specialLabels[i]->Detach();
+        DropKey(specialLabels[i]);
     for (int layer = 0; layer < 2; ++layer)
     {
         for (int i = charBoxes[layer].Count() - 1; i >= 0; --i)
-            charBoxes[layer][i]->Detach();
+            DropKey(charBoxes[layer][i]);
         for (int i = charLabels[layer].Count() - 1; i >= 0; --i)
-            charLabels[layer][i]->Detach();
+            DropKey(charLabels[layer][i]);
     }
 }
 

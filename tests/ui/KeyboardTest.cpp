@@ -197,6 +197,8 @@ TEST_F(KeyboardTest, DestroyDetachesEveryKeyAndIsSafeTwice)
     EXPECT_EQ(GetKeyboard(), nullptr);
     EXPECT_EQ(screen.GetDrawList().Count(), 0);
     EXPECT_EQ(screen.GetHitList().Count(), 0);
+    // Built without a screen, its keys are still freed (the leak check sees it).
+    CreateKeyboard(nullptr, 0, kX, kY, 4, 0x808080, 0, 255, font.get(), 1);
     DestroyKeyboard();
     kb = CreateKeyboard(&screen, 1000, kX, kY, 4, 0x808080, 0, 200, font.get(), 1);
     EXPECT_EQ(WidgetAt(KeyAt(2, 0))->GetId(), 1202);
