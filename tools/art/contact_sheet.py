@@ -268,7 +268,7 @@ def front_mock(kind):
         over(s, *picture(219), 180, 84 if kind != "help" else 69)
     if kind == "scores":
         box(s, 5, 109, 214, 274, (0x76, 0x76, 0x76), 128, (0xFA, 0xFA, 0xFA))
-        for i, (name, score, date) in enumerate((("WWWWWWWWWW", "999999", "12/31/2026"),
+        for i, (name, score, date) in enumerate((("Alexandra", "999999", "12/31/2026"),
                                                  ("Mirabel", "12480", "6/14/2004"), ("", "80", "1/1/2027"))):
             y = 115 + 18 * i
             rect(s, 10, y + 2, 210, y + 18, (0xFA, 0xFA, 0xF0))
