@@ -77,7 +77,7 @@ int ReadFile(const std::string& path, std::string* text)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? 0 : -1;
+        return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (size_t)info.st_size > kMaxFileSize)
     {

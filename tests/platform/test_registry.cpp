@@ -1,0 +1,502 @@
+// The registry file: every value type and hostile text round-trip, creation
+// order, sizes and limits, and the file's safety when it is damaged, cannot be
+// written, or the writer is killed halfway.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/registry_file.h"
+#include "platform/testcontrol.h"
+#include "platform/windows.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::vector<BYTE> Bytes(const std::string& text)
+{
+    return std::vector<BYTE>(text.begin(), text.end());
+}
+
+std::vector<BYTE> Utf16Bytes(const std::u16string& text, bool terminate = true)
+{
+    std::vector<BYTE> out;
+    for (char16_t c : text)
+    {
+        out.push_back((BYTE)(c & 0xFF));
+        out.push_back((BYTE)(c >> 8));
+    }
+    if (terminate)
+        out.insert(out.end(), {0, 0});
+    return out;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class Registry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* scratch = std::getenv("ORBISK_SCRATCH");
+        folder = fs::path(scratch ? scratch : "/tmp") / "registry" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        file = folder / "registry.reg";
+        TestRegistryUseFile(file.string());
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::owner_all, ignored);
+        fs::remove_all(folder, ignored);
+    }
+
+    HKEY Create(LPCWSTR path)
+    {
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, &disposition),
+                  ERROR_SUCCESS);
+        return key;
+    }
+
+    HKEY Open(LPCWSTR path)
+    {
+        HKEY key = nullptr;
+        return RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS ? key : nullptr;
+    }
+
+    static bool Query(HKEY key, LPCWSTR name, DWORD* type, std::vector<BYTE>* data)
+    {
+        DWORD size = 0;
+        if (RegQueryValueExW(key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS)
+            return false;
+        data->assign(size, 0xCD);
+        return RegQueryValueExW(key, name, nullptr, type, data->data(), &size) == ERROR_SUCCESS &&
+               size == data->size();
+    }
+
+    std::vector<std::u16string> SubkeyNames(HKEY key)
+    {
+        std::vector<std::u16string> names;
+        for (DWORD i = 0;; ++i)
+        {
+            WCHAR name[300];
+            DWORD length = 300;
+            LONG status = RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+            if (status == ERROR_NO_MORE_ITEMS)
+                return names;
+            EXPECT_EQ(status, ERROR_SUCCESS);
+            names.emplace_back(name, length);
+        }
+    }
+
+    std::vector<std::u16string> ValueNames(HKEY key)
+    {
+        std::vector<std::u16string> names;
+        for (DWORD i = 0;; ++i)
+        {
+            WCHAR name[300];
+            DWORD length = 300;
+            LONG status = RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+            if (status == ERROR_NO_MORE_ITEMS)
+                return names;
+            EXPECT_EQ(status, ERROR_SUCCESS);
+            names.emplace_back(name, length);
+        }
+    }
+
+    std::vector<fs::path> BadFiles()
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("registry.reg.bad-", 0) == 0)
+                found.push_back(entry.path());
+        return found;
+    }
+
+    fs::path folder;
+    fs::path file;
+};
+
+struct ValueCase
+{
+    std::u16string name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+std::vector<ValueCase> HostileValues()
+{
+    return {
+        {u"plain", REG_SZ, Utf16Bytes(u"VELMORA")},
+        {u"empty text", REG_SZ, Utf16Bytes(u"")},
+        {u"quotes", REG_SZ, Utf16Bytes(u"say \"hi\" \"")},
+        {u"backslashes", REG_SZ, Utf16Bytes(u"C:\\dir\\ \\\\ \\\" \\n")},
+        {u"line breaks", REG_SZ, Utf16Bytes(u"one\ntwo\r\nthree\rfour\t\x01\x1f\x7f")},
+        {u"a key line", REG_SZ, Utf16Bytes(u"x\n[HKEY_CURRENT_USER\\Evil]\n\"v\"=dword:00000001")},
+        {u"unicode", REG_SZ, Utf16Bytes(u"Ünïcødé ☃ 🪐 \u2028 \uFEFF")},
+        {u"lone surrogate", REG_SZ, Utf16Bytes(u"a\xD800z")},
+        {u"no terminator", REG_SZ, Utf16Bytes(u"abc", false)},
+        {u"inner zero", REG_SZ, Utf16Bytes(std::u16string(u"a\0b", 3))},
+        {u"odd length", REG_SZ, {0x41, 0x00, 0x00}},
+        {u"dword", REG_DWORD, {0x2A, 0, 0, 0}},
+        {u"dword max", REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {u"short dword", REG_DWORD, {1, 2, 3}},
+        {u"binary", REG_BINARY, {0x00, 0xFF, 0x10, 0x0A, 0x0D}},
+        {u"empty binary", REG_BINARY, {}},
+        {u"qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {u"multi", REG_MULTI_SZ, Utf16Bytes(std::u16string(u"a\0bc\0", 5))},
+        {u"odd type", 0x12345678u, Bytes("anything")},
+        {u"name with \"quotes\" and \\ and\nbreak", REG_DWORD, {7, 0, 0, 0}},
+        {u"@", REG_SZ, Utf16Bytes(u"not the default value")},
+        {u"", REG_SZ, Utf16Bytes(u"the default value")},
+    };
+}
+
+TEST_F(Registry, EveryTypeAndHostileTextReadBackByteForByte)
+{
+    HKEY key = Create(u"Software\\Velmora\\Orbisk");
+    ASSERT_NE(key, nullptr);
+    const auto values = HostileValues();
+    for (const auto& value : values)
+        ASSERT_EQ(RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), (DWORD)value.data.size()),
+                  ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+    TestRegistryReload();
+    key = Open(u"Software\\Velmora\\Orbisk");
+    ASSERT_NE(key, nullptr);
+    for (const auto& value : values)
+    {
+        SCOPED_TRACE(std::string(value.name.begin(), value.name.end()));
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        ASSERT_TRUE(Query(key, value.name.c_str(), &type, &data));
+        EXPECT_EQ(type, value.type);
+        EXPECT_EQ(data, value.data);
+    }
+    EXPECT_EQ(ValueNames(key).size(), values.size());
+    RegCloseKey(key);
+
+    // The file stays readable to a person: plain values in their plain forms,
+    // and the injected key line stays inside its string.
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(text.rfind("REGEDIT4\n", 0), 0u);
+    EXPECT_NE(text.find("\"plain\"=\"VELMORA\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"dword\"=dword:0000002a\n"), std::string::npos);
+    EXPECT_EQ(text.find("\n[HKEY_CURRENT_USER\\Evil]"), std::string::npos);
+}
+
+TEST_F(Registry, SubkeysAndValuesEnumerateInCreationOrderAcrossSaveAndLoad)
+{
+    HKEY parent = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\0");
+    for (LPCWSTR name : {u"10", u"2", u"b", u"A", u"0"})
+    {
+        HKEY child = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(parent, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(child);
+    }
+    const DWORD one = 1;
+    for (LPCWSTR name : {u"RECORD_SCORE", u"PLAYER_NAME", u"RECORD_FINISH_DATE"})
+        RegSetValueExW(parent, name, 0, REG_DWORD, (const BYTE*)&one, 4);
+    // Setting a value again keeps its place; the name's case is the first one's.
+    const DWORD two = 2;
+    RegSetValueExW(parent, u"record_score", 0, REG_DWORD, (const BYTE*)&two, 4);
+    const std::vector<std::u16string> keys = {u"10", u"2", u"b", u"A", u"0"};
+    const std::vector<std::u16string> values = {u"RECORD_SCORE", u"PLAYER_NAME", u"RECORD_FINISH_DATE"};
+    EXPECT_EQ(SubkeyNames(parent), keys);
+    EXPECT_EQ(ValueNames(parent), values);
+    RegCloseKey(parent);
+
+    TestRegistryReload();
+    parent = Open(u"SOFTWARE\\velmora\\orbisk\\tournaments\\0"); // names compare without case
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(SubkeyNames(parent), keys);
+    EXPECT_EQ(ValueNames(parent), values);
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    ASSERT_TRUE(Query(parent, u"Record_Score", &type, &data));
+    EXPECT_EQ(data, (std::vector<BYTE>{2, 0, 0, 0}));
+    RegCloseKey(parent);
+}
+
+TEST_F(Registry, QueryInfoAndBufferSizesFollowTheSystemsRules)
+{
+    HKEY key = Create(u"Software\\Velmora\\Orbisk");
+    HKEY child = nullptr;
+    RegCreateKeyExW(key, u"Tournaments", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
+    RegCloseKey(child);
+    std::vector<BYTE> text = Utf16Bytes(u"Ada");
+    RegSetValueExW(key, u"PLAYER_NAME", 0, REG_SZ, text.data(), (DWORD)text.size());
+    const DWORD number = 5;
+    RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&number, 4);
+
+    DWORD subKeys = 9, longestKey = 9, values = 9, longestName = 9, largest = 9;
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longestKey, nullptr, &values, &longestName,
+                               &largest, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 1u);
+    EXPECT_EQ(longestKey, 11u);
+    EXPECT_EQ(values, 2u);
+    EXPECT_EQ(longestName, 11u);
+    EXPECT_EQ(largest, 8u);
+
+    // A name buffer must hold the zero too; enumeration ends with NO_MORE_ITEMS.
+    WCHAR name[12];
+    DWORD length = 11;
+    EXPECT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    length = 12;
+    EXPECT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(length, 11u);
+    EXPECT_EQ(std::u16string(name), u"Tournaments");
+    length = 12;
+    EXPECT_EQ(RegEnumKeyExW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+
+    // A data buffer too small: MORE_DATA with the size needed, nothing written.
+    BYTE data[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    DWORD size = 7, type = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"PLAYER_NAME", nullptr, &type, data, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(data[0], 0xEE);
+    size = 0;
+    EXPECT_EQ(RegEnumValueW(key, 1, name, &(length = 12), nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, (DWORD)REG_DWORD);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(RegQueryValueExW(key, u"MISSING", nullptr, &type, data, &(size = 8)), ERROR_FILE_NOT_FOUND);
+
+    HKEY missing = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Nobody", 0, KEY_ALL_ACCESS, &missing),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(missing, nullptr);
+    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE); // closed twice
+    EXPECT_EQ(RegQueryValueExW(key, u"N", nullptr, &type, data, &(size = 8)), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, NamesAndDataAboveTheLimitsAreRefused)
+{
+    HKEY key = Create(u"Software\\Velmora\\Orbisk");
+    const std::u16string longKey(256, u'k');
+    const std::u16string longValue(16384, u'v');
+    HKEY child = nullptr;
+    const std::u16string badKeys[] = {longKey, u"a\\\\b", u"\\lead", u"tab\there", u"lone\xDC00"};
+    for (const auto& name : badKeys)
+        EXPECT_EQ(RegCreateKeyExW(key, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+                  ERROR_INVALID_PARAMETER);
+    const std::u16string okKey(255, u'k');
+    EXPECT_EQ(RegCreateKeyExW(key, okKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(child);
+
+    const BYTE byte = 1;
+    EXPECT_EQ(RegSetValueExW(key, longValue.c_str(), 0, REG_BINARY, &byte, 1), ERROR_INVALID_PARAMETER);
+    // A size far above the limit is refused before anything is read or kept.
+    EXPECT_EQ(RegSetValueExW(key, u"huge", 0, REG_BINARY, &byte, 0xFFFFFFF0u), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExW(key, u"huge", 0, REG_BINARY, &byte, REG_MAX_DATA + 1), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExW(key, u"null data", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
+    std::vector<BYTE> largest(REG_MAX_DATA, 0x5A);
+    EXPECT_EQ(RegSetValueExW(key, u"largest", 0, REG_BINARY, largest.data(), (DWORD)largest.size()), ERROR_SUCCESS);
+    DWORD type = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"huge", nullptr, &type, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AnUnreadableFileIsKeptAsideAndNeverOverwritten)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"garbage", "\x7F" "ELF\x01\x02 not a registry at all"},
+        {"cut in a string", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=\"unterminated\n"},
+        {"malformed UTF-8", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=\"\xC3\x28\"\n"},
+        {"value before a key", "REGEDIT4\n\"a\"=dword:00000001\n"},
+        {"another root", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n"},
+        {"short dword", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:1\n"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& bad : BadFiles())
+            fs::remove(bad);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        TestRegistryReload();
+
+        // The program goes on from an empty registry...
+        EXPECT_EQ(Open(u"Software"), nullptr);
+        auto bad = BadFiles();
+        ASSERT_EQ(bad.size(), 1u);
+        EXPECT_EQ(ReadAll(bad[0]), c.text);
+
+        // ...and its next save writes a fresh file beside the kept one.
+        HKEY key = Create(u"Software\\Velmora");
+        const DWORD number = 3;
+        RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&number, 4);
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+        EXPECT_EQ(ReadAll(bad[0]), c.text);
+        EXPECT_NE(ReadAll(file).find("\"N\"=dword:00000003"), std::string::npos);
+    }
+}
+
+TEST_F(Registry, AFolderThatCannotBeWrittenLosesNothing)
+{
+    HKEY key = Create(u"Software\\Velmora\\Orbisk");
+    const DWORD first = 1;
+    RegSetValueExW(key, u"SOUND_ONOFF", 0, REG_DWORD, (const BYTE*)&first, 4);
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    const std::string saved = ReadAll(file);
+
+    // A folder where the temporary file should go blocks every save, even for
+    // a user that may write anywhere.
+    fs::create_directory(folder / "registry.reg.tmp");
+    key = Open(u"Software\\Velmora\\Orbisk");
+    const DWORD second = 0;
+    RegSetValueExW(key, u"SOUND_ONOFF", 0, REG_DWORD, (const BYTE*)&second, 4);
+    RegSetValueExW(key, u"MUSIC_ONOFF", 0, REG_DWORD, (const BYTE*)&second, 4);
+    EXPECT_NE(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(ReadAll(file), saved);
+
+    // What was set is still there, and goes out with the next save that can.
+    fs::remove(folder / "registry.reg.tmp");
+    key = Open(u"Software\\Velmora\\Orbisk");
+    EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    TestRegistryReload();
+    key = Open(u"Software\\Velmora\\Orbisk");
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    ASSERT_TRUE(Query(key, u"MUSIC_ONOFF", &type, &data));
+    EXPECT_EQ(data, (std::vector<BYTE>{0, 0, 0, 0}));
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AFolderThatCannotBeMadeFailsTheSaveQuietly)
+{
+    std::ofstream(folder / "occupied") << "a file where the folder would be";
+    TestRegistryUseFile((folder / "occupied" / "orbisk" / "registry.reg").string());
+    HKEY key = Create(u"Software");
+    EXPECT_NE(key, nullptr);
+    EXPECT_EQ(RegCloseKey(key), ERROR_CANTWRITE);
+    EXPECT_EQ(ReadAll(folder / "occupied"), "a file where the folder would be");
+}
+
+TEST_F(Registry, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewState)
+{
+    // Each state is a counter and a large value derived from it, so a torn
+    // file would show as a mismatch or as a file that cannot be read.
+    constexpr size_t kBlob = 256 * 1024;
+    std::mt19937 random(20261221);
+    int statesRead = 0;
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE(round);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            TestRegistryUseFile(file.string());
+            std::vector<BYTE> blob(kBlob);
+            for (DWORD n = 0;; ++n)
+            {
+                HKEY key = nullptr;
+                RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &key, nullptr);
+                std::fill(blob.begin(), blob.end(), (BYTE)n);
+                RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&n, 4);
+                RegSetValueExW(key, u"BLOB", 0, REG_BINARY, blob.data(), (DWORD)blob.size());
+                RegCloseKey(key);
+            }
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(1000, 60000)(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        TestRegistryReload();
+        EXPECT_TRUE(BadFiles().empty());
+        HKEY key = Open(u"Software\\Velmora\\Orbisk");
+        if (!key)
+        {
+            EXPECT_FALSE(fs::exists(file)); // killed before the first save
+            continue;
+        }
+        DWORD type = 0;
+        std::vector<BYTE> n, blob;
+        ASSERT_TRUE(Query(key, u"N", &type, &n));
+        ASSERT_TRUE(Query(key, u"BLOB", &type, &blob));
+        ASSERT_EQ(blob.size(), kBlob);
+        EXPECT_EQ(std::count(blob.begin(), blob.end(), n[0]), (long)kBlob);
+        RegCloseKey(key);
+        ++statesRead;
+    }
+    EXPECT_GT(statesRead, 6);
+}
+
+TEST_F(Registry, ADeletedKeysHandleAnswersWithoutHarm)
+{
+    HKEY key = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\0\\3");
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0\\3"), ERROR_SUCCESS);
+    const DWORD n = 1;
+    EXPECT_EQ(RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&n, 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    HKEY parent = Open(u"Software\\Velmora\\Orbisk\\Tournaments\\0");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_TRUE(SubkeyNames(parent).empty());
+    RegCloseKey(parent);
+}
+
+// The reader against text a person might write by hand.
+TEST(RegistryText, AcceptsWhatTheWriterWritesAndHandEdits)
+{
+    using namespace platform_detail;
+    const std::string text = "\xEF\xBB\xBFREGEDIT4\r\n"
+                             "; a comment\r\n"
+                             "\r\n"
+                             "[hkey_current_user\\Software\\Velmora]\r\n"
+                             "\"N\"=dword:0000002A\r\n"
+                             "@=\"default\"\r\n"
+                             "\"T\"=hex(2):41,00,00,00\r\n"
+                             "[HKEY_CURRENT_USER\\software\\velmora\\Orbisk]\r\n";
+    RegNode root;
+    std::string error;
+    ASSERT_TRUE(ParseRegistryText(text, &root, &error)) << error;
+    ASSERT_EQ(root.subkeys.size(), 1u);
+    RegNode* velmora = root.subkeys[0]->FindSubkey(u"VELMORA");
+    ASSERT_NE(velmora, nullptr);
+    EXPECT_EQ(velmora->subkeys.size(), 1u);
+    ASSERT_EQ(velmora->values.size(), 3u);
+    EXPECT_EQ(velmora->values[0].data, (std::vector<BYTE>{0x2A, 0, 0, 0}));
+    EXPECT_EQ(velmora->values[1].name, u"");
+    EXPECT_EQ(velmora->values[2].type, (DWORD)REG_EXPAND_SZ);
+
+    // Writing and reading again gives the same text.
+    const std::string written = WriteRegistryText(root);
+    RegNode again;
+    ASSERT_TRUE(ParseRegistryText(written, &again, &error)) << error;
+    EXPECT_EQ(WriteRegistryText(again), written);
+}
+
+} // namespace
