@@ -372,6 +372,78 @@ void CSoundSystem::MixLocked(BYTE* buffer, DWORD bytes)
     }
 }
 
+namespace
+{
+enum class Pan
+{
+    Mono,
+    Centre,
+    Side
+};
+
+// Adds frames of one sample voice to the effect accumulators, from position
+// (24.8) on, until the frames are done or the sample ends (a looping sample
+// wraps once it reaches its length). Returns false when the voice ended.
+template <bool k8Bit, Pan kPan>
+bool MixSamples(const BYTE* data, DWORD length, DWORD step, bool loop, int e, int leftFactor, int rightFactor,
+                DWORD& position, int* left, int* right, DWORD frames)
+{
+    DWORD f = 0;
+    while (f < frames)
+    {
+        if (loop && position >= length)
+            position -= length;
+        if (position >= length)
+            return false;
+        // Frames until the position reaches the length.
+        DWORD run = frames - f;
+        if (step != 0)
+        {
+            uint64_t reads = ((uint64_t)length - position + step - 1) / step;
+            if (reads < run)
+                run = (DWORD)reads;
+        }
+        for (DWORD i = 0; i < run; ++i, ++f)
+        {
+            DWORD index = position >> 8;
+            int s = k8Bit ? ((int)data[index] - 128) * 256
+                          : (int)(int16_t)(uint16_t)(data[2 * index] | (data[2 * index + 1] << 8));
+            if (kPan == Pan::Side)
+            {
+                left[f] += leftFactor * s;
+                right[f] += rightFactor * s;
+            }
+            else
+            {
+                left[f] += s * e;
+                if (kPan == Pan::Centre)
+                    right[f] += s * e;
+            }
+            position += step;
+        }
+    }
+    return true;
+}
+
+template <bool k8Bit>
+bool MixSamplesPanned(Pan pan, const BYTE* data, DWORD length, DWORD step, bool loop, int e, int leftFactor,
+                      int rightFactor, DWORD& position, int* left, int* right, DWORD frames)
+{
+    switch (pan)
+    {
+    case Pan::Mono:
+        return MixSamples<k8Bit, Pan::Mono>(data, length, step, loop, e, leftFactor, rightFactor, position, left,
+                                            right, frames);
+    case Pan::Centre:
+        return MixSamples<k8Bit, Pan::Centre>(data, length, step, loop, e, leftFactor, rightFactor, position, left,
+                                              right, frames);
+    default:
+        return MixSamples<k8Bit, Pan::Side>(data, length, step, loop, e, leftFactor, rightFactor, position, left,
+                                            right, frames);
+    }
+}
+} // namespace
+
 void CSoundSystem::MixVoice(CSampleVoice& voice, DWORD frames)
 {
     if (voice.m_stopped || voice.m_paused)
@@ -381,46 +453,21 @@ void CSoundSystem::MixVoice(CSampleVoice& voice, DWORD frames)
         voice.m_step = (DWORD)(((uint64_t)voice.m_frequency * 65536) / ((uint64_t)m_rate * 256));
         voice.m_frequencyChanged = false;
     }
-    const BYTE* data = voice.m_data;
-    const DWORD length = voice.m_length;
-    const DWORD step = voice.m_step;
     const int e = (int)voice.m_effectiveVolume;
-    const bool loop = voice.m_loop;
-    const bool is8bit = voice.m_8bit;
+    const int pan = (int)voice.m_pan;
+    const int t = 2 * e;
+    const int r = (pan * t) >> 8;
+    Pan mode = !m_stereo ? Pan::Mono : (pan == 128 ? Pan::Centre : Pan::Side);
     DWORD position = voice.m_position;
-    int pan = (int)voice.m_pan;
-    int t = 2 * e;
-    int r = (pan * t) >> 8;
-    for (DWORD f = 0; f < frames; ++f)
-    {
-        if (loop && position >= length)
-            position -= length;
-        if (position >= length)
-        {
-            voice.m_position = position;
-            voice.Stop();
-            return;
-        }
-        DWORD index = position >> 8;
-        int s = is8bit ? ((int)data[index] - 128) * 256
-                       : (int)(int16_t)(uint16_t)(data[2 * index] | (data[2 * index + 1] << 8));
-        if (!m_stereo)
-        {
-            m_sampleLeft[f] += s * e;
-        }
-        else if (pan == 128)
-        {
-            m_sampleLeft[f] += s * e;
-            m_sampleRight[f] += s * e;
-        }
-        else
-        {
-            m_sampleLeft[f] += (t - r) * s;
-            m_sampleRight[f] += r * s;
-        }
-        position += step;
-    }
+    bool playing = voice.m_8bit ? MixSamplesPanned<true>(mode, voice.m_data, voice.m_length, voice.m_step,
+                                                         voice.m_loop, e, t - r, r, position, m_sampleLeft,
+                                                         m_sampleRight, frames)
+                                : MixSamplesPanned<false>(mode, voice.m_data, voice.m_length, voice.m_step,
+                                                          voice.m_loop, e, t - r, r, position, m_sampleLeft,
+                                                          m_sampleRight, frames);
     voice.m_position = position;
+    if (!playing)
+        voice.Stop();
 }
 
 CSoundSystem* GetSoundSystem()
