@@ -66,12 +66,12 @@ const Picture kPictures[] = {
     {126, u"GIF", 22, 11, 1, PLAIN},     {127, u"GIF", 22, 11, 1, PLAIN},
 };
 
-struct FontSpec
+struct FontStrip
 {
     int id;
     int height;
 };
-const FontSpec kFonts[] = {{117, 15}, {122, 12}, {123, 35}, {175, 13}};
+const FontStrip kFonts[] = {{117, 15}, {122, 12}, {123, 35}, {175, 13}};
 
 std::string Narrow(const char16_t* s)
 {
@@ -222,7 +222,7 @@ TEST_F(Inventory, ScriptIsReadableAndListsEveryPictureFontAndIconOnce)
     }
     for (const Picture& p : kPictures)
         EXPECT_TRUE(seen.count({Narrow(p.type), p.id})) << Narrow(p.type) << " " << p.id;
-    for (const FontSpec& f : kFonts)
+    for (const FontStrip& f : kFonts)
         EXPECT_TRUE(seen.count({"GIF", f.id})) << "font " << f.id;
     EXPECT_TRUE(seen.count({"ICON", 1}));
 }
@@ -429,12 +429,12 @@ TEST_F(Inventory, MissionPanelSlotsSitUnderTheItemsAndBricks)
 
 TEST_F(Inventory, FontsHaveTheirHeightsAndEveryGlyph)
 {
-    for (const FontSpec& spec : kFonts)
+    for (const FontStrip& strip : kFonts)
     {
-        SCOPED_TRACE("font " + std::to_string(spec.id));
-        CGapiBitmapFont* f = Font(spec.id);
+        SCOPED_TRACE("font " + std::to_string(strip.id));
+        CGapiBitmapFont* f = Font(strip.id);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(static_cast<int>(f->GetHeight()), spec.height);
+        EXPECT_EQ(static_cast<int>(f->GetHeight()), strip.height);
         const DWORD key = f->GetColorKey();
         EXPECT_EQ(key, f->GetPixel(0, 4));
         for (char16_t c = u' '; c <= u'~'; ++c)
