@@ -4,7 +4,8 @@
 // each non-empty cell has exactly one picture and no other cell has any;
 // after every visit the game screen holds nothing.
 //
-// ORBISK_SOAK_GAMES sets the number of games (100 by default).
+// The games are shared out over four shards that CTest runs side by side;
+// ORBISK_SOAK_GAMES sets the number of games in all (100 by default).
 #include "GameSession.h"
 
 #include <gtest/gtest.h>
@@ -69,12 +70,19 @@ void Act(GameSession& s, BotRandom& rnd)
 }
 }  // namespace
 
-TEST(Soak, BotGamesKeepThePicturesAndTheScreenClean)
+const int kShards = 4;
+
+class Soak : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(Soak, BotGamesKeepThePicturesAndTheScreenClean)
 {
     GameSession s;
     ASSERT_TRUE(s.Start());
-    BotRandom rnd(20261221);
-    int games = SoakGames(), over = 0, exits = 0, moves = 0;
+    int shard = GetParam();
+    BotRandom rnd(20261221u + 7919u * (uint32_t)shard);
+    int games = (SoakGames() + kShards - 1 - shard) / kShards, over = 0, exits = 0, moves = 0;
     long bestScore = 0;
     for (int game = 0; game < games; ++game)
     {
@@ -115,8 +123,10 @@ TEST(Soak, BotGamesKeepThePicturesAndTheScreenClean)
     RecordProperty("exits", exits);
     RecordProperty("moves", moves);
     RecordProperty("best_score", (int)bestScore);
-    std::printf("soak: %d games (%d to the end, %d left by exit), %d moves, best score %ld\n", games, over, exits,
+    std::printf("soak shard %d: %d games (%d to the end, %d left by exit), %d moves, best score %ld\n", shard, games, over, exits,
                 moves, bestScore);
     EXPECT_GT(over, games / 4);
     EXPECT_GT(bestScore, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, Soak, ::testing::Range(0, kShards));
