@@ -15,6 +15,7 @@ packages=(
   libsdl2-dev libgif-dev libturbojpeg0-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
   xvfb xdotool x11-utils openbox imagemagick sox
+  python3-pil python3-numpy fonts-dejavu-core xfonts-base
 )
 
 as_root() {
