@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "app/FirstScreen.h"
 #include "app/Screen.h"
 #include "gd205/png.h"
+#include "platform/windows.h"
 #include "screens/ScreenSetup.h"
 #include "sound/Module.h"
 #include "sound/Sample.h"
@@ -22,6 +26,41 @@
 #include "tests/harness/Harness.h"
 
 namespace flow {
+
+// One run of the program on the harness, with its sound output (buffers are
+// mixed when the test pulls them). When the run is over the window class is
+// given back too, so that a test can start the program again in the same
+// process.
+inline HarnessOptions WithSound(HarnessOptions options)
+{
+    options.withSound = true;
+    options.pullAudio = true;
+    // Tests of one executable may run side by side in one scratch folder.
+    if (options.registryFile.empty())
+    {
+        const char* scratch = std::getenv("ORBISK_SCRATCH");
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        options.registryFile = std::string(scratch ? scratch : "/tmp") + "/session-" +
+                               (test ? test->name() : "none") + "-" + std::to_string(getpid()) + ".reg";
+        std::remove(options.registryFile.c_str());
+    }
+    return options;
+}
+
+class CSession
+{
+public:
+    explicit CSession(const HarnessOptions& options = HarnessOptions()) : h(WithSound(options)) {}
+    ~CSession()
+    {
+        h.Finish();
+        UnregisterClassW(h.App().GetWindowClass(), nullptr);
+    }
+    CSession(const CSession&) = delete;
+    CSession& operator=(const CSession&) = delete;
+
+    CHarness h;
+};
 
 inline int CurrentId(CHarness& h)
 {
@@ -36,21 +75,25 @@ inline bool StartToMenu(CHarness& h)
     RegisterProgramScreens();
     if (!h.Start())
         return false;
-    return h.RunUntil([&] { return CurrentId(h) == SCREEN_MENU; }, 10000);
+    for (int i = 0; i < 60 && CurrentId(h) != SCREEN_MENU && !h.HasEnded(); i++)
+        h.RunFrames(1);
+    return CurrentId(h) == SCREEN_MENU;
 }
 
-// A tap now, and the frames that follow it.
-inline void TapNow(CHarness& h, int x, int y, DWORD after = 400)
+// A tap now, and the frames that follow it. Waits count frames, not time:
+// the sound output's mixing thread moves the virtual clock on as well.
+inline void TapNow(CHarness& h, int x, int y, int frames = 12)
 {
-    DWORD at = h.Elapsed() + 10;
-    h.Tap(at, x, y);
-    h.RunUntilTime(at + after);
+    h.Tap(h.Elapsed() + 1, x, y);
+    h.RunFrames(frames);
 }
 
 inline bool GoTo(CHarness& h, int x, int y, int screen)
 {
     TapNow(h, x, y);
-    return h.RunUntil([&] { return CurrentId(h) == screen; }, 3000);
+    for (int i = 0; i < 60 && CurrentId(h) != screen && !h.HasEnded(); i++)
+        h.RunFrames(1);
+    return CurrentId(h) == screen;
 }
 
 inline DWORD Stored(const WCHAR* name)
@@ -69,21 +112,28 @@ inline bool MusicPlaying()
     return g_frontEndMusic && g_frontEndMusic->IsPlaying();
 }
 
-// Pulls up to count buffers of the sound output (waiting briefly for the
-// mixing thread to fill each) and tells whether any of them holds sound.
+// Takes the next buffer of the sound output, waiting briefly for the mixing
+// thread to fill it.
+inline bool PullOne(CHarness& h, std::vector<BYTE>* data)
+{
+    for (int tries = 0; tries < 400; tries++)
+    {
+        if (h.PullAudio(data))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Pulls up to count buffers of the sound output and tells whether any of
+// them holds sound.
 inline bool AudioHeard(CHarness& h, int count)
 {
-    CSoundSystem* sound = GetSoundSystem();
-    bool sixteen = sound->Is16Bit();
+    bool sixteen = GetSoundSystem()->Is16Bit();
     std::vector<BYTE> data;
     bool heard = false;
-    for (int i = 0; i < count; i++)
+    for (int i = 0; i < count && PullOne(h, &data); i++)
     {
-        bool got = false;
-        for (int tries = 0; tries < 400 && !(got = h.PullAudio(&data)); tries++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (!got)
-            break;
         if (sixteen)
         {
             for (size_t b = 0; b + 1 < data.size(); b += 2)
@@ -96,6 +146,15 @@ inline bool AudioHeard(CHarness& h, int count)
         }
     }
     return heard;
+}
+
+// Mixes sound until the click has played out.
+inline void DrainClick(CHarness& h)
+{
+    std::vector<BYTE> data;
+    for (int i = 0; i < 100 && ClickPlaying() && PullOne(h, &data); i++)
+    {
+    }
 }
 
 // A widget of the current screen's draw list of the given class and id.

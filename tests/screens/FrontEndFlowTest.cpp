@@ -41,7 +41,8 @@ bool KeyExists(const WCHAR* path)
 
 TEST(FirstScreen, FirstRunStoresDefaultsMakesTheKeysAndOpensWithMusic)
 {
-    CHarness h;
+    CSession session;
+    CHarness& h = session.h;
     RegisterProgramScreens();
     ASSERT_TRUE(h.Start());
 
@@ -87,7 +88,7 @@ TEST(FirstScreen, FirstRunStoresDefaultsMakesTheKeysAndOpensWithMusic)
     EXPECT_EQ(FindScreen(SCREEN_FIRST), nullptr);
     EXPECT_TRUE(MusicPlaying());
 
-    h.RunFor(1000);
+    h.RunFrames(30);
     EXPECT_EQ(CurrentId(h), SCREEN_MENU) << "a tap of the opening reached the menu";
     SaveFrame(h, "main_menu");
     CGapiSurface* menu = GetImageSurface(169, u"JPEG", false, 100);
@@ -120,7 +121,8 @@ TEST(FirstScreen, StoredSettingsAreAppliedAndMusicOffKeepsTheOpeningSilent)
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    CHarness h(options);
+    CSession session(options);
+    CHarness& h = session.h;
     ASSERT_TRUE(StartToMenu(h));
 
     EXPECT_FALSE(g_soundOn);
@@ -161,26 +163,30 @@ TEST(MainMenu, TapsSelectTheItemUnderThemAndAlwaysClick)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CHarness h;
+        CSession session;
+    CHarness& h = session.h;
         ASSERT_TRUE(StartToMenu(h));
         EXPECT_FALSE(ClickPlaying());
-        TapNow(h, c.x, c.y, 600);
+        TapNow(h, c.x, c.y, 20);
         if (c.screen < 0)
         {
-            EXPECT_TRUE(h.HasEnded());
+            EXPECT_TRUE(h.HasEnded()) << "on screen " << CurrentId(h) << " at " << h.Elapsed();
             EXPECT_TRUE(Contains(h.RegistryText(), "\"MUSIC_VOLUME\"=dword:00000020"));
             continue;
         }
         EXPECT_FALSE(h.HasEnded());
         EXPECT_EQ(CurrentId(h), c.screen);
         if (c.screen == SCREEN_MENU)
+        {
             EXPECT_TRUE(ClickPlaying());
+        }
     }
 }
 
 TEST(MainMenu, HighlightBarIsFilledAndOutlinedAfterEachResize)
 {
-    CHarness h;
+    CSession session;
+    CHarness& h = session.h;
     ASSERT_TRUE(StartToMenu(h));
     auto* menu = dynamic_cast<CMainMenuScreen*>(h.CurrentScreen());
     ASSERT_NE(menu, nullptr);
@@ -215,7 +221,8 @@ TEST(Options, ChangesTakeEffectAtOnceAndPersistThroughPlayAndARestart)
     HarnessOptions options;
     options.registryFile = ScratchFile("options.reg");
     {
-        CHarness h(options);
+        CSession session(options);
+    CHarness& h = session.h;
         ASSERT_TRUE(StartToMenu(h));
         ASSERT_TRUE(GoTo(h, OPTIONS_X, OPTIONS_Y, SCREEN_OPTIONS));
         SaveFrame(h, "options");
@@ -228,6 +235,7 @@ TEST(Options, ChangesTakeEffectAtOnceAndPersistThroughPlayAndARestart)
         EXPECT_TRUE(MusicPlaying());
 
         // The sound volume slider's left end: volume 0, the switch untouched.
+        DrainClick(h);
         TapNow(h, 100, 146);
         EXPECT_EQ(GetSoundVolume(), 0);
         EXPECT_EQ(Stored(u"SOUND_VOLUME"), 0u);
@@ -249,7 +257,7 @@ TEST(Options, ChangesTakeEffectAtOnceAndPersistThroughPlayAndARestart)
         EXPECT_EQ(Stored(u"SOUND_ONOFF"), 0u);
 
         // PLAY writes the settings before the game starts.
-        TapNow(h, 200, 90, 50);
+        TapNow(h, 200, 90, 3);
         EXPECT_EQ(CurrentId(h), SCREEN_GAME);
         std::string file = h.RegistryText();
         EXPECT_TRUE(Contains(file, "\"SOUND_ONOFF\"=dword:00000000"));
@@ -259,7 +267,8 @@ TEST(Options, ChangesTakeEffectAtOnceAndPersistThroughPlayAndARestart)
 
     // The program starts again with what was saved.
     options.keepRegistry = true;
-    CHarness h(options);
+    CSession session(options);
+    CHarness& h = session.h;
     ASSERT_TRUE(StartToMenu(h));
     EXPECT_FALSE(g_soundOn);
     EXPECT_FALSE(g_musicOn);
@@ -287,7 +296,8 @@ TEST(Options, ChangesTakeEffectAtOnceAndPersistThroughPlayAndARestart)
 
 TEST(Help, ShowsTheRulesFromTheTopAndScrollsToTheLastRowSilently)
 {
-    CHarness h;
+    CSession session;
+    CHarness& h = session.h;
     ASSERT_TRUE(StartToMenu(h));
     for (int visit = 0; visit < 2; visit++)
     {
@@ -315,10 +325,13 @@ TEST(Help, ShowsTheRulesFromTheTopAndScrollsToTheLastRowSilently)
             SaveFrame(h, "help_bottom");
 
         // MENU makes no sound.
+        DrainClick(h);
+        ASSERT_FALSE(ClickPlaying());
         ASSERT_TRUE(GoTo(h, 25, 74, SCREEN_MENU));
         EXPECT_FALSE(ClickPlaying());
     }
     ASSERT_TRUE(GoTo(h, HELP_X, HELP_Y, SCREEN_HELP));
+    DrainClick(h);
     ASSERT_TRUE(GoTo(h, 200, 74, SCREEN_GAME));
     EXPECT_FALSE(ClickPlaying());
 }
@@ -342,7 +355,8 @@ TEST(HighScores, ElevenRecordsScrollAndTheRowsAreDrawn)
         std::fwrite(all.data(), 1, all.size(), f);
         std::fclose(f);
     }
-    CHarness h(options);
+    CSession session(options);
+    CHarness& h = session.h;
     ASSERT_TRUE(StartToMenu(h));
     ASSERT_TRUE(GoTo(h, HALL_X, HALL_Y, SCREEN_HIGHSCORES));
     SaveFrame(h, "high_scores_top");
@@ -389,7 +403,8 @@ TEST(HighScores, HostileRegistryShowsWhatItCan)
         std::fwrite(all.data(), 1, all.size(), f);
         std::fclose(f);
     }
-    CHarness h(options);
+    CSession session(options);
+    CHarness& h = session.h;
     ASSERT_TRUE(StartToMenu(h));
     ASSERT_EQ(TournamentSubkeys(), 1003) << "the fixture did not load";
     ASSERT_TRUE(GoTo(h, HALL_X, HALL_Y, SCREEN_HIGHSCORES));
@@ -418,16 +433,17 @@ POINT KeyCentre(int row, int k)
 
 void TapKey(CHarness& h, POINT p)
 {
-    TapNow(h, p.x, p.y, 300);
+    TapNow(h, p.x, p.y, 8);
 }
 
 TEST(NameEntry, KeysClickTheFieldTakesTenCharactersAndOkSavesEvenAnEmptyName)
 {
-    CHarness h;
+    CSession session;
+    CHarness& h = session.h;
     ASSERT_TRUE(StartToMenu(h));
     h.CurrentScreen()->RequestSwitch(SCREEN_NAME_ENTRY);
     ASSERT_EQ(CurrentId(h), SCREEN_NAME_ENTRY);
-    h.RunFor(200);
+    h.RunFrames(6);
     SaveFrame(h, "name_entry");
     auto* entry = dynamic_cast<CNameEntryScreen*>(h.CurrentScreen());
     ASSERT_NE(entry, nullptr);
@@ -464,10 +480,11 @@ TEST(NameEntry, KeysClickTheFieldTakesTenCharactersAndOkSavesEvenAnEmptyName)
 
 TEST(NameEntry, CancelLeavesTheRegistryAsItWas)
 {
-    CHarness h;
+    CSession session;
+    CHarness& h = session.h;
     ASSERT_TRUE(StartToMenu(h));
     h.CurrentScreen()->RequestSwitch(SCREEN_NAME_ENTRY);
-    h.RunFor(200);
+    h.RunFrames(6);
     TapKey(h, KeyCentre(1, 0));  // q
     std::string before = h.RegistryText();
     TapNow(h, 30, 248);
