@@ -197,3 +197,19 @@ TEST_F(SoundOutputTest, GameThreadPlaysWhileTheMixingThreadMixes)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(system->GetVoice(i), nullptr);
 }
+
+TEST(SoundOutputDevice, TheDesktopDeviceKeepsTheRefillCycleGoing)
+{
+    // SDL's dummy driver, or the silent device when it offers none: either
+    // hands every buffer back at the real rate.
+    SoundConfig config = {11025, 0, 0, 3, 8};
+    ASSERT_TRUE(OpenSound(config));
+    LoadedSample sample(std::vector<uint8_t>(2 * 2205, 0x30)); // 0.2 s
+    g_ends = 0;
+    ASSERT_GE(GetSoundSystem()->PlaySample(&sample.data, &RecordEnd, nullptr), 3);
+    for (int i = 0; i < 300 && g_ends == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(g_ends.load(), 1);
+    EXPECT_NE(g_endThread.load(), std::this_thread::get_id());
+    CloseSound();
+}
