@@ -377,7 +377,8 @@ void CApplication::FullScreenOn()
     SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
     if (taskBar)
         ShowWindow(taskBar, SW_HIDE);
-    MoveWindow(window, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+    // The window keeps the place and size the user gave it: on the desktop,
+    // covering the screen is the user's choice (F11), not the program's.
 }
 
 void CApplication::FullScreenOff()

@@ -64,5 +64,9 @@ int main()
         if (result == 0 && app.WasErrorShown())
             result = 1;
     }
+    // The exit status keeps only the low eight bits: a failure whose low
+    // byte is zero must not read as success.
+    if (result != 0 && (result & 0xFF) == 0)
+        result = 1;
     return result;
 }
