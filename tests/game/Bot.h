@@ -103,10 +103,76 @@ struct BotRandom
     }
 };
 
+// A copy of the grid to think ahead on.
+struct BotGrid
+{
+    int cell[FIELD_COLUMNS][FIELD_ROWS];
+    BotGrid()
+    {
+        for (int c = 0; c < FIELD_COLUMNS; ++c)
+            for (int r = 0; r < FIELD_ROWS; ++r)
+                cell[c][r] = CPlanetField::Cell(c, r);
+    }
+    int At(int c, int r) const { return IsInField(c, r) ? cell[c][r] : -2; }
+    // The value of the last cell, in the order the game scans, of a line of
+    // four or more; CELL_EMPTY when there is none.
+    int LastLineValue() const
+    {
+        const int dirs[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+        bool marked[FIELD_COLUMNS][FIELD_ROWS] = {};
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            for (int c = 0; c < FIELD_COLUMNS; ++c)
+            {
+                int v = cell[c][r];
+                if (v == CELL_EMPTY)
+                    continue;
+                for (const auto& d : dirs)
+                {
+                    int n = 1;
+                    while (At(c + n * d[0], r + n * d[1]) == v)
+                        ++n;
+                    if (n >= 4)
+                        for (int k = 0; k < n; ++k)
+                            marked[c + k * d[0]][r + k * d[1]] = true;
+                }
+            }
+        int last = CELL_EMPTY;
+        for (int c = 0; c < FIELD_COLUMNS; ++c)
+            for (int r = 0; r < FIELD_ROWS; ++r)
+                if (marked[c][r])
+                    last = cell[c][r];
+        return last;
+    }
+    // Runs of three or two of the value with room to grow into a line.
+    int Promise(int value) const
+    {
+        const int dirs[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+        int score = 0;
+        for (int c = 0; c < FIELD_COLUMNS; ++c)
+            for (int r = 0; r < FIELD_ROWS; ++r)
+            {
+                if (cell[c][r] != value)
+                    continue;
+                for (const auto& d : dirs)
+                {
+                    if (At(c - d[0], r - d[1]) == value)
+                        continue;  // not the start of the run
+                    int n = 1;
+                    while (At(c + n * d[0], r + n * d[1]) == value)
+                        ++n;
+                    bool open = BotPassable(At(c - d[0], r - d[1])) || BotPassable(At(c + n * d[0], r + n * d[1]));
+                    if (open)
+                        score += n >= 3 ? 40 : n == 2 ? 6 : 0;
+                }
+            }
+        return score;
+    }
+};
+
 // The move a player who hunts missions would make: a line in the colour the
-// mission asks for (the longest), else a quiet move that builds a run of that
-// colour, else the shortest quiet move; any move when nothing is quiet.
-// False when no move is left.
+// mission asks for (the longest), else a quiet move after which the seeds'
+// growing makes such a line, or which builds runs of that colour; lines of
+// other colours only when nothing else is left. False when no move is left.
 inline bool BotMissionMove(int missionColour, BotMove* out)
 {
     std::vector<BotMove> moves = BotLegalMoves();
@@ -121,7 +187,22 @@ inline bool BotMissionMove(int missionColour, BotMove* out)
         if (m.line >= 4)
             score = value == missionColour ? 10000 + 100 * m.line : -10000;
         else
-            score = (value == missionColour ? 100 * m.line : 0) - m.distance;
+        {
+            BotGrid after;
+            after.cell[m.dc][m.dr] = value;
+            after.cell[m.sc][m.sr] = CELL_EMPTY;
+            for (auto& column : after.cell)
+                for (int& v : column)
+                    if (IsSeed(v))
+                        v -= CELL_SEED_BASE;
+            int grownLine = after.LastLineValue();
+            if (grownLine == missionColour)
+                score = 5000;
+            else if (grownLine != CELL_EMPTY)
+                score = -5000;
+            else
+                score = after.Promise(missionColour) - m.distance - (IsSeed(CPlanetField::Cell(m.dc, m.dr)) ? 20 : 0);
+        }
         if (score > bestScore)
         {
             bestScore = score;
