@@ -37,7 +37,7 @@ std::vector<BYTE> GifHeader(int sw, int sh, int iw, int ih)
 
 } // namespace
 
-TEST(Gif, DecodesColoursOffsetsInterlaceAndLocalMaps)
+TEST(GdGif, DecodesColoursOffsetsInterlaceAndLocalMaps)
 {
     struct Case
     {
@@ -74,7 +74,7 @@ TEST(Gif, DecodesColoursOffsetsInterlaceAndLocalMaps)
     }
 }
 
-TEST(Jpeg, DecodesToTheEncodedColours)
+TEST(GdJpeg, DecodesToTheEncodedColours)
 {
     const auto color = [](int x, int y) { return x < 8 ? 0xC03010u : 0x2080F0u; };
     const std::vector<BYTE> bytes = EncodeJpeg(16, 8, color);
@@ -93,7 +93,7 @@ TEST(Jpeg, DecodesToTheEncodedColours)
         }
 }
 
-TEST(Decode, RefusesAbsurdSizesAndBadBytesLeavingTheSurfaceEmpty)
+TEST(GdDecode, RefusesAbsurdSizesAndBadBytesLeavingTheSurfaceEmpty)
 {
     std::vector<BYTE> jpeg = EncodeJpeg(8, 8, [](int, int) { return 0x808080u; });
     // Make the frame header claim 9000 x 9000.
@@ -138,7 +138,7 @@ TEST(Decode, RefusesAbsurdSizesAndBadBytesLeavingTheSurfaceEmpty)
     }
 }
 
-TEST(Png, WritesWhatTheSurfaceHolds)
+TEST(GdPng, WritesWhatTheSurfaceHolds)
 {
     auto s = fixtures::Tagged(5, 3);
     const char* scratch = std::getenv("ORBISK_SCRATCH");

@@ -90,7 +90,7 @@ HRESULT Open(CGapiDisplay& d, HWND window)
 
 } // namespace
 
-TEST(Display, OpensOnlyTheBackBufferSize)
+TEST(GdDisplay, OpensOnlyTheBackBufferSize)
 {
     CGapiDisplay d;
     CGapiSurface back;
@@ -114,7 +114,7 @@ TEST(Display, OpensOnlyTheBackBufferSize)
     EXPECT_EQ(back.GetPixel(0, 0), 0x123456u);
 }
 
-TEST(Display, LostSurfacesAreReportedAfterSuspendAndResume)
+TEST(GdDisplay, LostSurfacesAreReportedAfterSuspendAndResume)
 {
     CGapiDisplay d;
     ASSERT_EQ(Open(d, nullptr), GD_OK);
@@ -134,7 +134,7 @@ TEST(Display, LostSurfacesAreReportedAfterSuspendAndResume)
     }
 }
 
-TEST(Display, FlipWithoutAWindowHandsTheFrameInButReportsIt)
+TEST(GdDisplay, FlipWithoutAWindowHandsTheFrameInButReportsIt)
 {
     CGapiDisplay d;
     CGapiSurface back;
@@ -145,7 +145,7 @@ TEST(Display, FlipWithoutAWindowHandsTheFrameInButReportsIt)
     EXPECT_TRUE(LastFrameIs(back));
 }
 
-TEST(DeviceToLogical, ScaleAndLetterboxOffset)
+TEST(GdDeviceToLogical, ScaleAndLetterboxOffset)
 {
     struct Case
     {
@@ -175,7 +175,7 @@ TEST(DeviceToLogical, ScaleAndLetterboxOffset)
     }
 }
 
-TEST(DisplayWindow, FlipsReachTheWindowThreadAndPointsFollowItsScale)
+TEST(GdDisplayWindow, FlipsReachTheWindowThreadAndPointsFollowItsScale)
 {
     Window window;
     ASSERT_NE(window.handle, nullptr);

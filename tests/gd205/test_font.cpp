@@ -30,7 +30,7 @@ std::pair<int, int> InkedColumns(const CGapiSurface& s)
 
 } // namespace
 
-TEST(Font, WidthsAreTheCellsWithoutSeparators)
+TEST(GdFont, WidthsAreTheCellsWithoutSeparators)
 {
     auto font = MakeFont(95, 6);
     ASSERT_TRUE(font);
@@ -62,7 +62,7 @@ TEST(Font, WidthsAreTheCellsWithoutSeparators)
     EXPECT_EQ(font->GetStringWidth(nullptr), 0);
 }
 
-TEST(Font, StripWithTooFewCellsIsRefused)
+TEST(GdFont, StripWithTooFewCellsIsRefused)
 {
     auto font = MakeFont(94, 6, false); // the space is missing
     EXPECT_EQ(font->CreateFont(nullptr, kFontBackground, GDFONT_STRIP), GDERR_BADFONT);
@@ -75,7 +75,7 @@ TEST(Font, StripWithTooFewCellsIsRefused)
     EXPECT_EQ(empty.CreateFont(nullptr, 0, GDFONT_STRIP), GDERR_NOSURFACE);
 }
 
-TEST(Font, CharacterSetGivenByTheCaller)
+TEST(GdFont, CharacterSetGivenByTheCaller)
 {
     auto font = MakeFont(3, 6, false);
     ASSERT_EQ(font->CreateFont(u"AB ", kFontBackground, GDFONT_STRIP), GD_OK);
@@ -85,7 +85,7 @@ TEST(Font, CharacterSetGivenByTheCaller)
     EXPECT_EQ(font->GetCharWidth(u'!'), 3); // not in the set: the space
 }
 
-TEST(Text, AlignmentFlagsPlaceTheTextOnX)
+TEST(GdText, AlignmentFlagsPlaceTheTextOnX)
 {
     auto font = MakeFont(95, 6);
     const char16_t* text = u"#$!"; // widths 3 + 4 + 1 = 8
@@ -109,7 +109,7 @@ TEST(Text, AlignmentFlagsPlaceTheTextOnX)
     }
 }
 
-TEST(Text, KeyColourIsTransparentAndUnknownCharactersDrawAsSpace)
+TEST(GdText, KeyColourIsTransparentAndUnknownCharactersDrawAsSpace)
 {
     auto font = MakeFont(95, 6);
     auto target = fixtures::Solid(20, 8, kBack);
@@ -123,7 +123,7 @@ TEST(Text, KeyColourIsTransparentAndUnknownCharactersDrawAsSpace)
         }
 }
 
-TEST(Text, ClippedAtTheEdgesAndWithOpacity)
+TEST(GdText, ClippedAtTheEdgesAndWithOpacity)
 {
     auto font = MakeFont(95, 6);
     const char16_t* text = u"$$$"; // three glyphs of width 4

@@ -20,7 +20,7 @@ std::vector<BYTE> FontGif()
     return fixtures::EncodeGif(w, h, {{0, 0, 0x20}, {255, 255, 255}, {255, 0, 255}}, 0, {img});
 }
 
-class Resources : public testing::Test
+class GdResources : public testing::Test
 {
 protected:
     void SetUp() override
@@ -51,7 +51,7 @@ protected:
 
 } // namespace
 
-TEST_F(Resources, PicturesLoadAtTheirSize)
+TEST_F(GdResources, PicturesLoadAtTheirSize)
 {
     CGapiSurface s;
     ASSERT_EQ(s.CreateSurface(GDSURFACE_FROMRESOURCE, instance, 145, u"GIF"), GD_OK);
@@ -63,7 +63,7 @@ TEST_F(Resources, PicturesLoadAtTheirSize)
     EXPECT_EQ(s.GetHeight(), 4u);
 }
 
-TEST_F(Resources, FailedLoadsLeaveTheSurfaceEmpty)
+TEST_F(GdResources, FailedLoadsLeaveTheSurfaceEmpty)
 {
     struct Case
     {
@@ -88,7 +88,7 @@ TEST_F(Resources, FailedLoadsLeaveTheSurfaceEmpty)
     }
 }
 
-TEST_F(Resources, FontFromAStripWithItsKeyFromPixel0_4)
+TEST_F(GdResources, FontFromAStripWithItsKeyFromPixel0_4)
 {
     CGapiBitmapFont f;
     ASSERT_EQ(f.CreateSurface(GDSURFACE_FROMRESOURCE, instance, 117, u"GIF"), GD_OK);

@@ -72,7 +72,7 @@ template <typename Draw> void CheckClipping(Draw draw)
 
 } // namespace
 
-TEST(Clipping, BltFastCutsAtEveryEdge)
+TEST(GdClipping, BltFastCutsAtEveryEdge)
 {
     CheckClipping([](CGapiSurface& dst, LONG x, LONG y, CGapiSurface& src, const RECT* r) {
         EXPECT_EQ(dst.BltFast(x, y, &src, r, 0, nullptr), GD_OK);
@@ -80,7 +80,7 @@ TEST(Clipping, BltFastCutsAtEveryEdge)
     });
 }
 
-TEST(Clipping, KeyedBltFastCutsAtEveryEdge)
+TEST(GdClipping, KeyedBltFastCutsAtEveryEdge)
 {
     CheckClipping([](CGapiSurface& dst, LONG x, LONG y, CGapiSurface& src, const RECT* r) {
         src.SetColorKey(0x123456); // in no pixel: everything is drawn
@@ -89,7 +89,7 @@ TEST(Clipping, KeyedBltFastCutsAtEveryEdge)
     });
 }
 
-TEST(Clipping, AlphaBltFastCutsAtEveryEdge)
+TEST(GdClipping, AlphaBltFastCutsAtEveryEdge)
 {
     CheckClipping([](CGapiSurface& dst, LONG x, LONG y, CGapiSurface& src, const RECT* r) {
         // The mask lies in a taller surface, below a band of black rows, so its
@@ -104,7 +104,7 @@ TEST(Clipping, AlphaBltFastCutsAtEveryEdge)
     });
 }
 
-TEST(Clipping, AlphaBltFastFollowsTheSmallerOfSourceAndMask)
+TEST(GdClipping, AlphaBltFastFollowsTheSmallerOfSourceAndMask)
 {
     auto src = Tagged(4, 3);
     auto mask = Solid(2, 2, 0xFFFFFF);
@@ -118,7 +118,7 @@ TEST(Clipping, AlphaBltFastFollowsTheSmallerOfSourceAndMask)
         }
 }
 
-TEST(Clipping, FillRectAndDrawRectCutAtEveryEdge)
+TEST(GdClipping, FillRectAndDrawRectCutAtEveryEdge)
 {
     struct Case
     {
@@ -156,7 +156,7 @@ TEST(Clipping, FillRectAndDrawRectCutAtEveryEdge)
     }
 }
 
-TEST(ColorKey, KeyedBlitSkipsTheKeyAndOnlyWithTheFlag)
+TEST(GdColorKey, KeyedBlitSkipsTheKeyAndOnlyWithTheFlag)
 {
     // Source: a ring of key colour around a 2 x 2 core.
     const DWORD key = 0xFF00FF;
@@ -184,7 +184,7 @@ TEST(ColorKey, KeyedBlitSkipsTheKeyAndOnlyWithTheFlag)
     EXPECT_EQ(dst->GetPixel(2, 2), Tag(2, 2));
 }
 
-TEST(Blending, MaskGreyLevelsAndOpacity)
+TEST(GdBlending, MaskGreyLevelsAndOpacity)
 {
     // Source (255, 128, 0) over target (0, 0, 255).
     struct Case
@@ -208,7 +208,7 @@ TEST(Blending, MaskGreyLevelsAndOpacity)
     }
 }
 
-TEST(Blending, OpacityOfBlitsAndFills)
+TEST(GdBlending, OpacityOfBlitsAndFills)
 {
     struct Case
     {
@@ -238,7 +238,7 @@ TEST(Blending, OpacityOfBlitsAndFills)
     }
 }
 
-TEST(Blending, OpacityFlagWithoutRecordIsRefused)
+TEST(GdBlending, OpacityFlagWithoutRecordIsRefused)
 {
     auto src = Solid(2, 2, 0xFF8000);
     auto dst = Solid(2, 2, 0x0000FF);
@@ -250,7 +250,7 @@ TEST(Blending, OpacityFlagWithoutRecordIsRefused)
     EXPECT_EQ(dst->GetPixel(0, 0), 0x0000FFu);
 }
 
-TEST(Blit, OntoItselfReadsTheOriginalPixels)
+TEST(GdBlit, OntoItselfReadsTheOriginalPixels)
 {
     auto s = Tagged(5, 1);
     s->BltFast(1, 0, s.get(), nullptr, 0, nullptr);
@@ -259,7 +259,7 @@ TEST(Blit, OntoItselfReadsTheOriginalPixels)
         EXPECT_EQ(s->GetPixel(x, 0), expected[x]);
 }
 
-TEST(Blit, EmptyOrMissingSurfacesDrawNothing)
+TEST(GdBlit, EmptyOrMissingSurfacesDrawNothing)
 {
     CGapiSurface empty;
     auto dst = Solid(2, 2, kBack);
@@ -271,7 +271,7 @@ TEST(Blit, EmptyOrMissingSurfacesDrawNothing)
     EXPECT_EQ(dst->GetPixel(1, 1), kBack);
 }
 
-TEST(Surface, CreateEmptySizes)
+TEST(GdSurface, CreateEmptySizes)
 {
     CGapiSurface s;
     EXPECT_EQ(s.CreateSurface(GDSURFACE_EMPTY, 3, 2), GD_OK);
@@ -293,7 +293,7 @@ TEST(Surface, CreateEmptySizes)
     }
 }
 
-TEST(Lines, StraightDiagonalAndClipped)
+TEST(GdLines, StraightDiagonalAndClipped)
 {
     struct Case
     {

@@ -8,7 +8,7 @@
 namespace
 {
 
-class VirtualClock : public testing::Test
+class GdVirtualClock : public testing::Test
 {
 protected:
     void SetUp() override { TestSetVirtualClock(true, 1000); }
@@ -17,7 +17,7 @@ protected:
 
 } // namespace
 
-TEST_F(VirtualClock, FramesAreDueAtTheRateWithoutDrift)
+TEST_F(GdVirtualClock, FramesAreDueAtTheRateWithoutDrift)
 {
     CGapiTimer timer;
     ASSERT_EQ(timer.StartTimer(30), GD_OK);
@@ -30,7 +30,7 @@ TEST_F(VirtualClock, FramesAreDueAtTheRateWithoutDrift)
     EXPECT_EQ(GetTickCount(), 2000u); // 30 frames are one second exactly
 }
 
-TEST_F(VirtualClock, ALateFrameIsReportedAndTheCountStartsAgain)
+TEST_F(GdVirtualClock, ALateFrameIsReportedAndTheCountStartsAgain)
 {
     CGapiTimer timer;
     ASSERT_EQ(timer.StartTimer(30), GD_OK);
@@ -48,7 +48,7 @@ TEST_F(VirtualClock, ALateFrameIsReportedAndTheCountStartsAgain)
     EXPECT_EQ(GetTickCount(), 1273u + 33u);
 }
 
-TEST_F(VirtualClock, RestartAndBadRates)
+TEST_F(GdVirtualClock, RestartAndBadRates)
 {
     CGapiTimer timer;
     EXPECT_EQ(timer.WaitForNextFrame(), GDERR_NOTOPEN);

@@ -27,7 +27,7 @@ std::unique_ptr<CGapiSurface> Turn(CGapiSurface& src, LONG hundredths, DWORD ext
 
 } // namespace
 
-TEST(Rotation, QuarterTurnsOfA19By34PictureAreExact)
+TEST(GdRotation, QuarterTurnsOfA19By34PictureAreExact)
 {
     auto src = Tagged(19, 34);
     struct Case
@@ -61,7 +61,7 @@ TEST(Rotation, QuarterTurnsOfA19By34PictureAreExact)
     EXPECT_EQ(Turn(*src, 9000)->GetPixel(0, 0), Tag(0, 33));
 }
 
-TEST(Rotation, FourQuarterTurnsGiveThePictureBack)
+TEST(GdRotation, FourQuarterTurnsGiveThePictureBack)
 {
     auto src = Tagged(5, 8);
     auto a = Turn(*src, 9000);
@@ -73,7 +73,7 @@ TEST(Rotation, FourQuarterTurnsGiveThePictureBack)
             EXPECT_EQ(d->GetPixel(x, y), Tag(x, y));
 }
 
-TEST(Rotation, KeyColourIsSkippedAndTargetClipped)
+TEST(GdRotation, KeyColourIsSkippedAndTargetClipped)
 {
     // The key-coloured column 0 of the source becomes row 0 after a quarter turn.
     auto src = fixtures::MakeSurface(3, 4, [](int x, int y) { return x == 0 ? 0x00FF00u : Tag(x, y); });
@@ -96,7 +96,7 @@ TEST(Rotation, KeyColourIsSkippedAndTargetClipped)
             EXPECT_EQ(small->GetPixel(x, y), Tag(5 - (x + 2), 5 - (y + 2)));
 }
 
-TEST(Rotation, FreeAnglesCoverTheTurnedShapeOnly)
+TEST(GdRotation, FreeAnglesCoverTheTurnedShapeOnly)
 {
     // A solid 20 x 20 square turned by 45 degrees in a 30 x 30 box: the centre
     // is covered, the box's corners are not, and the diagonal reach is about
@@ -112,7 +112,7 @@ TEST(Rotation, FreeAnglesCoverTheTurnedShapeOnly)
     EXPECT_EQ(box->GetPixel(15, 0), kBack);
 }
 
-TEST(Scaling, HalfSizeInTheMiddleOfTheBox)
+TEST(GdScaling, HalfSizeInTheMiddleOfTheBox)
 {
     // A 67 x 67 frame at 50 % in a box of its own size: 33 pixels wide,
     // 17 pixels of margin on each side.
@@ -128,7 +128,7 @@ TEST(Scaling, HalfSizeInTheMiddleOfTheBox)
     }
 }
 
-TEST(Scaling, SmoothAndExactWhereThePictureIsFlat)
+TEST(GdScaling, SmoothAndExactWhereThePictureIsFlat)
 {
     // Downscale to 50 %: each 2 x 2 block of one colour becomes one pixel of it.
     auto blocks = fixtures::MakeSurface(8, 8, [](int x, int y) { return Tag(x / 2, y / 2); });
@@ -149,7 +149,7 @@ TEST(Scaling, SmoothAndExactWhereThePictureIsFlat)
         EXPECT_EQ(wide->GetPixel(x, 1), expected[x]) << x;
 }
 
-TEST(Scaling, KeyedPixelsDoNotBleedIntoTheEdges)
+TEST(GdScaling, KeyedPixelsDoNotBleedIntoTheEdges)
 {
     // A keyed ring around a red core, scaled up: no pixel takes on the key's colour.
     auto src = fixtures::MakeSurface(6, 6, [](int x, int y) {
@@ -169,7 +169,7 @@ TEST(Scaling, KeyedPixelsDoNotBleedIntoTheEdges)
     EXPECT_EQ(out->GetPixel(0, 0), kBack);
 }
 
-TEST(Stretch, PlainBltCopiesOrStretches)
+TEST(GdStretch, PlainBltCopiesOrStretches)
 {
     auto src = Tagged(3, 2);
     // Same size: a copy at the rectangle, cut by the target.
@@ -189,7 +189,7 @@ TEST(Stretch, PlainBltCopiesOrStretches)
     EXPECT_EQ(big->GetPixel(7, 7), 0xFFFFFFu);
 }
 
-TEST(Blt, RefusesMissingRecordAndDrawsNothingAtScaleZero)
+TEST(GdBlt, RefusesMissingRecordAndDrawsNothingAtScaleZero)
 {
     auto src = Tagged(3, 3);
     auto dst = Solid(3, 3, kBack);
