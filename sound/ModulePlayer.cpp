@@ -352,7 +352,7 @@ void CModulePlayer::MixChannels(int* left, int* right, DWORD frames)
     }
 }
 
-// The sequencer's part of one output frame; false when the song has ended and
+// The sequencer's work for one output frame; false when the song has ended and
 // the player stopped.
 bool CModulePlayer::StepFrame()
 {
