@@ -33,7 +33,7 @@ void CScreenResources::ReleaseAll()
 }
 
 int DrawSpacedText(CGapiSurface* target, int x, int y, const WCHAR* text, CGapiBitmapFont* font,
-                   int spacing, int hAlign, int vAlign)
+                   int spacing, int hAlign, int vAlign, int maxRight)
 {
     if (!target || !font || !text)
         return 0;
@@ -48,9 +48,12 @@ int DrawSpacedText(CGapiSurface* target, int x, int y, const WCHAR* text, CGapiB
     int at = left;
     for (int i = 0; i < count; i++)
     {
+        int advance = (int)font->GetCharWidth(text[i]);
+        if (at + advance > maxRight)
+            break;
         one[0] = text[i];
         target->DrawTextW(at, top, one, font, GDDRAWTEXT_LEFT);
-        at += (int)font->GetCharWidth(text[i]) + spacing;
+        at += advance + spacing;
     }
     return width;
 }

@@ -53,9 +53,10 @@ private:
 
 // Draws text character by character with the letter spacing after every
 // character. x is the left edge (hAlign 0) or the centre (hAlign 1); y is the
-// top (vAlign 0) or the vertical centre (vAlign 1). Returns the width drawn.
+// top (vAlign 0) or the vertical centre (vAlign 1). Characters that would
+// reach to or past maxRight are left out. Returns the width of the text.
 int DrawSpacedText(CGapiSurface* target, int x, int y, const WCHAR* text, CGapiBitmapFont* font,
-                   int spacing, int hAlign, int vAlign);
+                   int spacing, int hAlign, int vAlign, int maxRight = 0x7FFFFFFF);
 
 // Decimal text of an unsigned number.
 CWideString UnsignedText(DWORD n);

@@ -60,7 +60,8 @@ CCanvasWidget* CHighScoreScreen::BuildList(const CHighScoreTable& table, int hei
 
         int middle = y + 11;
         DrawSpacedText(canvas, 4, middle, CWideString::FromInt(i + 1).CStr(), font, 2, 0, 1);
-        DrawSpacedText(canvas, 20, middle, record->name.CStr(), font, 2, 0, 1);
+        // The name stays in its column, left of the rule at x = 86.
+        DrawSpacedText(canvas, 20, middle, record->name.CStr(), font, 2, 0, 1, ROW_RULES[1]);
         DrawSpacedText(canvas, 90, middle, UnsignedText(record->score).CStr(), font, 2, 0, 1);
         DrawSpacedText(canvas, 134, middle, RecordDateText(record->finishDate).CStr(), font, 2, 0, 1);
     }

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "gd205/CGapiBitmapFont.h"
+#include "gd205/CGapiSurface.h"
 #include "screens/HighScoreRecords.h"
+#include "screens/HighScoreScreen.h"
 #include "tests/screens/RecordsFixture.h"
+#include "ui/CanvasWidget.h"
+#include "ui/ResourceCache.h"
 
 using namespace records_fixture;
 
@@ -202,6 +207,81 @@ TEST(HighScoreRegistry, DateShowsMonthDayYear)
     // 14:05 on 14 June 2004.
     EXPECT_EQ(Utf8(RecordDateText(212194925u)), "6/14/2004");
     EXPECT_EQ(Utf8(RecordDateText(0)), "1/1/1601");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether any pixel of the canvas rectangle differs from the colour.
+bool AnyOtherThan(CGapiSurface* s, int left, int top, int right, int bottom, DWORD colour)
+{
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++)
+            if (s->GetPixel(x, y) != colour)
+                return true;
+    return false;
+}
+
+TEST(HighScoreList, RowsAreDrawnWithNamesKeptInTheirColumn)
+{
+    CHighScoreTable table;
+    HighScoreRecord record;
+    record.score = 4321;
+    record.finishDate = 212194925u;
+    record.name = CWideString(u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    table.Insert(record);
+    record.score = 5;
+    record.name = CWideString(u"");
+    table.Insert(record);
+
+    CGapiBitmapFont* font = GetBitmapFont(175, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
+    ASSERT_NE(font, nullptr);
+    CCanvasWidget* list = CHighScoreScreen::BuildList(table, 40, font);
+    ASSERT_NE(list, nullptr);
+    CGapiSurface* s = list->GetSurface();
+    ASSERT_EQ(s->GetWidth(), 200u);
+    ASSERT_EQ(s->GetHeight(), 40u);
+
+    // Row 0: its frame, its rules, the long name up to the rule at x = 86
+    // and not beyond, the score after it.
+    EXPECT_EQ(s->GetPixel(100, 2), 0xFAFAF0u);
+    EXPECT_EQ(s->GetPixel(0, 10), 0xFAFAF0u);
+    EXPECT_EQ(s->GetPixel(17, 3), 0xFAFAC8u);
+    EXPECT_EQ(s->GetPixel(86, 16), 0xFAFAC8u);
+    EXPECT_EQ(s->GetPixel(130, 9), 0xFAFAC8u);
+    EXPECT_TRUE(AnyOtherThan(s, 20, 4, 86, 17, TABLE_KEY_COLOR));
+    EXPECT_FALSE(AnyOtherThan(s, 87, 3, 90, 17, TABLE_KEY_COLOR));
+    EXPECT_TRUE(AnyOtherThan(s, 90, 4, 130, 17, TABLE_KEY_COLOR));
+    EXPECT_TRUE(AnyOtherThan(s, 134, 4, 199, 17, TABLE_KEY_COLOR));
+    // Row 1 (18 pixels down): an empty name leaves its column clear.
+    EXPECT_EQ(s->GetPixel(100, 20), 0xFAFAF0u);
+    EXPECT_FALSE(AnyOtherThan(s, 18, 21, 86, 35, TABLE_KEY_COLOR));
+    EXPECT_TRUE(AnyOtherThan(s, 90, 22, 130, 35, TABLE_KEY_COLOR));
+    // The background is the key colour, and the widget draws with it.
+    EXPECT_EQ(s->GetPixel(100, 38), TABLE_KEY_COLOR);
+    EXPECT_TRUE(list->useColorKey);
+    EXPECT_EQ(list->keyColor, TABLE_KEY_COLOR);
+    delete list;
+    ReleaseBitmapFont(175);
+
+    EXPECT_EQ(CHighScoreScreen::BuildList(table, 0, font), nullptr);
+}
+
+TEST(HighScoreList, ScrollTopFollowsTheSlider)
+{
+    struct Case
+    {
+        int height;
+        unsigned value;
+        int top;
+    };
+    const Case cases[] = {
+        {220, 100, 68}, {220, 0, 0}, {220, 50, 34}, {220, 33, 22},
+        {152, 100, 0},  {60, 100, 0}, {0, 100, 0},   {2000, 100, 1848},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CHighScoreScreen::ScrollTop(c.height, c.value), c.top) << c.height << " " << c.value;
 }
 
 }  // namespace
