@@ -171,7 +171,13 @@ TEST_F(FrameworkTest, FailingOnInitEndsTheThreadAtOnce)
     Start();   // no screens: OnInit fails
     EXPECT_TRUE(app->IsQuitting());
     EXPECT_FALSE(app->GameThreadPass());
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"init -1"}));
+    app->GameThreadEnd();
+    app->GetDisplay()->CloseDisplay();
+    app->ShutdownWindow();
+    windowOpen = false;
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"init -1", "exit"}));
+    EXPECT_EQ(app->GetErrorText()[0], 0);
+    EXPECT_FALSE(app->WasErrorShown());
 }
 
 TEST_F(FrameworkTest, MinimiseAndComeBack)

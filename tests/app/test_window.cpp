@@ -134,6 +134,15 @@ TEST_F(WindowTest, StartsShowsFramesTakesTapsMinimisesComesBackAndClosesWithSett
         Inject(TEST_INPUT_MOUSE_DOWN, 5, 5);
         Inject(TEST_INPUT_MOUSE_UP, 5, 5);
         step([&] { return seen.taps >= 1; }, "tap");
+        {
+            // A second start finds this window, raises it and ends at once.
+            CGameApp second(config, sound);
+            if (second.Run() != S_OK || second.GetWindow() != nullptr)
+            {
+                std::fprintf(stderr, "window test: the second start did not end at once\n");
+                scriptOk = false;
+            }
+        }
         app.RequestMinimise();   // as the game's minimise button does
         step([&] { return seen.suspends >= 1 && !app.IsActive(); }, "minimise");
         Inject(TEST_INPUT_FOCUS_LOST);
