@@ -74,6 +74,9 @@ size_t TestWaveOutQueued();
 // device that consumes buffers at the real rate (on the virtual clock when on).
 void TestWaveOutForceSilent(bool on);
 
+// What the open device is: "sdl", "silent" or "pulled"; "" when none is open.
+std::string TestWaveOutDeviceKind();
+
 // --- Registry --------------------------------------------------------------
 // Points the registry at path (created when saved) and loads it from there,
 // dropping what was in memory. Open keys become invalid.

@@ -374,3 +374,20 @@ size_t TestWaveOutQueued()
     std::lock_guard<std::mutex> lock(g_device->mutex);
     return g_device->queue.size();
 }
+
+std::string TestWaveOutDeviceKind()
+{
+    std::lock_guard<std::mutex> devices(g_devicesMutex);
+    if (!g_device)
+        return "";
+    switch (g_device->mode)
+    {
+    case Mode::Sdl:
+        return "sdl";
+    case Mode::Silent:
+        return "silent";
+    case Mode::Pulled:
+        return "pulled";
+    }
+    return "";
+}

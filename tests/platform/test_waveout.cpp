@@ -1,0 +1,265 @@
+// Wave-out: buffers play in the order written, each comes back once as
+// MM_WOM_DONE with its header, pause holds them, reset returns them all; the
+// silent device consumes them at the format's real rate; SDL's dummy audio
+// output plays them through the callback.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/testcontrol.h"
+#include "platform/windows.h"
+
+namespace
+{
+
+WAVEFORMATEX Format(WORD channels, WORD bits, DWORD rate)
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = channels;
+    format.wBitsPerSample = bits;
+    format.nSamplesPerSec = rate;
+    format.nBlockAlign = (WORD)(channels * bits / 8);
+    format.nAvgBytesPerSec = rate * format.nBlockAlign;
+    return format;
+}
+
+// The messages the device posted to this thread, in order.
+std::vector<MSG> Posted()
+{
+    std::vector<MSG> messages;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, MM_WOM_OPEN, MM_WOM_DONE, PM_REMOVE))
+        messages.push_back(message);
+    return messages;
+}
+
+// Waits on real time (the virtual clock may be on) for count done messages.
+std::vector<WAVEHDR*> AwaitDone(size_t count)
+{
+    std::vector<WAVEHDR*> done;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;)
+    {
+        for (const MSG& message : Posted())
+            if (message.message == MM_WOM_DONE)
+                done.push_back(reinterpret_cast<WAVEHDR*>(message.lParam));
+        if (done.size() >= count || std::chrono::steady_clock::now() > deadline)
+            return done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+struct Buffers
+{
+    explicit Buffers(size_t count, size_t bytes) : data(count), headers(count)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            data[i].assign(bytes, (char)('a' + i));
+            headers[i] = WAVEHDR{};
+            headers[i].lpData = data[i].data();
+            headers[i].dwBufferLength = (DWORD)bytes;
+        }
+    }
+    std::vector<std::vector<char>> data;
+    std::vector<WAVEHDR> headers;
+};
+
+class WaveOut : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (device)
+        {
+            waveOutReset(device);
+            waveOutClose(device);
+        }
+        TestWaveOutUsePulledDevice(false);
+        TestWaveOutForceSilent(false);
+        TestSetVirtualClock(false);
+        Posted();
+    }
+
+    void OpenDevice(const WAVEFORMATEX& format)
+    {
+        ASSERT_EQ(waveOutGetNumDevs(), 1u);
+        ASSERT_EQ(waveOutOpen(&device, 0, &format, GetCurrentThreadId(), 0, CALLBACK_THREAD), MMSYSERR_NOERROR);
+        auto opened = Posted();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].message, (UINT)MM_WOM_OPEN);
+    }
+
+    void WriteAll(Buffers& buffers)
+    {
+        for (WAVEHDR& header : buffers.headers)
+        {
+            ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
+            ASSERT_EQ(waveOutWrite(device, &header, sizeof header), MMSYSERR_NOERROR);
+        }
+    }
+
+    HWAVEOUT device = nullptr;
+};
+
+TEST_F(WaveOut, BuffersFinishInTheOrderWrittenEachPostedOnceWithItsHeader)
+{
+    TestWaveOutUsePulledDevice(true);
+    OpenDevice(Format(1, 8, 11025));
+    Buffers buffers(3, 64);
+    WriteAll(buffers);
+    EXPECT_EQ(TestWaveOutQueued(), 3u);
+    EXPECT_EQ(waveOutUnprepareHeader(device, &buffers.headers[0], sizeof(WAVEHDR)), (MMRESULT)WAVERR_STILLPLAYING);
+    EXPECT_EQ(waveOutWrite(device, &buffers.headers[0], sizeof(WAVEHDR)), (MMRESULT)WAVERR_STILLPLAYING);
+    EXPECT_EQ(waveOutClose(device), (MMRESULT)WAVERR_STILLPLAYING);
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        std::vector<BYTE> played;
+        ASSERT_TRUE(TestWaveOutFinishNext(&played));
+        EXPECT_EQ(played, std::vector<BYTE>(64, (BYTE)('a' + i)));
+        auto posted = Posted();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].message, (UINT)MM_WOM_DONE);
+        EXPECT_EQ(posted[0].lParam, reinterpret_cast<LPARAM>(&buffers.headers[i]));
+        EXPECT_TRUE(buffers.headers[i].dwFlags & WHDR_DONE);
+        EXPECT_FALSE(buffers.headers[i].dwFlags & WHDR_INQUEUE);
+    }
+    EXPECT_FALSE(TestWaveOutFinishNext(nullptr));
+
+    // A finished buffer is refilled the way the mixing thread does it.
+    WAVEHDR& header = buffers.headers[1];
+    EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
+    header = WAVEHDR{};
+    EXPECT_EQ(waveOutWrite(device, &header, sizeof header), (MMRESULT)WAVERR_UNPREPARED);
+    header.lpData = buffers.data[1].data();
+    header.dwBufferLength = 64;
+    EXPECT_EQ(waveOutPrepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutWrite(device, &header, sizeof header), MMSYSERR_NOERROR);
+    EXPECT_FALSE(header.dwFlags & WHDR_DONE);
+    EXPECT_TRUE(TestWaveOutFinishNext(nullptr));
+    EXPECT_EQ(AwaitDone(1), std::vector<WAVEHDR*>{&header});
+}
+
+TEST_F(WaveOut, PauseHoldsTheBuffersAndResetReturnsThemAll)
+{
+    TestWaveOutUsePulledDevice(true);
+    OpenDevice(Format(2, 16, 22050));
+    EXPECT_EQ(waveOutPause(device), MMSYSERR_NOERROR);
+    Buffers buffers(3, 8);
+    WriteAll(buffers);
+    EXPECT_FALSE(TestWaveOutFinishNext(nullptr));
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(waveOutRestart(device), MMSYSERR_NOERROR);
+    EXPECT_TRUE(TestWaveOutFinishNext(nullptr));
+    Posted();
+
+    EXPECT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+    auto posted = Posted();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].lParam, reinterpret_cast<LPARAM>(&buffers.headers[1]));
+    EXPECT_EQ(posted[1].lParam, reinterpret_cast<LPARAM>(&buffers.headers[2]));
+    EXPECT_EQ(TestWaveOutQueued(), 0u);
+    for (WAVEHDR& header : buffers.headers)
+        EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+    posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, (UINT)MM_WOM_CLOSE);
+    EXPECT_EQ(waveOutWrite(device, &buffers.headers[0], sizeof(WAVEHDR)), (MMRESULT)MMSYSERR_INVALHANDLE);
+    device = nullptr;
+}
+
+TEST_F(WaveOut, TheSilentDeviceConsumesBuffersAtTheRealRate)
+{
+    // 11025 bytes a second: each 1103-byte buffer lasts about 100 ms of the clock.
+    TestSetVirtualClock(true, 0);
+    TestWaveOutForceSilent(true);
+    OpenDevice(Format(1, 8, 11025));
+    ASSERT_EQ(TestWaveOutDeviceKind(), "silent");
+    Buffers buffers(3, 1103);
+    WriteAll(buffers);
+    struct Step
+    {
+        DWORD advanceMs;
+        size_t doneAfter; // buffers finished in total
+    } steps[] = {{50, 0}, {49, 0}, {2, 1}, {99, 1}, {1, 2}, {500, 3}};
+    size_t done = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(GetTickCount());
+        TestAdvanceClock(step.advanceMs);
+        auto finished = AwaitDone(step.doneAfter - done);
+        // Give the device the chance to finish too many.
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        auto extra = AwaitDone(0);
+        finished.insert(finished.end(), extra.begin(), extra.end());
+        ASSERT_EQ(finished.size(), step.doneAfter - done);
+        for (size_t i = 0; i < finished.size(); ++i)
+            EXPECT_EQ(finished[i], &buffers.headers[done + i]);
+        done = step.doneAfter;
+    }
+}
+
+TEST_F(WaveOut, TheSilentDeviceStandsStillWhilePaused)
+{
+    TestSetVirtualClock(true, 0);
+    TestWaveOutForceSilent(true);
+    OpenDevice(Format(1, 16, 8000)); // 16000 bytes a second
+    waveOutPause(device);
+    Buffers buffers(1, 1600);
+    WriteAll(buffers);
+    TestAdvanceClock(1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(AwaitDone(0).empty());
+    waveOutRestart(device); // the buffer's 100 ms start now
+    TestAdvanceClock(99);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(AwaitDone(0).empty());
+    TestAdvanceClock(2);
+    EXPECT_EQ(AwaitDone(1).size(), 1u);
+}
+
+TEST_F(WaveOut, SdlsOutputPlaysTheBuffersThroughItsCallback)
+{
+    OpenDevice(Format(1, 16, 11025));
+    ASSERT_EQ(TestWaveOutDeviceKind(), "sdl");
+    Buffers buffers(3, 256);
+    WriteAll(buffers);
+    auto done = AwaitDone(3);
+    ASSERT_EQ(done.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(done[i], &buffers.headers[i]);
+}
+
+TEST_F(WaveOut, FormatsAreCheckedAndOneDeviceIsOpenAtATime)
+{
+    struct Case
+    {
+        WAVEFORMATEX format;
+        MMRESULT result;
+    } cases[] = {
+        {Format(1, 8, 11025), MMSYSERR_NOERROR},   {Format(2, 16, 44100), MMSYSERR_NOERROR},
+        {Format(1, 16, 22050), MMSYSERR_NOERROR},  {Format(1, 24, 11025), WAVERR_BADFORMAT},
+        {Format(3, 16, 11025), WAVERR_BADFORMAT},  {Format(0, 16, 11025), WAVERR_BADFORMAT},
+        {Format(1, 16, 500), WAVERR_BADFORMAT},    {Format(1, 16, 400000), WAVERR_BADFORMAT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(waveOutOpen(nullptr, 0, &c.format, 0, 0, WAVE_FORMAT_QUERY), c.result)
+            << c.format.nChannels << " x " << c.format.wBitsPerSample << " @ " << c.format.nSamplesPerSec;
+    WAVEFORMATEX floats = Format(1, 16, 11025);
+    floats.wFormatTag = 3;
+    EXPECT_EQ(waveOutOpen(nullptr, 0, &floats, 0, 0, WAVE_FORMAT_QUERY), (MMRESULT)WAVERR_BADFORMAT);
+    EXPECT_EQ(waveOutOpen(&device, 1, &cases[0].format, 0, 0, 0), (MMRESULT)MMSYSERR_BADDEVICEID);
+
+    TestWaveOutUsePulledDevice(true);
+    OpenDevice(Format(1, 8, 11025));
+    HWAVEOUT second = nullptr;
+    EXPECT_EQ(waveOutOpen(&second, 0, &cases[0].format, 0, 0, 0), (MMRESULT)MMSYSERR_ALLOCATED);
+}
+
+} // namespace
