@@ -60,8 +60,8 @@ void SearchPathWorstCase(benchmark::State& state)
     double n = (double)state.iterations();
     // seconds per search / frame period (1/30 s), in percent
     state.counters["frame_share_%"] = benchmark::Counter(n / 3000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    // seconds per search / 1 ms budget, in percent
-    state.counters["budget_share_%"] = benchmark::Counter(n / 100000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // how many times the search fits into its budget of 1 ms
+    state.counters["budget_x"] = benchmark::Counter(n * 0.001, benchmark::Counter::kIsRate);
     state.counters["search_calls"] = (double)worst.calls;
     state.SetLabel("from " + std::to_string(worst.sc) + "," + std::to_string(worst.sr) + " to " +
                    std::to_string(worst.dc) + "," + std::to_string(worst.dr));
