@@ -12,6 +12,14 @@ constexpr int kDefaultCells = kLastChar - kFirstChar + 2; // "!" .. "~" and the 
 CGapiBitmapFont::CGapiBitmapFont() = default;
 CGapiBitmapFont::~CGapiBitmapFont() = default;
 
+void CGapiBitmapFont::Release()
+{
+    cells_.clear();
+    chars_.clear();
+    spaceCell_ = -1;
+    CGapiSurface::Release();
+}
+
 HRESULT CGapiBitmapFont::CreateFont(LPCWSTR charset, DWORD keyColor, DWORD flags,
                                     const GDFONTFX* fx)
 {

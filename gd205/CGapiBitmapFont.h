@@ -31,6 +31,9 @@ public:
     RECT GetGlyphRect(WCHAR c) const;
     bool IsFontCreated() const { return !cells_.empty(); }
 
+protected:
+    void Release() override; // a new strip needs CreateFont again
+
 private:
     struct Cell
     {

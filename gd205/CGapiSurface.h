@@ -74,8 +74,10 @@ public:
                       const GDBLTFASTFX* bltFx = nullptr);
 
 protected:
-    // Forget the pixels (the surface becomes 0 x 0 without a key).
-    void Release();
+    // Forgets the pixels (the surface becomes 0 x 0 without a key). Every
+    // CreateSurface starts with it; derived classes drop what they built on
+    // the old pixels.
+    virtual void Release();
 
 private:
     friend class CGapiDisplay;

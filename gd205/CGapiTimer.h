@@ -15,6 +15,7 @@ public:
     virtual ~CGapiTimer();
 
     // (Re)starts the clock: the first frame is due one period from now.
+    // 1 to 1000 frames per second.
     HRESULT StartTimer(DWORD framesPerSecond);
     // Returns when the next frame is due: GD_OK after waiting for it, or
     // GD_FRAMEALREADYDUE at once when it was already due. A loop that fell

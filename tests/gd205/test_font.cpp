@@ -73,6 +73,13 @@ TEST(GdFont, StripWithTooFewCellsIsRefused)
 
     CGapiBitmapFont empty;
     EXPECT_EQ(empty.CreateFont(nullptr, 0, GDFONT_STRIP), GDERR_NOSURFACE);
+
+    // Loading a new picture into a font forgets the old strip's cells.
+    auto reloaded = MakeFont(95, 6);
+    ASSERT_EQ(reloaded->GetCharWidth(u'$'), 4);
+    reloaded->CreateSurface(GDSURFACE_EMPTY, 3, 3);
+    EXPECT_FALSE(reloaded->IsFontCreated());
+    EXPECT_EQ(reloaded->GetCharWidth(u'$'), 0);
 }
 
 TEST(GdFont, CharacterSetGivenByTheCaller)
