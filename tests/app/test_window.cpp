@@ -108,6 +108,13 @@ protected:
         FillSoundConfig(sound);
     }
 
+    void TearDown() override
+    {
+        // The next test of this process registers the class again.
+        CApplication names(config);
+        UnregisterClassW(names.GetWindowClass(), config.instance);
+    }
+
     std::string registry;
     AppConfig config;
     SoundConfig sound;

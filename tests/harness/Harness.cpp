@@ -312,6 +312,8 @@ void CHarness::Finish()
     ServeWindow();
     m_app->GetDisplay()->CloseDisplay();
     m_app->ShutdownWindow();
+    // A later harness of the same process registers the class again.
+    UnregisterClassW(m_app->GetWindowClass(), m_app->GetConfig().instance);
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
     {

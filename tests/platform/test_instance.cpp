@@ -89,7 +89,7 @@ std::string SendRaw(const std::string& path, const std::string& bytes)
     return reply;
 }
 
-TEST(SingleInstance, ASecondStartFindsTheFirstAndRaisesItOnce)
+TEST(PlatformSingleInstance, ASecondStartFindsTheFirstAndRaisesItOnce)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     ASSERT_NE(runtime, nullptr);
@@ -136,7 +136,7 @@ TEST(SingleInstance, ASecondStartFindsTheFirstAndRaisesItOnce)
     EXPECT_EQ(FindWindowW(u"VELMORA Orbisk (PPC) WndCls", u"VELMORA Orbisk (PPC)"), nullptr);
 }
 
-TEST(SingleInstance, ARuntimeFolderOpenToOthersIsNotUsed)
+TEST(PlatformSingleInstance, ARuntimeFolderOpenToOthersIsNotUsed)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     ASSERT_NE(runtime, nullptr);

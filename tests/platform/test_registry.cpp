@@ -48,7 +48,7 @@ std::string ReadAll(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class Registry : public ::testing::Test
+class PlatformRegistry : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -172,7 +172,7 @@ std::vector<ValueCase> HostileValues()
     };
 }
 
-TEST_F(Registry, EveryTypeAndHostileTextReadBackByteForByte)
+TEST_F(PlatformRegistry, EveryTypeAndHostileTextReadBackByteForByte)
 {
     HKEY key = Create(u"Software\\Velmora\\Orbisk");
     ASSERT_NE(key, nullptr);
@@ -206,7 +206,7 @@ TEST_F(Registry, EveryTypeAndHostileTextReadBackByteForByte)
     EXPECT_EQ(text.find("\n[HKEY_CURRENT_USER\\Evil]"), std::string::npos);
 }
 
-TEST_F(Registry, SubkeysAndValuesEnumerateInCreationOrderAcrossSaveAndLoad)
+TEST_F(PlatformRegistry, SubkeysAndValuesEnumerateInCreationOrderAcrossSaveAndLoad)
 {
     HKEY parent = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\0");
     for (LPCWSTR name : {u"10", u"2", u"b", u"A", u"0"})
@@ -240,7 +240,7 @@ TEST_F(Registry, SubkeysAndValuesEnumerateInCreationOrderAcrossSaveAndLoad)
     RegCloseKey(parent);
 }
 
-TEST_F(Registry, QueryInfoAndBufferSizesFollowTheSystemsRules)
+TEST_F(PlatformRegistry, QueryInfoAndBufferSizesFollowTheSystemsRules)
 {
     HKEY key = Create(u"Software\\Velmora\\Orbisk");
     HKEY child = nullptr;
@@ -293,7 +293,7 @@ TEST_F(Registry, QueryInfoAndBufferSizesFollowTheSystemsRules)
     EXPECT_EQ(RegQueryValueExW(key, u"N", nullptr, &type, data, &(size = 8)), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(Registry, NamesAndDataAboveTheLimitsAreRefused)
+TEST_F(PlatformRegistry, NamesAndDataAboveTheLimitsAreRefused)
 {
     HKEY key = Create(u"Software\\Velmora\\Orbisk");
     const std::u16string longKey(256, u'k');
@@ -321,7 +321,7 @@ TEST_F(Registry, NamesAndDataAboveTheLimitsAreRefused)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, AnUnreadableFileIsKeptAsideAndNeverOverwritten)
+TEST_F(PlatformRegistry, AnUnreadableFileIsKeptAsideAndNeverOverwritten)
 {
     struct Case
     {
@@ -360,7 +360,7 @@ TEST_F(Registry, AnUnreadableFileIsKeptAsideAndNeverOverwritten)
     }
 }
 
-TEST_F(Registry, AFolderThatCannotBeWrittenLosesNothing)
+TEST_F(PlatformRegistry, AFolderThatCannotBeWrittenLosesNothing)
 {
     HKEY key = Create(u"Software\\Velmora\\Orbisk");
     const DWORD first = 1;
@@ -392,7 +392,7 @@ TEST_F(Registry, AFolderThatCannotBeWrittenLosesNothing)
     RegCloseKey(key);
 }
 
-TEST_F(Registry, AFolderThatCannotBeMadeFailsTheSaveQuietly)
+TEST_F(PlatformRegistry, AFolderThatCannotBeMadeFailsTheSaveQuietly)
 {
     std::ofstream(folder / "occupied") << "a file where the folder would be";
     TestRegistryUseFile((folder / "occupied" / "orbisk" / "registry.reg").string());
@@ -402,7 +402,7 @@ TEST_F(Registry, AFolderThatCannotBeMadeFailsTheSaveQuietly)
     EXPECT_EQ(ReadAll(folder / "occupied"), "a file where the folder would be");
 }
 
-TEST_F(Registry, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewState)
+TEST_F(PlatformRegistry, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewState)
 {
     // Each state is a counter and a large value derived from it, so a torn
     // file would show as a mismatch or as a file that cannot be read.
@@ -454,7 +454,7 @@ TEST_F(Registry, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewState)
     EXPECT_GT(statesRead, 6);
 }
 
-TEST_F(Registry, ADeletedKeysHandleAnswersWithoutHarm)
+TEST_F(PlatformRegistry, ADeletedKeysHandleAnswersWithoutHarm)
 {
     HKEY key = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\0\\3");
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0"), ERROR_ACCESS_DENIED);
@@ -469,7 +469,7 @@ TEST_F(Registry, ADeletedKeysHandleAnswersWithoutHarm)
 }
 
 // The reader against text a person might write by hand.
-TEST(RegistryText, AcceptsWhatTheWriterWritesAndHandEdits)
+TEST(PlatformRegistryText, AcceptsWhatTheWriterWritesAndHandEdits)
 {
     using namespace platform_detail;
     const std::string text = "\xEF\xBB\xBFREGEDIT4\r\n"

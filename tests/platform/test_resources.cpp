@@ -24,7 +24,7 @@ std::vector<BYTE> FileBytes(const std::string& name)
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class Resources : public ::testing::Test
+class PlatformResources : public ::testing::Test
 {
 protected:
     void SetUp() override { PlatformRegisterResources(TestResourceTable()); }
@@ -44,7 +44,7 @@ std::vector<BYTE> Load(HMODULE module, WORD id, LPCWSTR type, bool* found)
     return std::vector<BYTE>(bytes, bytes + SizeofResource(module, resource));
 }
 
-TEST_F(Resources, FindsEachResourceByTypeAndIdWithItsFileBytes)
+TEST_F(PlatformResources, FindsEachResourceByTypeAndIdWithItsFileBytes)
 {
     struct Case
     {
@@ -68,7 +68,7 @@ TEST_F(Resources, FindsEachResourceByTypeAndIdWithItsFileBytes)
     }
 }
 
-TEST_F(Resources, NothingIsFoundWithoutARegisteredTable)
+TEST_F(PlatformResources, NothingIsFoundWithoutARegisteredTable)
 {
     PlatformRegisterResources(nullptr);
     EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(7), u"GIF"), nullptr);
@@ -77,14 +77,14 @@ TEST_F(Resources, NothingIsFoundWithoutARegisteredTable)
     EXPECT_EQ(buffer[0], 0);
 }
 
-TEST_F(Resources, AHandleFromOutsideTheTableIsRefused)
+TEST_F(PlatformResources, AHandleFromOutsideTheTableIsRefused)
 {
     PLATFORM_RESOURCE stray{"GIF", 7, nullptr, 5};
     EXPECT_EQ(LoadResource(module, reinterpret_cast<HRSRC>(&stray)), nullptr);
     EXPECT_EQ(SizeofResource(module, reinterpret_cast<HRSRC>(&stray)), 0u);
 }
 
-TEST_F(Resources, LoadStringCopiesAtMostOneLessThanTheBufferAndTerminates)
+TEST_F(PlatformResources, LoadStringCopiesAtMostOneLessThanTheBufferAndTerminates)
 {
     struct Case
     {
@@ -113,7 +113,7 @@ TEST_F(Resources, LoadStringCopiesAtMostOneLessThanTheBufferAndTerminates)
     }
 }
 
-TEST_F(Resources, LoadStringWithoutABufferSizeGivesTheTextInPlace)
+TEST_F(PlatformResources, LoadStringWithoutABufferSizeGivesTheTextInPlace)
 {
     const WCHAR* text = nullptr;
     int count = LoadStringW(module, 13, reinterpret_cast<LPWSTR>(&text), 0);
@@ -121,7 +121,7 @@ TEST_F(Resources, LoadStringWithoutABufferSizeGivesTheTextInPlace)
     EXPECT_EQ(std::u16string(text, (size_t)count), u"line\nbreak \\ back \"quoted\"");
 }
 
-TEST_F(Resources, ModuleFileNameIsTheExecutableAndTruncatesSafely)
+TEST_F(PlatformResources, ModuleFileNameIsTheExecutableAndTruncatesSafely)
 {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -139,14 +139,14 @@ TEST_F(Resources, ModuleFileNameIsTheExecutableAndTruncatesSafely)
     EXPECT_EQ(small[5], u'#');
 }
 
-TEST_F(Resources, TheIconLoadsAsABitmap)
+TEST_F(PlatformResources, TheIconLoadsAsABitmap)
 {
     EXPECT_NE(LoadIconW(module, MAKEINTRESOURCEW(1)), nullptr);
     EXPECT_EQ(LoadIconW(module, MAKEINTRESOURCEW(7)), nullptr);
 }
 
 // The generator stops with a message for scripts the program cannot use.
-TEST(ResourceScript, BadScriptsFailTheBuild)
+TEST(PlatformResourceScript, BadScriptsFailTheBuild)
 {
     struct Case
     {

@@ -36,7 +36,7 @@ DWORD WINAPI SetFlag(LPVOID parameter)
     return 42;
 }
 
-TEST(Threads, ASuspendedThreadStartsOnlyWhenResumed)
+TEST(PlatformThreads, ASuspendedThreadStartsOnlyWhenResumed)
 {
     std::atomic<int> flag{0};
     DWORD id = 0;
@@ -84,7 +84,7 @@ std::vector<HANDLE> StartWaiters(Waiter* waiter, int n)
     return threads;
 }
 
-TEST(Threads, AnAutoResetEventReleasesOneWaiterPerSet)
+TEST(PlatformThreads, AnAutoResetEventReleasesOneWaiterPerSet)
 {
     std::atomic<int> woken{0};
     Waiter waiter{CreateEventW(nullptr, FALSE, FALSE, nullptr), &woken};
@@ -103,7 +103,7 @@ TEST(Threads, AnAutoResetEventReleasesOneWaiterPerSet)
     CloseHandle(waiter.event);
 }
 
-TEST(Threads, AManualResetEventReleasesEveryWaiterUntilReset)
+TEST(PlatformThreads, AManualResetEventReleasesEveryWaiterUntilReset)
 {
     std::atomic<int> woken{0};
     Waiter waiter{CreateEventW(nullptr, TRUE, FALSE, nullptr), &woken};
@@ -121,7 +121,7 @@ TEST(Threads, AManualResetEventReleasesEveryWaiterUntilReset)
     CloseHandle(waiter.event);
 }
 
-TEST(Threads, WaitsReportTheFirstSignalledObjectOrTheTimeOut)
+TEST(PlatformThreads, WaitsReportTheFirstSignalledObjectOrTheTimeOut)
 {
     HANDLE events[3] = {CreateEventW(nullptr, FALSE, FALSE, nullptr), CreateEventW(nullptr, FALSE, FALSE, nullptr),
                         CreateEventW(nullptr, FALSE, TRUE, nullptr)};
@@ -146,7 +146,7 @@ TEST(Threads, WaitsReportTheFirstSignalledObjectOrTheTimeOut)
     EXPECT_EQ(WaitForSingleObject(events[0], 0), WAIT_FAILED); // closed
 }
 
-TEST(Threads, OnTheVirtualClockTimeOutsAndSleepsPassAtOnce)
+TEST(PlatformThreads, OnTheVirtualClockTimeOutsAndSleepsPassAtOnce)
 {
     TestSetVirtualClock(true, 1000);
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -187,7 +187,7 @@ DWORD WINAPI CountUnderLock(LPVOID parameter)
     return 0;
 }
 
-TEST(Threads, ACriticalSectionIsRecursiveAndExcludesOthers)
+TEST(PlatformThreads, ACriticalSectionIsRecursiveAndExcludesOthers)
 {
     Counter counter;
     InitializeCriticalSection(&counter.section);
@@ -218,7 +218,7 @@ DWORD WINAPI Busy(LPVOID parameter)
     return 0;
 }
 
-TEST(Threads, ASuspendedThreadHoldsAtItsNextWaitUntilResumed)
+TEST(PlatformThreads, ASuspendedThreadHoldsAtItsNextWaitUntilResumed)
 {
     Worker worker;
     HANDLE thread = CreateThread(nullptr, 0, Busy, &worker, 0, nullptr);
@@ -263,7 +263,7 @@ DWORD WINAPI Summer(LPVOID parameter)
     return (DWORD)message.wParam; // the code of PostQuitMessage
 }
 
-TEST(Threads, ThreadMessagesArriveInOrderAndWakeTheWait)
+TEST(PlatformThreads, ThreadMessagesArriveInOrderAndWakeTheWait)
 {
     Echo echo{GetCurrentThreadId()};
     DWORD id = 0;
@@ -298,7 +298,7 @@ TEST(Threads, ThreadMessagesArriveInOrderAndWakeTheWait)
     CloseHandle(thread);
 }
 
-TEST(Threads, PeekFiltersByRangeAndCanLeaveTheMessage)
+TEST(PlatformThreads, PeekFiltersByRangeAndCanLeaveTheMessage)
 {
     const DWORD self = GetCurrentThreadId();
     PostThreadMessageW(self, WM_USER + 5, 1, 0);
@@ -324,7 +324,7 @@ DWORD WINAPI SetAfterAWhile(LPVOID parameter)
     return 0;
 }
 
-TEST(Threads, AnEventSetFromAnotherThreadEndsAMessageWait)
+TEST(PlatformThreads, AnEventSetFromAnotherThreadEndsAMessageWait)
 {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, SetAfterAWhile, event, 0, nullptr);

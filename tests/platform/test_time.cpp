@@ -25,7 +25,7 @@ FILETIME FromUnits(uint64_t units)
 
 constexpr uint64_t kDay = 864000000000ull;
 
-TEST(Time, CalendarDatesAndFileTimesAgree)
+TEST(PlatformTime, CalendarDatesAndFileTimesAgree)
 {
     struct Case
     {
@@ -66,7 +66,7 @@ TEST(Time, CalendarDatesAndFileTimesAgree)
     }
 }
 
-TEST(Time, TheUnixEpochHasItsWellKnownFileTime)
+TEST(PlatformTime, TheUnixEpochHasItsWellKnownFileTime)
 {
     SYSTEMTIME unix{1970, 1, 0, 1, 0, 0, 0, 0};
     FILETIME file{};
@@ -74,7 +74,7 @@ TEST(Time, TheUnixEpochHasItsWellKnownFileTime)
     EXPECT_EQ(Units(file), 116444736000000000ull);
 }
 
-TEST(Time, ImpossibleDatesAreRefused)
+TEST(PlatformTime, ImpossibleDatesAreRefused)
 {
     const SYSTEMTIME bad[] = {
         {1600, 12, 0, 31, 0, 0, 0, 0}, {2001, 2, 0, 29, 0, 0, 0, 0}, {1900, 2, 0, 29, 0, 0, 0, 0},
@@ -89,7 +89,7 @@ TEST(Time, ImpossibleDatesAreRefused)
     }
 }
 
-TEST(Time, EveryDayOfFourCenturiesRoundTrips)
+TEST(PlatformTime, EveryDayOfFourCenturiesRoundTrips)
 {
     // 1601..2001 holds every pattern of leap years once.
     SYSTEMTIME previous{};
@@ -110,7 +110,7 @@ TEST(Time, EveryDayOfFourCenturiesRoundTrips)
     }
 }
 
-TEST(Time, LocalFileTimeShiftsByTheZoneOffset)
+TEST(PlatformTime, LocalFileTimeShiftsByTheZoneOffset)
 {
     setenv("TZ", "XXX-2", 1); // two hours east of universal time, no summer time
     tzset();
@@ -122,7 +122,7 @@ TEST(Time, LocalFileTimeShiftsByTheZoneOffset)
     EXPECT_EQ(Units(back), noon);
 }
 
-TEST(Time, LocalTimeIsTheCalendarOfNow)
+TEST(PlatformTime, LocalTimeIsTheCalendarOfNow)
 {
     setenv("TZ", "XXX-2", 1);
     tzset();
@@ -140,7 +140,7 @@ TEST(Time, LocalTimeIsTheCalendarOfNow)
     EXPECT_EQ(universal.wYear, utc.tm_year + 1900);
 }
 
-TEST(Time, TheTickCountWrapsOnTheVirtualClock)
+TEST(PlatformTime, TheTickCountWrapsOnTheVirtualClock)
 {
     TestSetVirtualClock(true, 0xFFFFFFF0u);
     EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
@@ -151,7 +151,7 @@ TEST(Time, TheTickCountWrapsOnTheVirtualClock)
     TestSetVirtualClock(false);
 }
 
-TEST(Time, TheRealTickCountNeverGoesBack)
+TEST(PlatformTime, TheRealTickCountNeverGoesBack)
 {
     DWORD last = GetTickCount();
     for (int i = 0; i < 1000; ++i)

@@ -69,7 +69,7 @@ struct Buffers
     std::vector<WAVEHDR> headers;
 };
 
-class WaveOut : public ::testing::Test
+class PlatformWaveOut : public ::testing::Test
 {
 protected:
     void TearDown() override
@@ -106,7 +106,7 @@ protected:
     HWAVEOUT device = nullptr;
 };
 
-TEST_F(WaveOut, BuffersFinishInTheOrderWrittenEachPostedOnceWithItsHeader)
+TEST_F(PlatformWaveOut, BuffersFinishInTheOrderWrittenEachPostedOnceWithItsHeader)
 {
     TestWaveOutUsePulledDevice(true);
     OpenDevice(Format(1, 8, 11025));
@@ -145,7 +145,7 @@ TEST_F(WaveOut, BuffersFinishInTheOrderWrittenEachPostedOnceWithItsHeader)
     EXPECT_EQ(AwaitDone(1), std::vector<WAVEHDR*>{&header});
 }
 
-TEST_F(WaveOut, PauseHoldsTheBuffersAndResetReturnsThemAll)
+TEST_F(PlatformWaveOut, PauseHoldsTheBuffersAndResetReturnsThemAll)
 {
     TestWaveOutUsePulledDevice(true);
     OpenDevice(Format(2, 16, 22050));
@@ -174,7 +174,7 @@ TEST_F(WaveOut, PauseHoldsTheBuffersAndResetReturnsThemAll)
     device = nullptr;
 }
 
-TEST_F(WaveOut, TheSilentDeviceConsumesBuffersAtTheRealRate)
+TEST_F(PlatformWaveOut, TheSilentDeviceConsumesBuffersAtTheRealRate)
 {
     // 11025 bytes a second: each 1103-byte buffer lasts about 100 ms of the clock.
     TestSetVirtualClock(true, 0);
@@ -205,7 +205,7 @@ TEST_F(WaveOut, TheSilentDeviceConsumesBuffersAtTheRealRate)
     }
 }
 
-TEST_F(WaveOut, TheSilentDeviceStandsStillWhilePaused)
+TEST_F(PlatformWaveOut, TheSilentDeviceStandsStillWhilePaused)
 {
     TestSetVirtualClock(true, 0);
     TestWaveOutForceSilent(true);
@@ -224,7 +224,7 @@ TEST_F(WaveOut, TheSilentDeviceStandsStillWhilePaused)
     EXPECT_EQ(AwaitDone(1).size(), 1u);
 }
 
-TEST_F(WaveOut, SdlsOutputPlaysTheBuffersThroughItsCallback)
+TEST_F(PlatformWaveOut, SdlsOutputPlaysTheBuffersThroughItsCallback)
 {
     OpenDevice(Format(1, 16, 11025));
     ASSERT_EQ(TestWaveOutDeviceKind(), "sdl");
@@ -236,7 +236,7 @@ TEST_F(WaveOut, SdlsOutputPlaysTheBuffersThroughItsCallback)
         EXPECT_EQ(done[i], &buffers.headers[i]);
 }
 
-TEST_F(WaveOut, FormatsAreCheckedAndOneDeviceIsOpenAtATime)
+TEST_F(PlatformWaveOut, FormatsAreCheckedAndOneDeviceIsOpenAtATime)
 {
     struct Case
     {

@@ -31,7 +31,7 @@ LRESULT CALLBACK Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return message == WM_SYSCOMMAND || message == WM_CLOSE ? DefWindowProcW(window, message, wParam, lParam) : 0;
 }
 
-class Window : public ::testing::Test
+class PlatformWindow : public ::testing::Test
 {
 protected:
     void Open(UINT style)
@@ -83,7 +83,7 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(Window, StylusAndKeysBecomeWindowMessages)
+TEST_F(PlatformWindow, StylusAndKeysBecomeWindowMessages)
 {
     Open(CS_HREDRAW | CS_VREDRAW);
     struct Case
@@ -144,7 +144,7 @@ TEST_F(Window, StylusAndKeysBecomeWindowMessages)
     }
 }
 
-TEST_F(Window, ADoubleClickNeedsTheClassStyle)
+TEST_F(PlatformWindow, ADoubleClickNeedsTheClassStyle)
 {
     Open(CS_DBLCLKS);
     auto seen = After({TEST_INPUT_DOUBLE_CLICK, 30, 40});
@@ -153,14 +153,14 @@ TEST_F(Window, ADoubleClickNeedsTheClassStyle)
     EXPECT_EQ(GET_X_LPARAM(seen[0].lParam), 30);
 }
 
-TEST_F(Window, FullScreenKeyStaysInsideThePlatform)
+TEST_F(PlatformWindow, FullScreenKeyStaysInsideThePlatform)
 {
     Open(0);
     EXPECT_TRUE(After({TEST_INPUT_KEY_DOWN, 0, 0, VK_F11}).empty());
     EXPECT_TRUE(After({TEST_INPUT_KEY_UP, 0, 0, VK_F11}).empty());
 }
 
-TEST_F(Window, FocusAndMinimiseBecomeOneActivationPerChange)
+TEST_F(PlatformWindow, FocusAndMinimiseBecomeOneActivationPerChange)
 {
     Open(0);
     struct Step
@@ -199,7 +199,7 @@ std::vector<DWORD> Pattern(DWORD seed)
     return pixels;
 }
 
-TEST_F(Window, AFrameIsShownOnceAndOnlyWhenItChanges)
+TEST_F(PlatformWindow, AFrameIsShownOnceAndOnlyWhenItChanges)
 {
     Open(0);
     const uint64_t before = TestPresentedFrameCount();
@@ -232,7 +232,7 @@ TEST_F(Window, AFrameIsShownOnceAndOnlyWhenItChanges)
     EXPECT_FALSE(PlatformPresentFrame(window, frame.data(), 240, 320, 100));
 }
 
-TEST_F(Window, ThePictureSitsAtTheLargestWholeScaleInTheMiddle)
+TEST_F(PlatformWindow, ThePictureSitsAtTheLargestWholeScaleInTheMiddle)
 {
     Open(0);
     struct Case
@@ -254,7 +254,7 @@ TEST_F(Window, ThePictureSitsAtTheLargestWholeScaleInTheMiddle)
     }
 }
 
-TEST_F(Window, TheFirstSizeIsAWholeScaleOfThePicture)
+TEST_F(PlatformWindow, TheFirstSizeIsAWholeScaleOfThePicture)
 {
     Open(0);
     PLATFORM_VIEWPORT viewport{};
@@ -266,7 +266,7 @@ TEST_F(Window, TheFirstSizeIsAWholeScaleOfThePicture)
     EXPECT_LT(320 * viewport.scale, GetSystemMetrics(SM_CYSCREEN));
 }
 
-TEST_F(Window, APostFromAnotherThreadWakesTheWindowThreadsWait)
+TEST_F(PlatformWindow, APostFromAnotherThreadWakesTheWindowThreadsWait)
 {
     Open(0);
     HANDLE never = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -291,7 +291,7 @@ TEST_F(Window, APostFromAnotherThreadWakesTheWindowThreadsWait)
     CloseHandle(never);
 }
 
-TEST_F(Window, TheWindowIsFoundByClassAndTitleAndIsTheOnlyOne)
+TEST_F(PlatformWindow, TheWindowIsFoundByClassAndTitleAndIsTheOnlyOne)
 {
     Open(0);
     EXPECT_EQ(FindWindowW(u"Probe WndCls", u"Probe"), window);
@@ -305,7 +305,7 @@ TEST_F(Window, TheWindowIsFoundByClassAndTitleAndIsTheOnlyOne)
     EXPECT_TRUE(UpdateWindow(window));
 }
 
-TEST(WindowClass, CreationNeedsARegisteredClass)
+TEST(PlatformWindowClass, CreationNeedsARegisteredClass)
 {
     EXPECT_EQ(CreateWindowExW(0, u"Nobody", u"x", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANNOT_FIND_WND_CLASS);
@@ -317,7 +317,7 @@ TEST(WindowClass, CreationNeedsARegisteredClass)
     EXPECT_TRUE(UnregisterClassW(u"Twice", nullptr));
 }
 
-TEST(MessageBox, WithoutAWindowItIsOneLineOnStandardError)
+TEST(PlatformMessageBox, WithoutAWindowItIsOneLineOnStandardError)
 {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(MessageBoxW(nullptr, u"Could not open display.\nError code=0x5.", u"Error", MB_ICONERROR), IDOK);
