@@ -139,6 +139,13 @@ bool CHarness::Start()
         m_ended = m_finished = true;
         return false;
     }
+    // The picture at its own size: presenting stays cheap, and window pixels
+    // are logical pixels.
+    TEST_INPUT size;
+    size.kind = TEST_INPUT_RESIZED;
+    size.x = 240;
+    size.y = 320;
+    TestInjectInput(size);
     m_app->PrepareGameThread();
     m_app->SetFrameRate(m_app->GetConfig().frameRate);
     ServeWindow();
