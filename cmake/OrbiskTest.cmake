@@ -10,13 +10,24 @@ function(orbisk_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orbisk_warnings GTest::gtest GTest::gmock GTest::gtest_main)
   set(scratch ${CMAKE_BINARY_DIR}/test-scratch/${T_NAME})
-  file(MAKE_DIRECTORY ${scratch})
-  set(labels unit ${T_LABELS})
+  file(MAKE_DIRECTORY ${scratch} ${scratch}/config ${scratch}/data ${scratch}/run)
+  file(CHMOD ${scratch}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  # One label per test: "thread" for tests that run real threads (CI runs
+  # those under ThreadSanitizer too), "unit" for the rest.
+  if("thread" IN_LIST T_LABELS)
+    set(label thread)
+  else()
+    set(label unit)
+  endif()
+  # The environment comes through a launcher, which also covers the test
+  # listing at test time (gtest_discover_tests cannot carry a list of
+  # variables in its properties).
+  set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR
+    env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ORBISK_SCRATCH=${scratch}
+        XDG_CONFIG_HOME=${scratch}/config XDG_DATA_HOME=${scratch}/data
+        XDG_RUNTIME_DIR=${scratch}/run)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      LABELS "${labels}"
-      TIMEOUT 300
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ORBISK_SCRATCH=${scratch};XDG_CONFIG_HOME=${scratch}/config;XDG_DATA_HOME=${scratch}/data;XDG_RUNTIME_DIR=${scratch}/run")
+    PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()
