@@ -654,9 +654,10 @@ void CModulePlayer::TickEffects(Channel& channel)
     case 14:
         if (channel.x == 12)
         {
+            // The note is cut at tick y (EC0 and EC1 at the first tick).
             if (channel.cutCounter > 0)
                 --channel.cutCounter;
-            else
+            if (channel.cutCounter == 0)
                 channel.effectiveVolume = 0;
         }
         else if (channel.x == 13)

@@ -271,14 +271,20 @@ TEST_F(ModulePlayerTest, VolumeCommandsCutsAndSlides)
     EXPECT_EQ(out[1327 + 250], 2 * 100 * 64);
     system.StopAllModules();
 
-    // EC0 cuts at the first tick; the row's first frames still sound.
-    image.SetCell(0, 0, 0, 428, 1, 0xE, 0xC0);
+    // ECy cuts at tick y, EC0 at the first tick; the row's first frames still sound.
     image.SetCell(0, 1, 0, 0, 0, 0, 0);
-    ASSERT_EQ(Start(image), 0);
-    out = Mix(400);
-    EXPECT_EQ(out[10], 2 * 100 * 64);
-    EXPECT_EQ(out[300], 0);
-    system.StopAllModules();
+    for (int y : {0, 1, 3})
+    {
+        SCOPED_TRACE(y);
+        image.SetCell(0, 0, 0, 428, 1, 0xE, 0xC0 | y);
+        ASSERT_EQ(Start(image), 0);
+        out = Mix(1000);
+        int cutAt = (y == 0 ? 1 : y) * 221; // tick t begins t x 221 frames into the row
+        EXPECT_EQ(out[10], 2 * 100 * 64);
+        EXPECT_EQ(out[cutAt - 1], 2 * 100 * 64);
+        EXPECT_EQ(out[cutAt], 0);
+        system.StopAllModules();
+    }
 
     // EA/EB move the volume by y within 0..64; A0y slides down each tick.
     image.SetCell(0, 0, 0, 428, 1, 0xE, 0xB8);
