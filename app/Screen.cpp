@@ -361,24 +361,31 @@ void CScreen::AdvanceTweens(DWORD time)
         CTween* tween = tweens[i];
         if (tween->finished)
         {
+            // Held across its end, so that a tween that lets go of itself in
+            // Finish is not used after it is gone.
+            tween->AddRef();
             tween->Finish();
-            if (guard.gone)
-                return;
-            // Detach takes the tween out of the list (and may delete it); a
-            // tween that is still in its place is taken out here.
-            tween->Detach();
-            if (guard.gone)
-                return;
-            if (i < tweens.Count() && tweens[i] == tween)
+            if (!guard.gone)
+                tween->Detach();
+            // Detach takes the tween out of the list; one that is still in
+            // its place is taken out here.
+            if (!guard.gone && i < tweens.Count() && tweens[i] == tween)
                 RemoveTween(tween);
+            tween->Release();
+            if (guard.Stop())
+                return;
         }
         else
         {
             if (tween->enabled && !tween->paused)
             {
                 tween->Update(time);
-                if (guard.gone)
+                if (guard.Stop())
                     return;
+                // A tween that detached itself at its end has left its place
+                // to the next one, which is not skipped.
+                if (i >= tweens.Count() || tweens[i] != tween)
+                    continue;
             }
             ++i;
         }

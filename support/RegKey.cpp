@@ -121,9 +121,7 @@ bool CRegKey::EnumValue(DWORD index, CWideString& name, DWORD* type, BYTE* data,
     return found;
 }
 
-// Text of REG_SZ data: up to the first zero character or the end of the data.
-// An odd last byte counts as a character of its own.
-static CWideString TextOfData(const BYTE* data, DWORD size)
+CWideString TextOfRegistryData(const BYTE* data, DWORD size)
 {
     DWORD count = (size + 1) / 2;
     WCHAR* text = static_cast<WCHAR*>(std::calloc((size_t)count + 1, sizeof(WCHAR)));
@@ -147,7 +145,7 @@ bool CRegKey::GetString(const WCHAR* name, CWideString& text)
     DWORD size = capacity;
     bool ok = RegQueryValueExW(m_handle, name, nullptr, &type, buffer, &size) == ERROR_SUCCESS && type == REG_SZ;
     if (ok)
-        text = TextOfData(buffer, size < capacity ? size : capacity);
+        text = TextOfRegistryData(buffer, size < capacity ? size : capacity);
     std::free(buffer);
     return ok;
 }

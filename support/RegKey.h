@@ -63,3 +63,7 @@ private:
     DWORD m_maxValueNameLength = 0;
     DWORD m_maxValueDataSize = 0;
 };
+
+// The text of REG_SZ value data of size bytes: up to its first zero character
+// or the end of the data (an odd last byte counts as a character of its own).
+CWideString TextOfRegistryData(const BYTE* data, DWORD size);

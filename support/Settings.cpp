@@ -91,9 +91,10 @@ bool CSettings::Load(HKEY root, const WCHAR* path)
             size = largest + 1;
         if (type == REG_SZ)
         {
-            // The buffer is zero-filled two bytes beyond the largest data, so
-            // a text without its terminating zero still ends in one.
-            SetString(name.CStr(), reinterpret_cast<const WCHAR*>(buffer));
+            // Taken up to its first zero or the end of the stored data, so
+            // that a text without its terminating zero (or of an odd number
+            // of bytes) is read whole and nothing beyond the buffer.
+            SetString(name.CStr(), TextOfRegistryData(buffer, size).CStr());
         }
         else if (type == REG_DWORD)
         {

@@ -129,9 +129,15 @@ public:
         if (onUpdate)
             onUpdate();
     }
-    void Finish() override { m_log.Add(m_name + ".finish"); }
+    void Finish() override
+    {
+        m_log.Add(m_name + ".finish");
+        if (onFinish)
+            onFinish();
+    }
 
     std::function<void()> onUpdate;
+    std::function<void()> onFinish;
 
 private:
     CallLog& m_log;

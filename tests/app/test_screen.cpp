@@ -208,6 +208,37 @@ TEST_F(ScreenTest, TweensFinishDetachAndSkipPausedOrDisabled)
     EXPECT_TRUE(log.Has("c.update 750") && log.Has("d.update 750"));
 }
 
+// Tweens that let go of themselves: at their end inside Update (as frame
+// tweens that detach at their end do) and inside Finish.
+TEST_F(ScreenTest, TweensThatDetachThemselves)
+{
+    CLogScreen* screen = Current();
+    CLogTween* ending = new CLogTween(log, "ending");
+    CLogTween* next = new CLogTween(log, "next");
+    CLogTween* quitter = new CLogTween(log, "quitter");
+    CLogTween* last = new CLogTween(log, "last");
+    for (CLogTween* t : {ending, next, quitter, last})
+    {
+        t->Attach(screen, 0);
+        t->Start(0);
+    }
+    ending->onUpdate = [ending] {
+        ending->finished = true;
+        ending->Detach();
+    };
+    quitter->finished = true;
+    quitter->onFinish = [quitter] { quitter->Detach(); };
+    screen->Frame(10);
+    std::vector<std::string> want = {"ending.update 10", "ending.deleted", "next.update 10",
+                                     "quitter.finish",   "quitter.deleted", "last.update 10"};
+    EXPECT_EQ(log.With("ending.").size() + log.With("next.").size() + log.With("quitter.").size() +
+                  log.With("last.").size(),
+              want.size());
+    for (const std::string& call : want)
+        EXPECT_TRUE(log.Has(call)) << call;
+    EXPECT_EQ(screen->GetTweens().Count(), 2);
+}
+
 TEST_F(ScreenTest, RunForRunsItsDurationAndDropsInput)
 {
     CLogScreen* screen = Current();

@@ -99,6 +99,19 @@ TEST(PlatformSingleInstance, ASecondStartFindsTheFirstAndRaisesItOnce)
     ASSERT_GE(first, 0);
     if (first == 0)
         RunFirstInstance();
+    // Whatever fails below, the first program does not outlive the test.
+    struct Reaper
+    {
+        pid_t pid;
+        ~Reaper()
+        {
+            if (pid > 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{first};
 
     HWND found = nullptr;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -129,6 +142,7 @@ TEST(PlatformSingleInstance, ASecondStartFindsTheFirstAndRaisesItOnce)
 
     int status = 0;
     ASSERT_EQ(waitpid(first, &status, 0), first);
+    reaper.pid = 0;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << "raises served";
 
@@ -138,8 +152,11 @@ TEST(PlatformSingleInstance, ASecondStartFindsTheFirstAndRaisesItOnce)
 
 TEST(PlatformSingleInstance, ARuntimeFolderOpenToOthersIsNotUsed)
 {
+    // A folder of its own, beside the one the other test uses.
+    const char* scratch = std::getenv("ORBISK_SCRATCH");
+    ASSERT_NE(scratch, nullptr);
+    setenv("XDG_RUNTIME_DIR", (std::string(scratch) + "/open").c_str(), 1);
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    ASSERT_NE(runtime, nullptr);
     fs::remove_all(runtime);
     fs::create_directories(runtime);
     chmod(runtime, 0755);

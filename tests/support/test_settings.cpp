@@ -158,6 +158,24 @@ TEST_F(SettingsTest, TextWithoutTerminatorIsReadUpToTheEndOfItsData)
     EXPECT_FALSE(key.GetDword(u"ODD", number));   // wrong type
 }
 
+TEST_F(SettingsTest, TextOfAnOddNumberOfBytesIsReadWhole)
+{
+    // The only value of the key, so that its size is the largest data.
+    const BYTE data[7] = {'a', 0, 'b', 0, 'c', 0, 'd'};
+    WriteRaw(u"ODD", REG_SZ, data, sizeof data);
+
+    CSettings store;
+    ASSERT_TRUE(store.Load(HKEY_CURRENT_USER, path.c_str()));
+    ASSERT_NE(store.Get(u"ODD"), nullptr);
+    EXPECT_EQ(Text(store.Get(u"ODD")->text), u"abcd");
+
+    CRegKey key;
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, path.c_str()));
+    CWideString value;
+    ASSERT_TRUE(key.GetString(u"ODD", value));
+    EXPECT_EQ(Text(value), u"abcd");
+}
+
 TEST_F(SettingsTest, SaveIntoAKeyThatCannotBeCreatedKeepsTheStore)
 {
     CSettings store;
