@@ -58,7 +58,8 @@ bool Private(const std::string& path)
 bool Folder(std::string* folder)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && std::strlen(runtime) < 60)
+    // The socket's whole path must fit an address: folder, 30 for the name.
+    if (runtime && runtime[0] == '/' && std::strlen(runtime) + 30 < sizeof(sockaddr_un::sun_path))
     {
         mkdir(runtime, 0700);
         if (Private(runtime))
