@@ -59,7 +59,24 @@ inline void Store(uint32_t* p, __m128i v)
 
 inline void CopyRowImpl(uint32_t* __restrict d, const uint32_t* __restrict s, int n)
 {
-    // The C library's copy uses the widest vectors the machine has.
+#if defined(__SSE2__)
+    // Sprite rows are short: a few vector moves beat a call into the C library.
+    if (n <= 32)
+    {
+        if (n < 4)
+        {
+            for (int i = 0; i < n; ++i)
+                d[i] = s[i];
+            return;
+        }
+        // The last move may overlap the one before: same pixels, no tail loop.
+        for (int i = 0; i + 4 < n; i += 4)
+            Store(d + i, Load(s + i));
+        Store(d + n - 4, Load(s + n - 4));
+        return;
+    }
+#endif
+    // Long rows: the C library's copy uses the widest vectors the machine has.
     std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
@@ -225,53 +242,6 @@ bool ClipRect(const RECT* rect, LONG w, LONG h, RECT& out)
     out.right = std::min<LONG>(rect->right, w);
     out.bottom = std::min<LONG>(rect->bottom, h);
     return out.left < out.right && out.top < out.bottom;
-}
-
-bool ClipBlit(LONG x, LONG y, const RECT* srcRect, LONG srcW, LONG srcH, LONG dstW, LONG dstH,
-              BlitArea& out)
-{
-    // 64-bit arithmetic: positions and rectangles may be anything a caller passes.
-    int64_t sl = 0, st = 0, sr = srcW, sb = srcH;
-    if (srcRect)
-    {
-        sl = srcRect->left;
-        st = srcRect->top;
-        sr = srcRect->right;
-        sb = srcRect->bottom;
-    }
-    int64_t dx = x, dy = y;
-    // Parts of the source rectangle outside the source do not exist; the rest
-    // keeps its place.
-    if (sl < 0)
-    {
-        dx -= sl;
-        sl = 0;
-    }
-    if (st < 0)
-    {
-        dy -= st;
-        st = 0;
-    }
-    sr = std::min<int64_t>(sr, srcW);
-    sb = std::min<int64_t>(sb, srcH);
-    // Then the target's edges.
-    if (dx < 0)
-    {
-        sl -= dx;
-        dx = 0;
-    }
-    if (dy < 0)
-    {
-        st -= dy;
-        dy = 0;
-    }
-    sr = std::min<int64_t>(sr, sl + (dstW - dx));
-    sb = std::min<int64_t>(sb, st + (dstH - dy));
-    if (sr <= sl || sb <= st)
-        return false;
-    out = BlitArea{static_cast<LONG>(dx), static_cast<LONG>(dy), static_cast<LONG>(sl),
-                   static_cast<LONG>(st), static_cast<LONG>(sr - sl), static_cast<LONG>(sb - st)};
-    return true;
 }
 
 } // namespace gd205

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/wintypes.h"
@@ -57,8 +58,53 @@ struct BlitArea
 
 // Clips srcRect (null = whole source) against the source's bounds, then the
 // placement at (x, y) against the target's bounds. False when nothing is left.
-bool ClipBlit(LONG x, LONG y, const RECT* srcRect, LONG srcW, LONG srcH, LONG dstW, LONG dstH,
-              BlitArea& out);
+// Inline: it runs once per blit, and most blits are small.
+inline bool ClipBlit(LONG x, LONG y, const RECT* srcRect, LONG srcW, LONG srcH, LONG dstW, LONG dstH,
+              BlitArea& out)
+{
+    // 64-bit arithmetic: positions and rectangles may be anything a caller passes.
+    int64_t sl = 0, st = 0, sr = srcW, sb = srcH;
+    if (srcRect)
+    {
+        sl = srcRect->left;
+        st = srcRect->top;
+        sr = srcRect->right;
+        sb = srcRect->bottom;
+    }
+    int64_t dx = x, dy = y;
+    // Parts of the source rectangle outside the source do not exist; the rest
+    // keeps its place.
+    if (sl < 0)
+    {
+        dx -= sl;
+        sl = 0;
+    }
+    if (st < 0)
+    {
+        dy -= st;
+        st = 0;
+    }
+    sr = std::min<int64_t>(sr, srcW);
+    sb = std::min<int64_t>(sb, srcH);
+    // Then the target's edges.
+    if (dx < 0)
+    {
+        sl -= dx;
+        dx = 0;
+    }
+    if (dy < 0)
+    {
+        st -= dy;
+        dy = 0;
+    }
+    sr = std::min<int64_t>(sr, sl + (dstW - dx));
+    sb = std::min<int64_t>(sb, st + (dstH - dy));
+    if (sr <= sl || sb <= st)
+        return false;
+    out = BlitArea{static_cast<LONG>(dx), static_cast<LONG>(dy), static_cast<LONG>(sl),
+                   static_cast<LONG>(st), static_cast<LONG>(sr - sl), static_cast<LONG>(sb - st)};
+    return true;
+}
 
 // Intersects a rectangle (null = whole) with (0, 0, w, h). False when empty.
 bool ClipRect(const RECT* rect, LONG w, LONG h, RECT& out);

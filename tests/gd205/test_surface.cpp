@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "Fixtures.h"
 
@@ -321,6 +322,61 @@ TEST(GdLines, StraightDiagonalAndClipped)
                 for (const POINT& p : c.points)
                     on = on || (p.x == x && p.y == y);
                 EXPECT_EQ(dst->GetPixel(x, y), on ? 0x0A0B0Cu : kBack) << x << "," << y;
+            }
+    }
+}
+
+TEST(GdKernels, EveryRowWidthMatchesThePerPixelRule)
+{
+    // Widths around the vector sizes, with pixel-varying source, target and mask.
+    auto channelMix = [](DWORD s, DWORD d, double a) {
+        DWORD out = 0;
+        for (int shift : {0, 8, 16})
+        {
+            const double v = (((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) / 255.0;
+            out |= DWORD(std::floor(v + 0.5)) << shift;
+        }
+        return out;
+    };
+    for (int w = 1; w <= 70; ++w)
+    {
+        SCOPED_TRACE(w);
+        auto src = fixtures::MakeSurface(DWORD(w), 2, [](int x, int y) {
+            return x % 5 == 3 ? 0x00FF00u : DWORD(x * 37 + y * 91) * 0x10203u & 0xFFFFFFu;
+        });
+        src->SetColorKey(0x00FF00);
+        auto mask = fixtures::MakeSurface(DWORD(w), 2, [](int x, int y) {
+            const DWORD g = DWORD((x * 53 + y * 29) % 256);
+            return x % 7 == 0 ? 0u : x % 7 == 1 ? 0xFFFFFFu : g * 0x010101u;
+        });
+        auto background = [](int x, int y) { return DWORD(x * 11 + y * 200) * 0x030201u & 0xFFFFFFu; };
+        auto copy = fixtures::MakeSurface(DWORD(w) + 2, 2, background);
+        auto keyed = fixtures::MakeSurface(DWORD(w) + 2, 2, background);
+        auto faded = fixtures::MakeSurface(DWORD(w) + 2, 2, background);
+        auto masked = fixtures::MakeSurface(DWORD(w) + 2, 2, background);
+        auto filled = fixtures::MakeSurface(DWORD(w) + 2, 2, background);
+        const GDBLTFASTFX bfx{77};
+        const GDALPHABLTFASTFX afx{200};
+        const GDFILLRECTFX ffx{33};
+        const RECT fillRect{1, 0, w + 1, 2};
+        copy->BltFast(1, 0, src.get(), nullptr, 0, nullptr);
+        keyed->BltFast(1, 0, src.get(), nullptr, GDBLTFAST_KEYSRC | GDBLTFAST_OPACITY, &bfx);
+        faded->BltFast(1, 0, src.get(), nullptr, GDBLTFAST_OPACITY, &bfx);
+        masked->AlphaBltFast(1, 0, src.get(), nullptr, mask.get(), nullptr, GDALPHABLTFAST_OPACITY, &afx);
+        filled->FillRect(&fillRect, 0xA05010, GDFILLRECT_OPACITY, &ffx);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < w + 2; ++x)
+            {
+                const DWORD d = background(x, y);
+                const bool in = x >= 1 && x <= w;
+                const DWORD s = in ? src->GetPixel(x - 1, y) : 0;
+                const DWORD m = in ? mask->GetPixel(x - 1, y) & 0xFF : 0;
+                const double a = std::floor(m * 200 / 255.0 + 0.5);
+                ASSERT_EQ(copy->GetPixel(x, y), in ? s : d) << x;
+                ASSERT_EQ(keyed->GetPixel(x, y), in && s != 0x00FF00u ? channelMix(s, d, 77) : d) << x;
+                ASSERT_EQ(faded->GetPixel(x, y), in ? channelMix(s, d, 77) : d) << x;
+                ASSERT_EQ(masked->GetPixel(x, y), in ? channelMix(s, d, a) : d) << x;
+                ASSERT_EQ(filled->GetPixel(x, y), in ? channelMix(0xA05010, d, 33) : d) << x;
             }
     }
 }
