@@ -13,6 +13,9 @@
 #include "ui/NumberLabel.h"
 #include "ui/RotatableImageWidget.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 
 // Screen points of the buttons the tests press.
@@ -24,10 +27,26 @@ const int kExitButton[2] = {25, 276};
 const int kPauseButton[2] = {25, 290};
 const int kMuteButton[2] = {25, 306};
 
+// Tests of one executable may run side by side in the same scratch folder:
+// each keeps its registry in a file named after it.
+inline HarnessOptions OwnRegistry()
+{
+    HarnessOptions options;
+    const char* scratch = std::getenv("ORBISK_SCRATCH");
+    std::string name = "game-session";
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+        name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& ch : name)
+        if (ch == '/')
+            ch = '_';
+    options.registryFile = std::string(scratch && *scratch ? scratch : ".") + "/" + name + ".reg";
+    return options;
+}
+
 class GameSession
 {
 public:
-    explicit GameSession(const HarnessOptions& options = HarnessOptions()) : h(options) {}
+    explicit GameSession(const HarnessOptions& options = OwnRegistry()) : h(options) {}
     // The window class goes too, so that the next session can start.
     ~GameSession()
     {
