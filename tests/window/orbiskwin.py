@@ -129,7 +129,7 @@ def classify(frame, art):
         # The four screens on the panel picture differ in their panel and tracks.
         if frame.near(120, 125, (0xAE, 0x26, 0x30), 60) and frame.near(12, 200, (0xAE, 0x26, 0x30), 60):
             return "nameentry"
-        if frame.near(10, 180, WHITE) and frame.near(120, 90, WHITE) and frame.near(223, 100, WHITE):
+        if frame.near(10, 180, WHITE) and frame.near(120, 90, WHITE) and frame.near(223, 200, WHITE):
             return "help"
         if frame.near(5, 200, WHITE) and frame.near(120, 161, (0x00, 0x18, 0x4A), 50):
             return "options"
