@@ -17,6 +17,7 @@ namespace
 {
 
 std::vector<MSG> g_seen;
+void* g_createParam = nullptr;
 
 LRESULT CALLBACK Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -26,6 +27,8 @@ LRESULT CALLBACK Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     m.wParam = wParam;
     m.lParam = lParam;
     g_seen.push_back(m);
+    if (message == WM_CREATE)
+        g_createParam = reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams;
     if (message == WM_DESTROY)
         PostQuitMessage(0);
     return message == WM_SYSCOMMAND || message == WM_CLOSE ? DefWindowProcW(window, message, wParam, lParam) : 0;
@@ -46,7 +49,7 @@ protected:
         ASSERT_NE(window, nullptr);
         ASSERT_FALSE(g_seen.empty());
         EXPECT_EQ(g_seen[0].message, (UINT)WM_CREATE);
-        EXPECT_EQ(reinterpret_cast<CREATESTRUCTW*>(g_seen[0].lParam)->lpCreateParams, this);
+        EXPECT_EQ(g_createParam, this);
         Drain();
         g_seen.clear();
     }
