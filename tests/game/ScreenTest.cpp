@@ -233,3 +233,4 @@ TEST(GameScreen, GameOverShowsItsLabelStopsAndHandsTheScoreOn)
         EXPECT_FALSE(g->SpawnSeeds());
     }
 }
+
