@@ -106,10 +106,14 @@ protected:
         TestRegistryUseFile(registry);
         FillAppConfig(config, GetModuleHandleW(nullptr));
         FillSoundConfig(sound);
+        // The sound output and its mixing thread run, on a device that keeps
+        // its buffers (the desktop's audio is no business of these tests).
+        TestWaveOutUsePulledDevice(true);
     }
 
     void TearDown() override
     {
+        TestWaveOutUsePulledDevice(false);
         // The next test of this process registers the class again.
         CApplication names(config);
         UnregisterClassW(names.GetWindowClass(), config.instance);
