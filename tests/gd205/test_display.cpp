@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
 
 #include "gd205/gd205.h"
@@ -12,10 +11,6 @@
 
 namespace
 {
-
-// Headless whatever the test runner passes on: SDL's dummy drivers unless a
-// driver was chosen explicitly.
-const bool kHeadless = setenv("SDL_VIDEODRIVER", "dummy", 0) == 0 && setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 
 LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
