@@ -11,6 +11,7 @@
 #include "support/RegKey.h"
 #include "tests/screens/FlowFixture.h"
 #include "tests/screens/RecordsFixture.h"
+#include "gd205/CGapiBitmapFont.h"
 #include "ui/CanvasWidget.h"
 #include "ui/EditField.h"
 #include "ui/ImageButton.h"
@@ -319,6 +320,7 @@ TEST(Help, ShowsTheRulesFromTheTopAndScrollsToTheLastRowSilently)
         TapNow(h, 224, 272);
         RECT window = text->GetSourceRect();
         int height = (int)text->GetSurface()->GetHeight();
+        EXPECT_EQ(height, 43 * (int)text->GetFont()->GetHeight());
         EXPECT_EQ(window.bottom, height);
         EXPECT_EQ(window.top, height - HELP_WINDOW_HEIGHT);
         if (visit == 0)
