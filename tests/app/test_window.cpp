@@ -195,3 +195,26 @@ TEST_F(WindowTest, WithoutScreensTheProgramEndsWithoutABox)
     EXPECT_EQ(app.GetWindow(), nullptr);
     EXPECT_NE(ReadFile(registry).find("[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]"), std::string::npos);
 }
+
+// A display mode the display refuses: the frame loop's mode change fails, the
+// game thread ends through OnExit, and the error is shown at shutdown.
+TEST_F(WindowTest, FailedModeChangeEndsTheRunWithTheErrorShown)
+{
+    class CBadModeScreen : public CScreen
+    {
+    public:
+        CBadModeScreen() : CScreen(SCREEN_FIRST, 2, 30, true, false) {}
+        void OnActivate() override {}
+        void OnDeactivate() override {}
+        void OnUpdate(DWORD) override {}
+    };
+    RegisterScreen(new CBadModeScreen);
+    CGameApp app(config, sound);
+    g_app = &app;
+    EXPECT_EQ(app.Run(), S_OK);
+    g_app = nullptr;
+    EXPECT_TRUE(app.WasErrorShown());
+    EXPECT_EQ(std::u16string(app.GetErrorText()), u"Could not change display mode.\nError code=0xc8660201.");
+    EXPECT_EQ(ScreenCount(), 0);   // OnExit destroyed the screens
+    EXPECT_NE(ReadFile(registry).find("[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]"), std::string::npos);
+}
