@@ -1,0 +1,184 @@
+// The real program as a child process: started with an environment of the
+// test's choice, its standard error kept in a file, stopped by a signal or
+// waited for with a time-out.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace faults {
+
+inline std::string Scratch(const std::string& name)
+{
+    const char* base = std::getenv("ORBISK_SCRATCH");
+    std::filesystem::path dir = std::filesystem::path(base && *base ? base : "/tmp") / "faults" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class CProgram
+{
+public:
+    struct Options
+    {
+        std::map<std::string, std::string> set;   // environment values set (or replaced)
+        std::vector<std::string> unset;           // environment values removed
+        rlim_t fileSizeLimit = RLIM_INFINITY;     // largest file the program may write
+    };
+
+    CProgram(const std::string& binary, const std::string& folder, const Options& options)
+        : m_stderrPath(folder + "/stderr.txt")
+    {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e)
+        {
+            std::string entry = *e;
+            size_t eq = entry.find('=');
+            if (eq != std::string::npos)
+                env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        // A headless desktop of the program's own, unless the test says otherwise.
+        env["SDL_VIDEODRIVER"] = "dummy";
+        env["SDL_AUDIODRIVER"] = "dummy";
+        env["XDG_CONFIG_HOME"] = folder + "/config";
+        env["XDG_RUNTIME_DIR"] = folder + "/run";
+        env.erase("ORBISK_REGISTRY_FILE");
+        for (const auto& [name, value] : options.set)
+            env[name] = value;
+        for (const auto& name : options.unset)
+            env.erase(name);
+        std::filesystem::create_directories(folder + "/run");
+        std::filesystem::permissions(folder + "/run", std::filesystem::perms::owner_all);
+
+        std::vector<std::string> entries;
+        for (const auto& [name, value] : env)
+            entries.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (auto& entry : entries)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string path = binary;
+        char* argv[] = {path.data(), nullptr};
+
+        int err = open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            dup2(err, 2);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            if (options.fileSizeLimit != RLIM_INFINITY)
+            {
+                // Writes past the limit fail with EFBIG, as on a full disk.
+                signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+        close(err);
+    }
+    ~CProgram()
+    {
+        if (m_pid > 0 && !m_done)
+        {
+            kill(m_pid, SIGKILL);
+            Wait(10000);
+        }
+    }
+    CProgram(const CProgram&) = delete;
+    CProgram& operator=(const CProgram&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    bool Alive()
+    {
+        if (m_done)
+            return false;
+        int status;
+        pid_t got = waitpid(m_pid, &status, WNOHANG);
+        if (got == m_pid)
+        {
+            m_done = true;
+            m_status = status;
+            return false;
+        }
+        return true;
+    }
+    // Waits up to the time-out; true when the program ended.
+    bool Wait(int milliseconds)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (Alive())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    // Stays alive for the given time; false when it ended before.
+    bool StaysAlive(int milliseconds)
+    {
+        return !Wait(milliseconds);
+    }
+    void Signal(int signal) { kill(m_pid, signal); }
+    // The desktop's request to quit (SIGTERM, as a session's end sends it), then the wait.
+    bool Quit(int milliseconds = 30000)
+    {
+        Signal(SIGTERM);
+        return Wait(milliseconds);
+    }
+    bool Exited() const { return m_done && WIFEXITED(m_status); }
+    int ExitStatus() const { return m_done && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
+    std::string Stderr() const { return ReadFile(m_stderrPath); }
+    std::vector<std::string> StderrLines() const { return Lines(Stderr()); }
+
+private:
+    std::string m_stderrPath;
+    pid_t m_pid = -1;
+    bool m_done = false;
+    int m_status = 0;
+};
+
+}  // namespace faults
