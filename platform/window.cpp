@@ -139,6 +139,9 @@ bool StartVideo()
         return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window's surface straight to the desktop: no GPU driver is loaded
+    // behind it (on Mesa that alone is some 90 MB resident).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     if (system.userEvent == 0)
