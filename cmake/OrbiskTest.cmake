@@ -1,7 +1,7 @@
 # orbisk_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS thread ...])
 # Builds one GoogleTest executable and registers its tests with CTest.
 # Every test runs headless: SDL's dummy drivers, and a private registry file
-# and runtime folder under the build tree.
+# and runtime folder of its own.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -10,8 +10,14 @@ function(orbisk_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orbisk_warnings GTest::gtest GTest::gmock GTest::gtest_main)
   set(scratch ${CMAKE_BINARY_DIR}/test-scratch/${T_NAME})
-  file(MAKE_DIRECTORY ${scratch} ${scratch}/config ${scratch}/data ${scratch}/run)
-  file(CHMOD ${scratch}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  # The runtime folder holds the single-instance socket, whose path must stay
+  # short (a UNIX socket path has room for about a hundred bytes), so it lives
+  # under /tmp, named by a hash of the scratch folder.
+  string(MD5 runtime_hash "${scratch}")
+  string(SUBSTRING "${runtime_hash}" 0 12 runtime_hash)
+  set(runtime /tmp/orbisk-test-${runtime_hash})
+  file(MAKE_DIRECTORY ${scratch} ${scratch}/config ${scratch}/data ${runtime})
+  file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   # One label per test: "thread" for tests that run real threads (CI runs
   # those under ThreadSanitizer too), "unit" for the rest.
   if("thread" IN_LIST T_LABELS)
@@ -25,7 +31,7 @@ function(orbisk_add_test)
   set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR
     env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ORBISK_SCRATCH=${scratch}
         XDG_CONFIG_HOME=${scratch}/config XDG_DATA_HOME=${scratch}/data
-        XDG_RUNTIME_DIR=${scratch}/run)
+        XDG_RUNTIME_DIR=${runtime})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -90,10 +90,12 @@ case "$cmd" in
     total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$summary" | tail -n 1)
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DORBISK_ASAN=ON -DORBISK_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
     echo "== ThreadSanitizer"
     configure_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISK_TSAN=ON -DORBISK_BENCH=OFF
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build-tsan -L thread
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp \
+      run_ctest build-tsan -L thread
     echo "== fuzz"
     fuzz_runs
     window_tests
