@@ -618,9 +618,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     window->title = windowName ? windowName : u"";
     window->threadId = self->id;
 
+    // A failure here is the caller's to report (the program shows one error).
     if (!StartVideo())
     {
-        std::fprintf(stderr, "orbisk: no desktop to open a window on: %s\n", SDL_GetError());
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -640,7 +640,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window->sdl)
     {
-        std::fprintf(stderr, "orbisk: could not create the window: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        System().videoUp = false;
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -659,8 +660,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         if (window->texture)
             SDL_SetTextureScaleMode(window->texture, SDL_ScaleModeNearest);
     }
-    if (!window->texture)
-        std::fprintf(stderr, "orbisk: no renderer for the window: %s\n", SDL_GetError());
     if (icon)
         SDL_SetWindowIcon(window->sdl, reinterpret_cast<Icon*>(icon)->surface);
     window->shown.assign((size_t)(kPictureWidth * kPictureHeight), 0);
