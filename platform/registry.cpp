@@ -268,11 +268,6 @@ RegNode* NodeOf(Registry& registry, HKEY key, LONG* status)
         *status = ERROR_INVALID_HANDLE;
         return nullptr;
     }
-    if (handle->node->deleted)
-    {
-        *status = ERROR_KEY_DELETED;
-        return nullptr;
-    }
     return handle->node.get();
 }
 
@@ -316,8 +311,7 @@ bool SplitPath(LPCWSTR subKey, std::vector<std::u16string>* parts)
 
 HKEY NewHandle(Registry& registry, RegNode* node)
 {
-    // Hand out a shared reference to the node so that a deleted key's handle
-    // stays safe to use (it answers ERROR_KEY_DELETED).
+    // A handle shares the node, so it stays valid while the tree is reloaded.
     std::shared_ptr<RegNode> shared;
     if (node == registry.root.get())
         shared = registry.root;
@@ -569,60 +563,6 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     node->SetValue(name, type, std::vector<BYTE>(data, data + dataLength));
     registry.dirty = true;
     return ERROR_SUCCESS;
-}
-
-LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
-{
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    RegNode* node = NodeOf(registry, key, &status);
-    if (!node)
-        return status;
-    std::vector<std::u16string> parts;
-    if (!SplitPath(subKey, &parts) || parts.empty())
-        return ERROR_INVALID_PARAMETER;
-    for (const auto& part : parts)
-    {
-        node = node->FindSubkey(part);
-        if (!node)
-            return ERROR_FILE_NOT_FOUND;
-    }
-    if (!node->subkeys.empty())
-        return ERROR_ACCESS_DENIED;
-    auto& siblings = node->parent->subkeys;
-    for (auto it = siblings.begin(); it != siblings.end(); ++it)
-    {
-        if (it->get() == node)
-        {
-            node->deleted = true;
-            siblings.erase(it);
-            break;
-        }
-    }
-    registry.dirty = true;
-    return ERROR_SUCCESS;
-}
-
-LONG RegDeleteValueW(HKEY key, LPCWSTR valueName)
-{
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    RegNode* node = NodeOf(registry, key, &status);
-    if (!node)
-        return status;
-    std::u16string name = Wide(valueName);
-    for (auto it = node->values.begin(); it != node->values.end(); ++it)
-    {
-        if (NamesEqual(it->name, name))
-        {
-            node->values.erase(it);
-            registry.dirty = true;
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
 }
 
 void TestRegistryUseFile(const std::string& path)

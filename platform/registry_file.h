@@ -39,7 +39,6 @@ struct RegNode
 {
     std::u16string name;
     RegNode* parent = nullptr;
-    bool deleted = false;
     std::vector<std::shared_ptr<RegNode>> subkeys; // creation order
     std::vector<RegValue> values;                  // creation order
 

@@ -133,11 +133,6 @@ LPVOID LockResource(HGLOBAL data)
     return data;
 }
 
-BOOL FreeResource(HGLOBAL)
-{
-    return FALSE; // nothing was allocated
-}
-
 int LoadStringW(HINSTANCE, UINT id, LPWSTR buffer, int bufferMax)
 {
     const PLATFORM_RESOURCE_TABLE* table = g_table.load();

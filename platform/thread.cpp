@@ -376,16 +376,6 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
     return TRUE;
 }
 
-int GetThreadPriority(HANDLE thread)
-{
-    if (thread == kCurrentThread)
-        Self();
-    Core& core = GetCore();
-    std::lock_guard<std::mutex> lock(core.mutex);
-    auto record = ThreadOf(core, thread);
-    return record ? record->priority : THREAD_PRIORITY_NORMAL;
-}
-
 DWORD GetCurrentThreadId()
 {
     return Self()->id;
@@ -477,11 +467,6 @@ BOOL ResetEvent(HANDLE event)
     return EventModify(event, EVENT_RESET);
 }
 
-BOOL PulseEvent(HANDLE event)
-{
-    return EventModify(event, EVENT_PULSE);
-}
-
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds)
 {
     return WaitCore(1, &object, false, milliseconds, false);
@@ -534,9 +519,4 @@ void EnterCriticalSection(LPCRITICAL_SECTION section)
 void LeaveCriticalSection(LPCRITICAL_SECTION section)
 {
     section->mutex.unlock();
-}
-
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
-{
-    return section->mutex.try_lock() ? TRUE : FALSE;
 }

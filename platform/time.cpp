@@ -52,8 +52,6 @@ void CivilFromDays(int64_t daysSince1601, int64_t* year, int* month, int* day)
 
 constexpr uint64_t kUnitsPerSecond = 10000000ull;
 constexpr uint64_t kUnitsPerDay = kUnitsPerSecond * 86400ull;
-// Seconds from 1601-01-01 to 1970-01-01.
-constexpr int64_t kUnixEpochSeconds = 11644473600ll;
 
 uint64_t ToUnits(const FILETIME& time)
 {
@@ -76,15 +74,6 @@ void FromTm(const struct tm& t, long nanoseconds, SYSTEMTIME* out)
     out->wMinute = (WORD)t.tm_min;
     out->wSecond = (WORD)(t.tm_sec > 59 ? 59 : t.tm_sec);
     out->wMilliseconds = (WORD)(nanoseconds / 1000000);
-}
-
-// Offset of local time from universal time at the given moment, in seconds.
-int64_t LocalOffsetAt(time_t when)
-{
-    struct tm local;
-    if (!localtime_r(&when, &local))
-        return 0;
-    return local.tm_gmtoff;
 }
 
 } // namespace
@@ -225,34 +214,5 @@ BOOL FileTimeToSystemTime(const FILETIME* in, LPSYSTEMTIME out)
     out->wMinute = (WORD)(rest / (60 * kUnitsPerSecond) % 60);
     out->wSecond = (WORD)(rest / kUnitsPerSecond % 60);
     out->wMilliseconds = (WORD)(rest / 10000 % 1000);
-    return TRUE;
-}
-
-BOOL FileTimeToLocalFileTime(const FILETIME* in, LPFILETIME out)
-{
-    if (!in || !out)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const uint64_t units = ToUnits(*in);
-    const int64_t seconds = (int64_t)(units / kUnitsPerSecond) - kUnixEpochSeconds;
-    const int64_t offset = LocalOffsetAt((time_t)seconds);
-    FromUnits(units + (uint64_t)(offset * (int64_t)kUnitsPerSecond), out);
-    return TRUE;
-}
-
-BOOL LocalFileTimeToFileTime(const FILETIME* in, LPFILETIME out)
-{
-    if (!in || !out)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const uint64_t units = ToUnits(*in);
-    const int64_t seconds = (int64_t)(units / kUnitsPerSecond) - kUnixEpochSeconds;
-    // The offset at the universal moment nearest to this local time.
-    const int64_t offset = LocalOffsetAt((time_t)(seconds - LocalOffsetAt((time_t)seconds)));
-    FromUnits(units - (uint64_t)(offset * (int64_t)kUnitsPerSecond), out);
     return TRUE;
 }

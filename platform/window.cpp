@@ -332,6 +332,14 @@ void UpdateActivation(Window& window)
     Post(window, WM_ACTIVATE, MAKELONG(active ? WA_ACTIVE : WA_INACTIVE, window.minimized ? 1 : 0), 0);
 }
 
+// Shows the frame on screen again (say, after the window was uncovered or
+// resized), even when the program draws nothing new.
+void Repaint(Window& window)
+{
+    window.needsRepaint = true;
+    PresentPending(window);
+}
+
 void ToggleFullscreen(Window& window)
 {
     window.fullscreen = !window.fullscreen;
@@ -386,15 +394,14 @@ void HandleEvent(Window& window, const SDL_Event& event)
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             window.minimized = false;
-            window.needsRepaint = true;
             UpdateActivation(window);
+            Repaint(window);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
-            window.needsRepaint = true;
-            UpdateViewport(window);
+            Repaint(window);
             break;
         }
         break;
@@ -753,14 +760,6 @@ BOOL IsWindow(HWND handle)
     return Current(handle) != nullptr;
 }
 
-BOOL IsIconic(HWND handle)
-{
-    WindowSystem& system = System();
-    std::lock_guard<std::mutex> lock(system.mutex);
-    Window* window = Current(handle);
-    return window && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) ? TRUE : FALSE;
-}
-
 BOOL ShowWindow(HWND handle, int command)
 {
     if (!IsWindow(handle))
@@ -815,53 +814,13 @@ BOOL UpdateWindow(HWND handle)
     return TRUE;
 }
 
-BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
-{
-    if (!IsWindow(handle))
-    {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    RunOnWindowThread([=] {
-        Window* window = System().window;
-        if (!window)
-            return;
-        // Covering the whole desktop is how the handheld goes full screen; on
-        // the desktop the user decides that (F11), so such a move only
-        // repaints. Any other move is made as asked.
-        SDL_DisplayMode mode;
-        const bool wholeDesktop = x == 0 && y == 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
-                                  width == mode.w && height == mode.h;
-        if (!wholeDesktop && width > 0 && height > 0)
-        {
-            SDL_SetWindowPosition(window->sdl, x, y);
-            SDL_SetWindowSize(window->sdl, width, height);
-            UpdateViewport(*window);
-        }
-        if (repaint)
-        {
-            window->needsRepaint = true;
-            PresentPending(*window);
-        }
-    });
-    return TRUE;
-}
-
 HWND SetFocus(HWND handle)
 {
-    // The keyboard focus follows the user's choice of window; the previous
-    // focus is reported as the program's window when it had it.
-    HWND previous = GetFocus();
     if (handle && !IsWindow(handle))
     {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return previous;
-}
-
-HWND GetFocus()
-{
     WindowSystem& system = System();
     std::lock_guard<std::mutex> lock(system.mutex);
     Window* window = system.window;

@@ -102,7 +102,6 @@ DWORD SuspendThread(HANDLE thread);
 // Best effort: always succeeds for a valid thread handle, whatever the system
 // grants.
 BOOL SetThreadPriority(HANDLE thread, int priority);
-int GetThreadPriority(HANDLE thread);
 DWORD GetCurrentThreadId();
 HANDLE GetCurrentThread();
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
@@ -111,7 +110,6 @@ BOOL CloseHandle(HANDLE object);
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
-BOOL PulseEvent(HANDLE event);
 #define EVENT_PULSE 1
 #define EVENT_RESET 2
 #define EVENT_SET 3
@@ -139,7 +137,6 @@ void InitializeCriticalSection(LPCRITICAL_SECTION section);
 void DeleteCriticalSection(LPCRITICAL_SECTION section);
 void EnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
 
 // ---------------------------------------------------------------------------
 // Windows and messages
@@ -322,13 +319,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
-// Moves and sizes the window on the desktop (the repaint flag asks for a fresh
-// present of the last frame). A move that would cover the whole desktop from
-// (0, 0), the handheld's way of going full screen, only repaints: on the
-// desktop the user chooses full screen (F11).
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// The keyboard focus follows the user's choice of window: nothing changes.
+// Returns the window when it has the focus.
 HWND SetFocus(HWND window);
-HWND GetFocus();
 // Raises the window. Never takes the focus away from another program beyond
 // what the desktop allows a raise to do. The handle's lowest bit (owned windows
 // too) is accepted. On the handle of a window in another process found
@@ -340,7 +333,6 @@ BOOL SetForegroundWindow(HWND window);
 // SetForegroundWindow only.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 BOOL IsWindow(HWND window);
-BOOL IsIconic(HWND window);
 
 // WM_CLOSE destroys the window; WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE; other
 // messages do nothing and return 0.
@@ -462,9 +454,6 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
                       LPDWORD dataLength);
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataLength);
-// Deletes a subkey that has no subkeys of its own.
-LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
-LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 
 // ---------------------------------------------------------------------------
 // Resources (embedded in the executable at build time)
@@ -476,7 +465,6 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);
-BOOL FreeResource(HGLOBAL data);
 // Copies at most bufferMax - 1 characters of the string and a terminating
 // zero; returns the characters copied, 0 when the id is missing. bufferMax 0
 // stores a read-only pointer to the text in *buffer and returns its length.
@@ -495,8 +483,6 @@ void GetSystemTime(LPSYSTEMTIME time);
 // File times count 100 ns units since 1 January 1601 (proleptic Gregorian).
 BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
-BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
-BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
 
 // ---------------------------------------------------------------------------
 // Wave-out audio

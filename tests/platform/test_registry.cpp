@@ -454,20 +454,6 @@ TEST_F(PlatformRegistry, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewState)
     EXPECT_GT(statesRead, 6);
 }
 
-TEST_F(PlatformRegistry, ADeletedKeysHandleAnswersWithoutHarm)
-{
-    HKEY key = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\0\\3");
-    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0\\3"), ERROR_SUCCESS);
-    const DWORD n = 1;
-    EXPECT_EQ(RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&n, 4), ERROR_KEY_DELETED);
-    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-    HKEY parent = Open(u"Software\\Velmora\\Orbisk\\Tournaments\\0");
-    ASSERT_NE(parent, nullptr);
-    EXPECT_TRUE(SubkeyNames(parent).empty());
-    RegCloseKey(parent);
-}
-
 // The reader against text a person might write by hand.
 TEST(PlatformRegistryText, AcceptsWhatTheWriterWritesAndHandEdits)
 {

@@ -110,18 +110,6 @@ TEST(PlatformTime, EveryDayOfFourCenturiesRoundTrips)
     }
 }
 
-TEST(PlatformTime, LocalFileTimeShiftsByTheZoneOffset)
-{
-    setenv("TZ", "XXX-2", 1); // two hours east of universal time, no summer time
-    tzset();
-    const uint64_t noon = 155000ull * kDay + kDay / 2;
-    FILETIME universal = FromUnits(noon), local{}, back{};
-    ASSERT_TRUE(FileTimeToLocalFileTime(&universal, &local));
-    EXPECT_EQ(Units(local), noon + 2ull * 3600 * 10000000ull);
-    ASSERT_TRUE(LocalFileTimeToFileTime(&local, &back));
-    EXPECT_EQ(Units(back), noon);
-}
-
 TEST(PlatformTime, LocalTimeIsTheCalendarOfNow)
 {
     setenv("TZ", "XXX-2", 1);
