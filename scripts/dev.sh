@@ -90,7 +90,7 @@ case "$cmd" in
     total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$summary" | tail -n 1)
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DORBISK_ASAN=ON -DORBISK_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
     echo "== ThreadSanitizer"
     configure_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISK_TSAN=ON -DORBISK_BENCH=OFF
