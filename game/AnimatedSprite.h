@@ -43,13 +43,15 @@ public:
     CFrameTween* Animation() const { return m_animation; }
 
 private:
-    CScreen* m_screen;
+    // The construction arguments are kept as the sprite's record even where
+    // only the animation and the picture read them later.
+    [[maybe_unused]] CScreen* m_screen;
     CFrameTween* m_animation;
     CRotatableImageWidget* m_picture;
-    int m_passDuration;
-    int m_frameCount;
-    bool m_loop;
-    bool m_removeAtEnd;
-    CGapiSurface* m_surface;
+    [[maybe_unused]] int m_passDuration;
+    [[maybe_unused]] int m_frameCount;
+    [[maybe_unused]] bool m_loop;
+    [[maybe_unused]] bool m_removeAtEnd;
+    [[maybe_unused]] CGapiSurface* m_surface;
     RECT m_rect;
 };

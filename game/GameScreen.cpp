@@ -51,7 +51,6 @@ const int kSampleIds[9] = {SAMPLE_EXPLOSION, SAMPLE_TRAVEL,      SAMPLE_PANEL_SL
                            SAMPLE_ROCKET_ARRIVES, SAMPLE_ROCKET, SAMPLE_SELECT_EVEN,
                            SAMPLE_SELECT_ODD, SAMPLE_MISSION_MATCH, SAMPLE_MISSION_SHOWN};
 
-const WCHAR* const kSettingsKey = u"Software\\Velmora\\Orbisk";
 
 CGapiSurface* Gif(int id) { return GetImageSurface(id, u"GIF", false, 100); }
 
