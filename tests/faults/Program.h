@@ -26,7 +26,8 @@ namespace faults {
 inline std::string Scratch(const std::string& name)
 {
     const char* base = std::getenv("ORBISK_SCRATCH");
-    std::filesystem::path dir = std::filesystem::path(base && *base ? base : "/tmp") / "faults" / name;
+    std::filesystem::path dir =
+        std::filesystem::path(base && *base ? base : "/tmp") / "faults" / (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

@@ -4,21 +4,24 @@
 # a line, pause and restore, mute, options, help, the high-score table, EXIT;
 # then the window closed during the opening and during a journey.
 #
-#   realwindow.sh BUILD_DIR [--tsan TSAN_BUILD_DIR] [--keep]
+#   realwindow.sh BUILD_DIR [--tsan TSAN_BUILD_DIR] [--asan ASAN_BUILD_DIR] [--keep]
 #
 # BUILD_DIR is installed into a temporary prefix and the installed binary is
-# played. With --tsan, the same session runs once more on the ThreadSanitizer
-# build's binary and fails on any report. --keep leaves the work folder (with
-# every screenshot) in place.
+# played. With --tsan (ThreadSanitizer) or --asan (AddressSanitizer and
+# UndefinedBehaviorSanitizer), the same session runs once more on that build's
+# binary and fails on any report. --keep leaves the work folder (with every
+# screenshot) in place.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:?usage: realwindow.sh BUILD_DIR [--tsan TSAN_BUILD_DIR] [--keep]}
+build=${1:?usage: realwindow.sh BUILD_DIR [--tsan TSAN_BUILD_DIR] [--asan ASAN_BUILD_DIR] [--keep]}
 shift
 tsan=""
+asan=""
 keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --tsan) tsan=${2:?--tsan needs a build folder}; shift 2 ;;
+    --asan) asan=${2:?--asan needs a build folder}; shift 2 ;;
     --keep) keep=1; shift ;;
     *) echo "realwindow.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -47,21 +50,10 @@ done
 ls "$work"/prefix/share/icons/hicolor/*/apps/orbisk.png >/dev/null 2>&1 ||
   { echo "realwindow.sh: the install lacks the hicolor icons" >&2; exit 1; }
 
-# A private X server on a free display (Xvfb picks it and writes its number).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "realwindow.sh: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-# A window manager, so that the window can be minimised and restored.
-mkdir -p "$work/home"
-HOME="$work/home" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+# A private X server with a window manager, so that the window can be
+# minimised and restored.
+. "$here/xserver.inc"
+start_x_session
 
 run_session() { # name, binary, extra python args...
   local name=$1 binary=$2; shift 2
@@ -78,15 +70,22 @@ run_session() { # name, binary, extra python args...
 
 run_session installed "$work/prefix/bin/orbisk"
 
-if [ -n "$tsan" ]; then
-  [ -x "$tsan/orbisk" ] || { echo "realwindow.sh: no $tsan/orbisk" >&2; exit 1; }
-  export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1"
-  ORBISK_WINDOW_SLOW=4 run_session tsan "$tsan/orbisk" --quick
-  if grep -l "ThreadSanitizer" "$work"/tsan/shots/*.stderr >/dev/null 2>&1; then
-    echo "realwindow.sh: ThreadSanitizer reported:" >&2
-    cat "$work"/tsan/shots/*.stderr >&2
+sanitized_session() { # name, build folder, report word
+  local name=$1 dir=$2 word=$3
+  [ -x "$dir/orbisk" ] || { echo "realwindow.sh: no $dir/orbisk" >&2; exit 1; }
+  ORBISK_WINDOW_SLOW=4 run_session "$name" "$dir/orbisk" --quick
+  if grep -l -e "$word" -e "runtime error:" "$work/$name"/shots/*.stderr >/dev/null 2>&1; then
+    echo "realwindow.sh: $word reported:" >&2
+    cat "$work/$name"/shots/*.stderr >&2
     exit 1
   fi
-  echo "== real window under ThreadSanitizer: quiet"
+  echo "== real window under $word: quiet"
+}
+if [ -n "$tsan" ]; then
+  TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" sanitized_session tsan "$tsan" ThreadSanitizer
+fi
+if [ -n "$asan" ]; then
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
+    sanitized_session asan "$asan" AddressSanitizer
 fi
 echo "== real window: passed"

@@ -8,6 +8,7 @@ WORKDIR/shots. Exit status 0 when every check held.
 """
 
 import os
+import subprocess
 import sys
 import time
 
@@ -69,6 +70,14 @@ def play_moves(game, want_line=True, limit=40):
 def main_session(binary, env, shots):
     game = Game(binary, env, shots, "session")
     game.find_window(30 * SLOW)
+    # Title and icon come from the program's configuration and resources.
+    title = game.xdotool("getwindowname", game.window).strip()
+    if title != "VELMORA Orbisk (PPC)":
+        raise Failure(f"window title {title!r}")
+    icon = subprocess.run(["xprop", "-id", game.window, "_NET_WM_ICON"], env=env,
+                          capture_output=True, text=True).stdout
+    if "Icon (" not in icon:
+        raise Failure("the window has no icon")
     # The opening: the logo on black or the title with its ring.
     seen_opening = None
     end = time.monotonic() + 30 * SLOW

@@ -1,0 +1,70 @@
+/* Preloaded into the program by the start measurement: notes when the first
+ * window is shown and when the first frame is presented, in milliseconds
+ * since the launcher's clock reading ORBISK_T0_NS (CLOCK_MONOTONIC), into the
+ * file ORBISK_START_LOG. The program itself is unchanged. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <SDL.h>
+
+static int shown, presented;
+
+static void note(const char* what)
+{
+    const char* t0 = getenv("ORBISK_T0_NS");
+    const char* log = getenv("ORBISK_START_LOG");
+    if (!t0 || !log)
+        return;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    double ms = ((double)now.tv_sec * 1e9 + (double)now.tv_nsec - strtod(t0, NULL)) / 1e6;
+    FILE* f = fopen(log, "a");
+    if (f)
+    {
+        fprintf(f, "%s %.3f\n", what, ms);
+        fclose(f);
+    }
+}
+
+SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags)
+{
+    static SDL_Window* (*real)(const char*, int, int, int, int, Uint32);
+    if (!real)
+        real = (SDL_Window * (*)(const char*, int, int, int, int, Uint32)) dlsym(RTLD_NEXT, "SDL_CreateWindow");
+    SDL_Window* window = real(title, x, y, w, h, flags);
+    if (window && (flags & SDL_WINDOW_HIDDEN) == 0 && !shown)
+    {
+        shown = 1;
+        note("window");
+    }
+    return window;
+}
+
+void SDL_ShowWindow(SDL_Window* window)
+{
+    static void (*real)(SDL_Window*);
+    if (!real)
+        real = (void (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_ShowWindow");
+    real(window);
+    if (!shown)
+    {
+        shown = 1;
+        note("window");
+    }
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer)
+{
+    static void (*real)(SDL_Renderer*);
+    if (!real)
+        real = (void (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    real(renderer);
+    if (!presented)
+    {
+        presented = 1;
+        note("frame");
+    }
+}
