@@ -49,9 +49,7 @@ void RunAWhileAndQuit(CProgram& p)
 
 }  // namespace
 
-// Off until the window's failure is said once: today the platform's reason and
-// the application's error text make two lines.
-TEST(ProcessFaults, DISABLED_NoDisplayEndsWithOneLineAndAFailure)
+TEST(ProcessFaults, NoDisplayEndsWithOneLineAndAFailure)
 {
     std::string dir = Scratch("nodisplay");
     CProgram::Options options;
@@ -64,7 +62,7 @@ TEST(ProcessFaults, DISABLED_NoDisplayEndsWithOneLineAndAFailure)
     auto lines = p.StderrLines();
     ASSERT_EQ(lines.size(), 1u) << p.Stderr();
     EXPECT_EQ(lines[0].rfind("orbisk: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find("display"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
 }
 
 TEST(ProcessFaults, NoAudioDeviceRunsSilently)

@@ -81,14 +81,17 @@ public:
         env["SDL_VIDEODRIVER"] = "dummy";
         env["SDL_AUDIODRIVER"] = "dummy";
         env["XDG_CONFIG_HOME"] = folder + "/config";
-        env["XDG_RUNTIME_DIR"] = folder + "/run";
+        // Short, so that the single-instance socket's path fits its 108 bytes:
+        // runs side by side must not find each other.
+        char runtime[] = "/tmp/orbisk-rt-XXXXXX";
+        if (mkdtemp(runtime))
+            m_runtime = runtime;
+        env["XDG_RUNTIME_DIR"] = m_runtime;
         env.erase("ORBISK_REGISTRY_FILE");
         for (const auto& [name, value] : options.set)
             env[name] = value;
         for (const auto& name : options.unset)
             env.erase(name);
-        std::filesystem::create_directories(folder + "/run");
-        std::filesystem::permissions(folder + "/run", std::filesystem::perms::owner_all);
 
         std::vector<std::string> entries;
         for (const auto& [name, value] : env)
@@ -127,6 +130,9 @@ public:
             kill(m_pid, SIGKILL);
             Wait(10000);
         }
+        std::error_code ignored;
+        if (!m_runtime.empty())
+            std::filesystem::remove_all(m_runtime, ignored);
     }
     CProgram(const CProgram&) = delete;
     CProgram& operator=(const CProgram&) = delete;
@@ -177,6 +183,7 @@ public:
 
 private:
     std::string m_stderrPath;
+    std::string m_runtime;
     pid_t m_pid = -1;
     bool m_done = false;
     int m_status = 0;
