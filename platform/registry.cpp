@@ -279,17 +279,27 @@ size_t Depth(const RegNode* node)
     return depth;
 }
 
-std::u16string Wide(LPCWSTR text)
+// Copies a name of at most limit characters; false, copying nothing, when it
+// is longer (a caller's runaway string is never copied whole).
+bool Bounded(LPCWSTR text, size_t limit, std::u16string* out)
 {
-    return text ? std::u16string(text) : std::u16string();
+    out->clear();
+    if (!text)
+        return true;
+    size_t length = 0;
+    while (text[length])
+        if (++length > limit)
+            return false;
+    out->assign(text, length);
+    return true;
 }
 
 // Splits a subkey path into names. Empty: the key itself.
 bool SplitPath(LPCWSTR subKey, std::vector<std::u16string>* parts)
 {
     parts->clear();
-    std::u16string path = Wide(subKey);
-    if (path.size() > kMaxDepth * (kMaxKeyName + 1))
+    std::u16string path;
+    if (!Bounded(subKey, kMaxDepth * (kMaxKeyName + 1), &path))
         return false;
     if (!path.empty() && path.back() == u'\\')
         path.pop_back();
@@ -536,8 +546,8 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE
     RegNode* node = NodeOf(registry, key, &status);
     if (!node)
         return status;
-    std::u16string name = Wide(valueName);
-    if (name.size() > kMaxValueName)
+    std::u16string name;
+    if (!Bounded(valueName, kMaxValueName, &name))
         return ERROR_INVALID_PARAMETER;
     const RegValue* value = node->FindValue(name);
     if (!value)
@@ -551,8 +561,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
 {
     if (dataLength > kMaxValueData || (!data && dataLength > 0))
         return ERROR_INVALID_PARAMETER;
-    std::u16string name = Wide(valueName);
-    if (!ValidValueName(name))
+    std::u16string name;
+    if (!Bounded(valueName, kMaxValueName, &name) || !ValidValueName(name))
         return ERROR_INVALID_PARAMETER;
     std::unique_lock<std::mutex> lock;
     Registry& registry = Loaded(lock);
