@@ -908,7 +908,9 @@ int MessageBoxW(HWND handle, LPCWSTR text, LPCWSTR caption, UINT type)
         if (window && OnWindowThread(*window))
             parent = window->sdl;
     }
-    if (parent)
+    // A headless run (SDL's dummy video) has nobody to click the box away.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (parent && driver && std::strcmp(driver, "dummy") != 0)
     {
         Uint32 flags = (type & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
                        : (type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING

@@ -304,6 +304,8 @@ TEST_F(PlatformWindow, TheWindowIsFoundByClassAndTitleAndIsTheOnlyOne)
     EXPECT_EQ(CreateWindowExW(0, u"Probe WndCls", u"Second", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_TRUE(SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON));
+    // Without the desktop's focus the window may not take it from the user's choice.
+    EXPECT_FALSE(SetForegroundWindow(window));
     EXPECT_TRUE(ShowWindow(window, SW_SHOW));
     EXPECT_TRUE(UpdateWindow(window));
 }
@@ -318,6 +320,14 @@ TEST(PlatformWindowClass, CreationNeedsARegisteredClass)
     EXPECT_NE(RegisterClassW(&windowClass), 0);
     EXPECT_EQ(RegisterClassW(&windowClass), 0);
     EXPECT_TRUE(UnregisterClassW(u"Twice", nullptr));
+}
+
+TEST_F(PlatformWindow, AMessageBoxOfAHeadlessRunIsOneLineOnStandardError)
+{
+    Open(0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxW(window, u"Could not create primary thread.", u"Error", MB_ICONERROR | MB_SETFOREGROUND), IDOK);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orbisk: Error: Could not create primary thread.\n");
 }
 
 TEST(PlatformMessageBox, WithoutAWindowItIsOneLineOnStandardError)
