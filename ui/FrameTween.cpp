@@ -54,7 +54,11 @@ void CFrameTween::Update(DWORD tick)
     if (f < 0)
         f += frameCount;
     int shown = forward ? f : frameCount - 1 - f;
-    if (shown == currentFrame)
+    // Nothing to do while the frame stays the same. A single frame never
+    // changes, so there the end of the pass must still be checked, or a
+    // one-frame animation played once would never end.
+    bool sameFrame = shown == currentFrame;
+    if (sameFrame && frameCount > 1)
         return;
     currentFrame = shown;
 
@@ -86,7 +90,7 @@ void CFrameTween::Update(DWORD tick)
 
     if (repeatsDone < repeatCount || loopForever)
     {
-        if (widget)
+        if (widget && !sameFrame)
             widget->SetFrame(currentFrame);
         return;
     }

@@ -134,6 +134,56 @@ TEST_F(TweenTest, AFramelessWidgetDoesNotDivideByZero)
     EXPECT_FALSE(t.finished);
 }
 
+// Counts the frames it is told to show.
+class FrameCounter : public CImageWidget
+{
+  public:
+    explicit FrameCounter(CGapiSurface* s) : CImageWidget(RECT{0, 0, 67, 67}, 0, s, true, false) {}
+    void SetFrame(int n) override
+    {
+        ++setFrameCalls;
+        CImageWidget::SetFrame(n);
+    }
+    int setFrameCalls = 0;
+};
+
+TEST_F(TweenTest, ASingleFrameEndsAfterOnePassWithoutChangingTheFrame)
+{
+    // The resting rocket: one frame, 150 ms, played once.
+    const struct
+    {
+        bool loopForever;
+        int repeats;
+        DWORD tick;
+        bool finished;
+    } cases[] = {
+        {false, 1, 0, false},    {false, 1, 149, false}, {false, 1, 150, true},
+        {false, 1, 5000, true},  {false, 2, 150, false}, {true, 1, 5000, false},
+    };
+    for (auto& c : cases)
+    {
+        FrameCounter w(strip.get());
+        CFrameTween once = c.loopForever
+                               ? CFrameTween(&w, false, 150, 1, true, false, false)
+                               : CFrameTween(&w, false, 150, 1, c.repeats, false, false);
+        once.Start(0);
+        once.Update(c.tick);
+        EXPECT_EQ(once.finished, c.finished) << c.tick << " loop " << c.loopForever;
+        EXPECT_EQ(w.setFrameCalls, 0) << c.tick;
+        EXPECT_EQ(w.GetSourceRect().left, 0);
+    }
+    // Two passes wanted: the second ends 150 ms after the first.
+    FrameCounter w(strip.get());
+    CFrameTween twice(&w, false, 150, 1, 2, false, false);
+    twice.Start(0);
+    twice.Update(150);
+    EXPECT_FALSE(twice.finished);
+    twice.Update(299);
+    EXPECT_FALSE(twice.finished);
+    twice.Update(300);
+    EXPECT_TRUE(twice.finished);
+}
+
 // Tweens and widgets attached to a screen, ended by the tween itself.
 class Probe : public CImageWidget
 {
@@ -167,6 +217,23 @@ TEST_F(TweenTest, DetachAtEndRemovesWidgetAndTweenFromTheScreen)
     t->Update(900); // ends: both detach and, held by nothing, delete themselves
     EXPECT_TRUE(widgetGone);
     EXPECT_TRUE(tweenGone);
+    EXPECT_EQ(screen.GetTweens().Count(), 0);
+    EXPECT_EQ(screen.GetDrawList().Count(), 0);
+}
+
+TEST_F(TweenTest, ASingleFrameWithDetachAtEndRemovesItsWidget)
+{
+    TestScreen screen;
+    bool widgetGone = false;
+    Probe* w = new Probe(strip.get(), &widgetGone);
+    w->Attach(&screen, 0);
+    CFrameTween* t = new CFrameTween(w, true, 150, 1, 1, false, false);
+    t->Attach(&screen, 0);
+    t->Start(0);
+    t->Update(100);
+    EXPECT_FALSE(widgetGone);
+    t->Update(160);
+    EXPECT_TRUE(widgetGone);
     EXPECT_EQ(screen.GetTweens().Count(), 0);
     EXPECT_EQ(screen.GetDrawList().Count(), 0);
 }
