@@ -150,6 +150,14 @@ void ReleaseResourceCaches()
     ReleaseAllSounds();
 }
 
+int CachedImageCount() { return ImageCache().Count(); }
+
+bool IsImageCached(int id) { return ImageCache().Find(id) != nullptr; }
+
+int CachedFontCount() { return FontCache().Count(); }
+
+bool IsFontCached(int id) { return FontCache().Find(id) != nullptr; }
+
 void SetColorKeyFromPixel(CGapiSurface* surface, int x, int y)
 {
     if (surface)

@@ -71,5 +71,12 @@ void ReleaseBitmapFont(int id);
 // Called once at exit, before the sound output is closed.
 void ReleaseResourceCaches();
 
+// What the caches hold right now (for checks that screens release what they
+// loaded). Read only: nothing is loaded or released.
+int CachedImageCount();
+bool IsImageCached(int id);
+int CachedFontCount();
+bool IsFontCached(int id);
+
 // Makes the colour of the pixel at (x, y) the surface's colour key.
 void SetColorKeyFromPixel(CGapiSurface* surface, int x, int y);

@@ -112,6 +112,37 @@ TEST_F(CacheTest, ReleaseResourceCachesEmptiesPicturesAndFonts)
     EXPECT_EQ(GetBitmapFont(117, u"GIF", COLORKEY_FROM_PIXEL, nullptr), nullptr);
 }
 
+TEST_F(CacheTest, QueriesTellWhatIsHeldWithoutLoadingOrReleasing)
+{
+    EXPECT_EQ(CachedImageCount(), 0);
+    EXPECT_EQ(CachedFontCount(), 0);
+    EXPECT_FALSE(IsImageCached(119)); // asking loads nothing
+    EXPECT_EQ(CachedImageCount(), 0);
+
+    ASSERT_NE(GetImageSurface(119, u"GIF", false, 100), nullptr);
+    ASSERT_NE(GetBitmapFont(117, u"GIF", COLORKEY_FROM_PIXEL, nullptr), nullptr);
+    EXPECT_EQ(GetImageSurface(119, u"GIF", false, 100), GetImageSurface(119, u"GIF", false, 100));
+    EXPECT_EQ(CachedImageCount(), 1);
+    EXPECT_EQ(CachedFontCount(), 1);
+    // The two caches are apart: an id held by one is not held by the other.
+    EXPECT_TRUE(IsImageCached(119));
+    EXPECT_FALSE(IsImageCached(117));
+    EXPECT_TRUE(IsFontCached(117));
+    EXPECT_FALSE(IsFontCached(119));
+
+    PlatformRegisterResources(&kEmptyTable);
+    EXPECT_EQ(GetImageSurface(555, u"GIF", false, 100), nullptr); // a failed load adds nothing
+    EXPECT_EQ(CachedImageCount(), 1);
+
+    ReleaseImageSurface(119);
+    EXPECT_FALSE(IsImageCached(119));
+    EXPECT_EQ(CachedImageCount(), 0);
+    EXPECT_TRUE(IsFontCached(117));
+    ReleaseResourceCaches();
+    EXPECT_EQ(CachedFontCount(), 0);
+    EXPECT_FALSE(IsFontCached(117));
+}
+
 TEST(ResourceCacheList, FirstMatchWinsAndRemovalKeepsTheOrder)
 {
     static std::vector<int> destroyed;
