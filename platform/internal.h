@@ -119,6 +119,8 @@ bool InstanceRaise(const std::u16string& className, const std::u16string& title)
 // Microseconds on the steady clock, or on the virtual clock while it is on.
 int64_t NowMicros();
 bool VirtualClockOn();
+// Whether a timed wait on the virtual clock moves it (see testcontrol.h).
+bool VirtualWaitsAdvance();
 void AdvanceVirtualMicros(int64_t micros);
 // Advances the virtual clock so that it reads at least untilMicros.
 void AdvanceVirtualTo(int64_t untilMicros);

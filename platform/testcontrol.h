@@ -18,6 +18,13 @@
 void TestSetVirtualClock(bool on, DWORD startTick = 0);
 bool TestVirtualClockOn();
 void TestAdvanceClock(DWORD milliseconds);
+// Whether a wait with a time-out moves the virtual clock to its end at once
+// (the default). Off, such a wait blocks until its object is signalled or
+// something else (a sleep, the frame timer, the test) has moved the clock past
+// its end: a thread that polls with short time-outs, as the mixing thread
+// does, then follows the program's time instead of racing it. Turning the
+// virtual clock off restores the default.
+void TestSetVirtualWaitsAdvanceClock(bool on);
 
 // --- Injected input --------------------------------------------------------
 enum TEST_INPUT_KIND

@@ -214,10 +214,28 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
             return WAIT_TIMEOUT;
         if (timed && VirtualClockOn())
         {
-            // The virtual clock does not wait: the time-out passes at once.
-            lock.unlock();
-            AdvanceVirtualTo(deadline);
-            lock.lock();
+            if (VirtualWaitsAdvance())
+            {
+                // The virtual clock does not wait: the time-out passes at once.
+                lock.unlock();
+                AdvanceVirtualTo(deadline);
+                lock.lock();
+                continue;
+            }
+            // Until someone moves the clock (every move notifies) or a
+            // signal comes; the window thread also watches the desktop.
+            if (desktop)
+            {
+                core.windowThreadInDesktopWait.store(true);
+                lock.unlock();
+                hooks->desktopWait(1);
+                lock.lock();
+                core.windowThreadInDesktopWait.store(false);
+            }
+            else
+            {
+                core.changed.wait(lock);
+            }
             continue;
         }
         if (desktop)

@@ -15,6 +15,7 @@ namespace
 
 std::atomic<bool> g_virtualOn{false};
 std::atomic<int64_t> g_virtualMicros{0};
+std::atomic<bool> g_waitsAdvance{true};
 
 int64_t SteadyMicros()
 {
@@ -88,6 +89,11 @@ bool VirtualClockOn()
     return g_virtualOn.load();
 }
 
+bool VirtualWaitsAdvance()
+{
+    return g_waitsAdvance.load();
+}
+
 void AdvanceVirtualMicros(int64_t micros)
 {
     if (micros > 0)
@@ -112,6 +118,14 @@ void TestSetVirtualClock(bool on, DWORD startTick)
 {
     g_virtualMicros.store((int64_t)startTick * 1000);
     g_virtualOn.store(on);
+    if (!on)
+        g_waitsAdvance.store(true);
+    GetCore().changed.notify_all();
+}
+
+void TestSetVirtualWaitsAdvanceClock(bool on)
+{
+    g_waitsAdvance.store(on);
     GetCore().changed.notify_all();
 }
 

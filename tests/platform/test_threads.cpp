@@ -167,6 +167,46 @@ TEST(PlatformThreads, OnTheVirtualClockTimeOutsAndSleepsPassAtOnce)
     TestSetVirtualClock(false);
 }
 
+struct Poller
+{
+    HANDLE stop;
+    std::atomic<int> timeouts{0};
+};
+
+DWORD WINAPI PollUntilStopped(LPVOID parameter)
+{
+    auto* poller = static_cast<Poller*>(parameter);
+    while (WaitForSingleObject(poller->stop, 100) == WAIT_TIMEOUT)
+        poller->timeouts.fetch_add(1);
+    return 0;
+}
+
+TEST(PlatformThreads, WaitsCanFollowTheVirtualClockInsteadOfMovingIt)
+{
+    TestSetVirtualClock(true, 0);
+    TestSetVirtualWaitsAdvanceClock(false);
+    Poller poller;
+    poller.stop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, PollUntilStopped, &poller, 0, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let it reach its wait
+    EXPECT_EQ(poller.timeouts.load(), 0);
+    for (int step = 1; step <= 4; ++step)
+    {
+        TestAdvanceClock(100);
+        // One time-out per 100 ms of the clock (one fewer if the poller began late).
+        ASSERT_TRUE(Eventually([&] { return poller.timeouts.load() >= step - 1; }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(poller.timeouts.load(), 3);
+    EXPECT_LE(poller.timeouts.load(), 4);
+    EXPECT_EQ(GetTickCount(), 400u); // the poller never moved the clock
+    SetEvent(poller.stop);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CloseHandle(poller.stop);
+    TestSetVirtualClock(false);
+}
+
 struct Counter
 {
     CRITICAL_SECTION section;
