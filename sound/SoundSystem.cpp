@@ -134,19 +134,24 @@ bool CSoundSystem::Close()
     m_device = nullptr;
     FreePools();
     m_open = false;
+    m_paused = false;
     return true;
 }
 
 void CSoundSystem::Pause()
 {
-    if (m_open)
-        m_device->Pause();
+    if (!m_open)
+        return;
+    m_device->Pause();
+    m_paused = true;
 }
 
 void CSoundSystem::Resume()
 {
-    if (m_open)
-        m_device->Resume();
+    if (!m_open)
+        return;
+    m_paused = false;
+    m_device->Resume();
 }
 
 void CSoundSystem::Lock()
@@ -507,6 +512,11 @@ void PauseSound()
 void ResumeSound()
 {
     GetSoundSystem()->Resume();
+}
+
+bool IsSoundPaused()
+{
+    return GetSoundSystem()->IsPaused();
 }
 
 void SetSoundVolume(int volume)

@@ -7,6 +7,8 @@
 // through GetSoundSystem and the functions at the end of this header.
 #pragma once
 
+#include <atomic>
+
 #include "platform/wintypes.h"
 #include "sound/ModulePlayer.h"
 #include "sound/SoundVoice.h"
@@ -50,6 +52,8 @@ class CSoundSystem
     // Pauses the device; the mixing thread holds still between two buffers.
     void Pause();
     void Resume();
+    // True from a Pause of the open system until the next Resume or Close.
+    bool IsPaused() const { return m_paused; }
 
     // Starts a voice for the sample; the voice handle, or -1 when closed, when
     // the sample has no data, when no voice is free or when the sample's
@@ -104,6 +108,7 @@ class CSoundSystem
 
     Device* m_device = nullptr;
     bool m_open = false;
+    std::atomic<bool> m_paused{false};
     DWORD m_rate = 0;
     bool m_stereo = false;
     bool m_16bit = false;
@@ -137,6 +142,8 @@ bool OpenSound(const SoundConfig& config);
 void CloseSound();
 void PauseSound();
 void ResumeSound();
+// Whether the sound output is paused (false when it is not open).
+bool IsSoundPaused();
 // Master volumes 0..64 (values outside are limited).
 void SetSoundVolume(int volume);
 void SetMusicVolume(int volume);

@@ -129,16 +129,27 @@ TEST_F(SoundOutputTest, PlayingDuringAPauseDoesNotBlock)
     std::vector<BYTE> buffer;
     for (int j = 0; j < 3; ++j)
         ASSERT_TRUE(Pull(&buffer));
+    EXPECT_FALSE(IsSoundPaused());
     PauseSound();
+    EXPECT_TRUE(IsSoundPaused());
     LoadedSample sample(std::vector<uint8_t>(2000, 0x40));
     LoadedModule music;
     EXPECT_GE(system->PlaySample(&sample.data, nullptr, nullptr), 3);
     EXPECT_EQ(system->PlayModule(&music.data), 0);
     system->StopAllSamples();
     ResumeSound();
+    EXPECT_FALSE(IsSoundPaused());
     ASSERT_TRUE(Pull(&buffer));
     EXPECT_EQ(buffer.size(), 1984u);
+
+    // Closing ends a pause; a closed output is never paused.
+    PauseSound();
     CloseSound(); // before the music's bytes go
+    EXPECT_FALSE(IsSoundPaused());
+    PauseSound();
+    EXPECT_FALSE(IsSoundPaused());
+    ASSERT_TRUE(OpenSound(config));
+    EXPECT_FALSE(IsSoundPaused());
 }
 
 TEST_F(SoundOutputTest, GameThreadPlaysWhileTheMixingThreadMixes)
