@@ -229,6 +229,11 @@ void CHarness::ServeWindow()
         TestInjectInput(input);
     }
     m_app->PumpMessages();
+    if (m_onFrameShown && TestPresentedFrameCount() != m_framesShown)
+    {
+        m_framesShown = TestPresentedFrameCount();
+        m_onFrameShown();
+    }
     m_serving = false;
 }
 

@@ -24,6 +24,7 @@
 // running side by side do not find each other's window.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,9 @@ public:
     const std::string& RegistryFile() const { return m_registryFile; }
     // Takes the oldest queued buffer of the sound output (pullAudio only).
     bool PullAudio(std::vector<BYTE>* data);
+    // Called each time the window has shown a new frame, nested frames too
+    // (for tools that catch the frames of a sequence).
+    void OnFrameShown(std::function<void()> observer) { m_onFrameShown = std::move(observer); }
 
 private:
     friend class CHarnessApp;
@@ -140,4 +144,6 @@ private:
     bool m_serving = false;
     bool m_sleeping = false;   // the game thread sleeps while inactive
     DWORD m_deadline = 0;      // end of the current run, as Elapsed() counts
+    std::function<void()> m_onFrameShown;
+    uint64_t m_framesShown = 0;
 };

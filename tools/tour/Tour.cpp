@@ -1,0 +1,377 @@
+// The tour: the whole program played headless on the virtual clock through a
+// fixed script, with a PNG of every screen and of the game's key moments.
+//
+//   orbisk_tour OUTPUT_FOLDER
+//
+// The game screen of the tour can lay out its field beforehand (the moments a
+// player meets only after long games: a line of rockets, a full field), and
+// every frame shown, nested frames too, can be caught: a moment is caught on
+// the first frame at or after its time, or the first frame on which the game
+// reaches the state it waits for.
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/FirstScreen.h"
+#include "app/Screen.h"
+#include "game/GameScreen.h"
+#include "game/PlanetField.h"
+#include "gd205/png.h"
+#include "platform/testcontrol.h"
+#include "screens/HelpScreen.h"
+#include "screens/HighScoreScreen.h"
+#include "screens/MainMenuScreen.h"
+#include "screens/NameEntryScreen.h"
+#include "screens/OptionsScreen.h"
+#include "tests/harness/Harness.h"
+
+namespace
+{
+
+// The game screen with a hand on its field.
+class CTourGameScreen : public CGameScreen
+{
+public:
+    // Lays out the whole field: values of PlanetField (-1 empty, 0..4
+    // planets, 5 rockets, 10..14 seeds), column-major.
+    void Stage(const int cells[FIELD_COLUMNS][FIELD_ROWS])
+    {
+        if (IsSelected())
+            Deselect(SelectedColumn(), SelectedRow(), true);
+        for (int c = 0; c < FIELD_COLUMNS; ++c)
+            for (int r = 0; r < FIELD_ROWS; ++r)
+            {
+                RemoveCellPicture(c, r);
+                RemoveRestingRocket(c, r);
+                CPlanetField::SetCell(c, r, cells[c][r]);
+                if (cells[c][r] == CELL_ROCKET)
+                    ShowRestingRocket(c, r);
+                else if (cells[c][r] != CELL_EMPTY)
+                    ShowCellPicture(c, r);
+            }
+    }
+    // Runs once at the end of the next frame, as a step of the game would.
+    std::function<void()> next;
+    // Sees the drawn frame of a paused game (it lasts one frame and is
+    // followed by the minimise, so the window may never show it).
+    std::function<void(CGapiSurface*)> whilePaused;
+    void OnUpdate(DWORD time) override
+    {
+        if (IsPaused() && whilePaused)
+        {
+            whilePaused(GetBackBuffer());
+            whilePaused = nullptr;
+        }
+        CGameScreen::OnUpdate(time);
+        if (next)
+        {
+            auto step = std::move(next);
+            next = nullptr;
+            step();
+        }
+    }
+};
+
+CTourGameScreen* g_game = nullptr;
+
+void RegisterTourScreens()
+{
+    RegisterScreen(new CFirstScreen());
+    g_game = new CTourGameScreen();
+    RegisterScreen(g_game);
+    RegisterScreen(new CHighScoreScreen());
+    RegisterScreen(new CMainMenuScreen());
+    RegisterScreen(new COptionsScreen());
+    RegisterScreen(new CHelpScreen());
+    RegisterScreen(new CNameEntryScreen());
+}
+
+class CTour
+{
+public:
+    explicit CTour(const std::string& folder) : m_folder(folder)
+    {
+        HarnessOptions options;
+        options.registryFile = folder + "/tour-registry.reg";
+        m_h = new CHarness(options);
+        m_h->OnFrameShown([this] { FrameShown(); });
+    }
+    ~CTour() { delete m_h; }
+
+    CHarness& H() { return *m_h; }
+    int Id()
+    {
+        CScreen* s = m_h->CurrentScreen();
+        return s ? s->GetId() : -1;
+    }
+    bool WaitFor(int id, DWORD limit = 20000)
+    {
+        return m_h->RunUntil([&] { return Id() == id; }, limit);
+    }
+    // A tap now, then the frames that follow for the given time.
+    void Tap(int x, int y, DWORD settle = 200)
+    {
+        m_h->Tap(m_h->Elapsed() + 1, x, y);
+        m_h->RunFor(settle);
+    }
+    void TapCell(int c, int r, DWORD settle = 200) { Tap(CellCentreX(c), CellCentreY(r), settle); }
+
+    // The first frame shown at or after a time (from now, in ms).
+    void CatchAfter(DWORD delay, const std::string& name)
+    {
+        DWORD at = m_h->Elapsed() + delay;
+        m_wants.push_back({name, [this, at] { return static_cast<LONG>(m_h->Elapsed() - at) >= 0; }, 0});
+    }
+    // The frame shown a few frames after the state first holds.
+    void CatchWhen(const std::function<bool()>& state, const std::string& name, int framesLater = 0)
+    {
+        m_wants.push_back({name, state, framesLater});
+    }
+    // The frame on the screen now.
+    void Shot(const std::string& name)
+    {
+        std::vector<DWORD> pixels;
+        if (m_h->LastFrame(&pixels))
+            Write(name, pixels);
+    }
+    int Missed()
+    {
+        for (const Want& w : m_wants)
+            std::fprintf(stderr, "orbisk_tour: moment not caught: %s\n", w.name.c_str());
+        return (int)m_wants.size();
+    }
+    int Written() const { return m_written; }
+    void Write(const std::string& name, const CGapiSurface& frame)
+    {
+        std::string path = m_folder + "/" + name + ".png";
+        if (SUCCEEDED(GdWritePng(path.c_str(), frame)))
+        {
+            std::printf("%s\n", path.c_str());
+            ++m_written;
+        }
+    }
+
+private:
+    struct Want
+    {
+        std::string name;
+        std::function<bool()> state;
+        int framesLater;
+        bool held = false;
+    };
+
+    void FrameShown()
+    {
+        for (size_t i = 0; i < m_wants.size();)
+        {
+            Want& w = m_wants[i];
+            if (!w.held && w.state())
+                w.held = true;
+            if (w.held && w.framesLater-- <= 0)
+            {
+                std::vector<DWORD> pixels;
+                if (TestGetLastFrame(&pixels))
+                    Write(w.name, pixels);
+                m_wants.erase(m_wants.begin() + (std::ptrdiff_t)i);
+                continue;
+            }
+            ++i;
+        }
+    }
+    void Write(const std::string& name, const std::vector<DWORD>& pixels)
+    {
+        std::string path = m_folder + "/" + name + ".png";
+        if (SUCCEEDED(GdWritePng(path.c_str(), pixels.data(), 240, 320, 240)))
+        {
+            std::printf("%s\n", path.c_str());
+            ++m_written;
+        }
+        else
+            std::fprintf(stderr, "orbisk_tour: could not write %s\n", path.c_str());
+    }
+
+    std::string m_folder;
+    CHarness* m_h = nullptr;
+    std::vector<Want> m_wants;
+    int m_written = 0;
+};
+
+// A field without a line anywhere: colour (c + 2r) mod 5 never repeats along
+// a row, a column or a diagonal.
+void CalmField(int cells[FIELD_COLUMNS][FIELD_ROWS])
+{
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            cells[c][r] = (c + 2 * r) % PLANET_COLOURS;
+}
+
+void EmptyField(int cells[FIELD_COLUMNS][FIELD_ROWS])
+{
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            cells[c][r] = CELL_EMPTY;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: orbisk_tour OUTPUT_FOLDER\n");
+        return 2;
+    }
+    std::string folder = argv[1];
+    mkdir(folder.c_str(), 0755);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!std::getenv("ORBISK_SCRATCH"))
+        setenv("ORBISK_SCRATCH", folder.c_str(), 1);
+
+    CTour tour(folder);
+    CHarness& h = tour.H();
+    RegisterTourScreens();
+
+    // The opening: the logo fading in on black, then the title with its ring.
+    if (!h.Start())
+    {
+        std::fprintf(stderr, "orbisk_tour: the program did not start\n");
+        return 1;
+    }
+    tour.CatchAfter(700, "01-opening-logo");
+    tour.CatchAfter(2600, "02-opening-loading");
+    if (!tour.WaitFor(SCREEN_MENU, 30000))
+    {
+        std::fprintf(stderr, "orbisk_tour: the program did not reach its menu\n");
+        return 1;
+    }
+    h.RunFor(300);
+    tour.Shot("03-menu");
+
+    // Into a game: the menu's highlight, the panels sliding in, the mission bar.
+    tour.CatchAfter(60, "04-menu-highlight");
+    tour.CatchWhen([&] { return tour.Id() == SCREEN_GAME; }, "05-game-opening-panels", 5);
+    tour.Tap(120, 81, 0);
+    tour.WaitFor(SCREEN_GAME);
+    h.RunFor(1500);
+    tour.Shot("06-game-mission-bar");
+
+    // A line of the mission's colour: selected, on its way with its trail,
+    // exploding.
+    int cells[FIELD_COLUMNS][FIELD_ROWS];
+    int colour = g_game->MissionColour(g_game->MissionPosition());
+    int other = (colour + 1) % PLANET_COLOURS;
+    EmptyField(cells);
+    for (int c = 1; c <= 3; ++c)
+        cells[c][6] = colour;
+    cells[7][1] = colour;
+    cells[2][3] = other;
+    cells[5][4] = 10 + other;
+    cells[6][2] = 10 + (colour + 3) % PLANET_COLOURS;
+    g_game->next = [&] { g_game->Stage(cells); };
+    h.RunFor(100);
+    tour.TapCell(7, 1, 600);
+    tour.Shot("07-game-planet-selected");
+    tour.CatchAfter(180, "08-game-journey-trail");
+    tour.CatchWhen([&] { return g_game->LooseSpriteCount() > 0; }, "09-game-explosion", 4);
+    tour.TapCell(4, 6, 3000);
+    tour.Shot("10-game-line-scored");
+
+    // Five in a row earn a brick.
+    colour = g_game->MissionColour(g_game->MissionPosition());
+    EmptyField(cells);
+    for (int c = 0; c < 4; ++c)
+        cells[c][2] = colour;
+    cells[6][6] = colour;
+    cells[5][0] = (colour + 2) % PLANET_COLOURS;
+    g_game->next = [&] { g_game->Stage(cells); };
+    h.RunFor(100);
+    tour.TapCell(6, 6, 300);
+    tour.TapCell(4, 2, 3000);
+    tour.Shot("11-game-brick");
+
+    // A reward rocket arrives; then a line of four rockets flies off with the
+    // bonus caption.
+    g_game->next = [&] {
+        tour.CatchAfter(250, "12-game-rocket-arrives");
+        g_game->AwardRocket();
+    };
+    h.RunFor(3000);
+    EmptyField(cells);
+    for (int c = 2; c < 5; ++c)
+        cells[c][4] = CELL_ROCKET;
+    cells[5][1] = CELL_ROCKET;
+    cells[1][1] = 2;
+    g_game->next = [&] { g_game->Stage(cells); };
+    h.RunFor(100);
+    tour.TapCell(5, 1, 400);
+    tour.Shot("13-game-rocket-selected");
+    tour.CatchWhen([&] { return g_game->LooseSpriteCount() >= 4; }, "14-game-rockets-fly-off", 3);
+    tour.CatchWhen([&] { return g_game->LooseSpriteCount() >= 4; }, "15-game-bonus-caption", 14);
+    tour.TapCell(5, 4, 4000);
+
+    // Mute, then pause: "Pause..." for one frame, the window goes down and
+    // comes back.
+    tour.Tap(25, 306, 300);
+    tour.Shot("16-game-muted");
+    tour.Tap(25, 306, 300);
+    g_game->whilePaused = [&](CGapiSurface* frame) { tour.Write("17-game-pause", *frame); };
+    tour.Tap(25, 290, 500);
+    h.Restore(h.Elapsed() + 1);
+    h.RunFor(500);
+
+    // A full field: the last move ends the game.
+    CalmField(cells);
+    cells[0][0] = 10 + 1;
+    cells[1][0] = 10 + 3;
+    g_game->next = [&] { g_game->Stage(cells); };
+    h.RunFor(100);
+    // Game over stands still: the first frame of it is the one.
+    tour.CatchWhen([&] { return g_game->IsGameOver(); }, "18-game-over");
+    tour.TapCell(0, 1, 300);
+    tour.TapCell(0, 0, 0);
+    tour.WaitFor(SCREEN_NAME_ENTRY, 20000);
+    h.RunFor(500);
+    // "Ann" on the keyboard: Shift, A, n, n.
+    tour.Tap(13 + 20, 140 + 30 + 7);
+    tour.Tap(13 + 41 + 7, 140 + 30 + 7);
+    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
+    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
+    tour.Shot("19-name-entry-keyboard");
+    tour.Tap(195, 248, 500);
+    tour.WaitFor(SCREEN_HIGHSCORES);
+    h.RunFor(300);
+    tour.Shot("20-high-scores");
+
+    // The other screens of the menu.
+    tour.Tap(30, 89, 500);
+    tour.WaitFor(SCREEN_MENU);
+    tour.Tap(120, 138, 500);
+    tour.WaitFor(SCREEN_OPTIONS);
+    tour.Shot("21-options");
+    tour.Tap(30, 89, 500);
+    tour.WaitFor(SCREEN_MENU);
+    tour.Tap(120, 119, 500);
+    tour.WaitFor(SCREEN_HELP);
+    tour.Shot("22-help");
+    h.StylusDown(h.Elapsed() + 1, 224, 98);
+    for (int i = 1; i <= 10; ++i)
+        h.StylusMove(h.Elapsed() + 1 + 40 * i, 224, 98 + 17 * i);
+    h.StylusUp(h.Elapsed() + 450, 224, 268);
+    h.RunFor(800);
+    tour.Shot("23-help-scrolled");
+    tour.Tap(25, 74, 500);
+    tour.WaitFor(SCREEN_MENU);
+    tour.Tap(120, 195, 500);
+    h.RunFor(1000);
+    bool ended = h.HasEnded();
+    h.Finish();
+
+    int missed = tour.Missed();
+    std::printf("orbisk_tour: %d pictures written, %d moments missed%s\n", tour.Written(), missed,
+                ended ? "" : ", the program did not end at EXIT");
+    return missed == 0 && ended ? 0 : 1;
+}
