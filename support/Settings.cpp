@@ -76,12 +76,18 @@ bool CSettings::Load(HKEY root, const WCHAR* path)
     if (!key.Open(root, path))
         return false;
     DWORD largest = key.MaxValueDataSize();
-    BYTE* buffer = static_cast<BYTE*>(std::malloc((size_t)largest + 2));
+    // Room for the largest data and a zero character; never less than a
+    // number, so that a number stored in fewer than four bytes is read as
+    // its bytes followed by zeros, inside the buffer.
+    size_t bufferSize = (size_t)largest + 2;
+    if (bufferSize < sizeof(DWORD))
+        bufferSize = sizeof(DWORD);
+    BYTE* buffer = static_cast<BYTE*>(std::malloc(bufferSize));
     if (!buffer)
         return true;
     for (DWORD index = 0;; ++index)
     {
-        std::memset(buffer, 0, (size_t)largest + 2);
+        std::memset(buffer, 0, bufferSize);
         CWideString name;
         DWORD type = 0;
         DWORD size = largest + 1;

@@ -223,3 +223,15 @@ TEST_F(SettingsTest, RegKeyOpenCreateEnumerate)
     EXPECT_EQ(key.SubKeyCount(), 0u);
     EXPECT_FALSE(key.Close());
 }
+
+TEST_F(SettingsTest, NumberOfFewerThanFourBytesIsReadWithinItsBuffer)
+{
+    // The only value of the key, so that its one byte is the largest data.
+    const BYTE data[1] = {7};
+    WriteRaw(u"SHORT", REG_DWORD, data, sizeof data);
+
+    CSettings store;
+    ASSERT_TRUE(store.Load(HKEY_CURRENT_USER, path.c_str()));
+    ASSERT_NE(store.Get(u"SHORT"), nullptr);
+    EXPECT_EQ(store.Get(u"SHORT")->number, 7u);
+}
