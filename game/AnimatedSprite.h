@@ -19,17 +19,17 @@ public:
     // with removeAtEnd, else it stays on its last frame.
     CAnimatedSprite(CScreen* screen, int x, int y, int right, int bottom, CGapiSurface* surface, int passDuration,
                     int frameCount, bool loop, bool removeAtEnd);
-    virtual ~CAnimatedSprite();
-
     CAnimatedSprite(const CAnimatedSprite&) = delete;
     CAnimatedSprite& operator=(const CAnimatedSprite&) = delete;
 
+    // The sprite's own operations keep their order; the destructor follows them.
     // The picture's SetPosition (x, y, 1, 1).
     virtual void SetCentre(int x, int y);
     // The picture's SetFrame (0).
     virtual void ResetFrame();
     // Detaches the frame animation from the screen.
     virtual void StopAnimation();
+    virtual ~CAnimatedSprite();
 
     // Detaches the picture from the screen (it is deleted then); the sprite
     // forgets it.

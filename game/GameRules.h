@@ -62,7 +62,6 @@ class CGameRules
 {
 public:
     CGameRules();
-    virtual ~CGameRules();
 
     CGameRules(const CGameRules&) = delete;
     CGameRules& operator=(const CGameRules&) = delete;
@@ -137,6 +136,9 @@ public:
     virtual void GameOver();
     // The opening: panels slide in, a mission is drawn and shown.
     virtual void PlayIntro();
+
+    // After the game's operations, so that their order stays as it is.
+    virtual ~CGameRules();
 
     // ---- entry points of the game screen ----
 
