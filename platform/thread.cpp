@@ -4,6 +4,7 @@
 // program has three threads, so a broadcast on every change costs nothing and
 // keeps waits on several objects (and on a message queue) simple and exact.
 
+#include <SDL.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -300,6 +301,9 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE routin
                 HonourSuspend(lock, *thread->record);
             }
             DWORD code = routine(parameter);
+            // SDL keeps per-thread data (its error text) for threads it did
+            // not start; give it back as the thread ends.
+            SDL_TLSCleanup();
             {
                 std::lock_guard<std::mutex> lock(core.mutex);
                 thread->ended = true;

@@ -230,6 +230,8 @@ MMRESULT waveOutClose(HWAVEOUT waveOut)
     {
         SDL_CloseAudioDevice(device->sdlDevice);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit(); // the last user: let SDL free what it keeps
     }
     device->wake.notify_all();
     if (device->timer.joinable())

@@ -749,6 +749,8 @@ BOOL DestroyWindow(HWND handle)
     DestroyLocked(window);
     delete window;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit(); // the last user: let SDL free what it keeps
     system.videoUp = false;
     system.wakePending.store(false);
     return TRUE;
