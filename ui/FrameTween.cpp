@@ -54,9 +54,10 @@ void CFrameTween::Update(DWORD tick)
     if (f < 0)
         f += frameCount;
     int shown = forward ? f : frameCount - 1 - f;
-    // Nothing to do while the frame stays the same. A single frame never
-    // changes, so there the end of the pass must still be checked, or a
-    // one-frame animation played once would never end.
+    // Nothing to do while the frame stays the same. The frame as shown (after
+    // reversing) is compared, so a reversed animation starts on its last frame.
+    // A single frame never changes: there the end of the pass is still checked,
+    // or a one-frame animation played once would never end.
     bool sameFrame = shown == currentFrame;
     if (sameFrame && frameCount > 1)
         return;
