@@ -31,7 +31,8 @@ void CTextBox::Measure()
 {
     if (!font || !lines)
         return;
-    // The widest line as drawn, letter spacing included.
+    // The widest line as drawn, letter spacing included, so that no line is
+    // cut at the box's right edge.
     int w = 0;
     for (int i = 0; i < lines->Count(); ++i)
     {
