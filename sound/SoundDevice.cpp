@@ -48,10 +48,13 @@ class CWaveOutDevice : public CSoundSystem::Device
     DWORD m_threadId = 0;
     HANDLE m_stopEvent = nullptr;
     HANDLE m_stoppedEvent = nullptr;
+    // Set by Resume: wakes the thread held still by a pause.
+    HANDLE m_resumeEvent = nullptr;
     CRITICAL_SECTION m_lock;
     bool m_lockMade = false;
     // Set by Pause; the mixing thread holds still between two buffers while
-    // it is set, never while it holds the lock.
+    // it is set, never while it holds the lock, and waits without a time-out
+    // for the resume or the stop.
     std::atomic<bool> m_paused{false};
 };
 
@@ -82,8 +85,9 @@ void CWaveOutDevice::EndThread()
     Sleep(100);
     CloseHandle(m_stopEvent);
     CloseHandle(m_stoppedEvent);
+    CloseHandle(m_resumeEvent);
     CloseHandle(m_thread);
-    m_stopEvent = m_stoppedEvent = m_thread = nullptr;
+    m_stopEvent = m_stoppedEvent = m_resumeEvent = m_thread = nullptr;
 }
 
 bool CWaveOutDevice::Open()
@@ -92,13 +96,13 @@ bool CWaveOutDevice::Open()
     m_lockMade = true;
     m_stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_stoppedEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!m_stopEvent || !m_stoppedEvent)
+    m_resumeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!m_stopEvent || !m_stoppedEvent || !m_resumeEvent)
     {
-        if (m_stopEvent)
-            CloseHandle(m_stopEvent);
-        if (m_stoppedEvent)
-            CloseHandle(m_stoppedEvent);
-        m_stopEvent = m_stoppedEvent = nullptr;
+        for (HANDLE event : {m_stopEvent, m_stoppedEvent, m_resumeEvent})
+            if (event)
+                CloseHandle(event);
+        m_stopEvent = m_stoppedEvent = m_resumeEvent = nullptr;
         return false;
     }
     m_thread = CreateThread(nullptr, 0, &CWaveOutDevice::ThreadMain, this, CREATE_SUSPENDED, &m_threadId);
@@ -106,7 +110,8 @@ bool CWaveOutDevice::Open()
     {
         CloseHandle(m_stopEvent);
         CloseHandle(m_stoppedEvent);
-        m_stopEvent = m_stoppedEvent = nullptr;
+        CloseHandle(m_resumeEvent);
+        m_stopEvent = m_stoppedEvent = m_resumeEvent = nullptr;
         return false;
     }
 
@@ -161,6 +166,7 @@ void CWaveOutDevice::Pause()
 void CWaveOutDevice::Resume()
 {
     m_paused = false;
+    SetEvent(m_resumeEvent);
     waveOutRestart(m_waveOut);
 }
 
@@ -172,8 +178,20 @@ DWORD WINAPI CWaveOutDevice::ThreadMain(LPVOID parameter)
 
 void CWaveOutDevice::Run()
 {
-    while (WaitForSingleObject(m_stopEvent, 5) == WAIT_TIMEOUT)
+    for (;;)
     {
+        if (m_paused)
+        {
+            // A paused thread does not poll: it sleeps until Resume or the
+            // stop. The stop event is taken by this wait, so the stop ends
+            // the thread here.
+            HANDLE events[2] = {m_stopEvent, m_resumeEvent};
+            if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+                break;
+            continue;
+        }
+        if (WaitForSingleObject(m_stopEvent, 5) != WAIT_TIMEOUT)
+            break;
         MSG message;
         while (!m_paused && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         {

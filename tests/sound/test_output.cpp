@@ -75,6 +75,7 @@ class SoundOutputTest : public ::testing::Test
     {
         CloseSound();
         TestWaveOutUsePulledDevice(false);
+        TestSetVirtualClock(false);
     }
 };
 } // namespace
@@ -150,6 +151,30 @@ TEST_F(SoundOutputTest, PlayingDuringAPauseDoesNotBlock)
     EXPECT_FALSE(IsSoundPaused());
     ASSERT_TRUE(OpenSound(config));
     EXPECT_FALSE(IsSoundPaused());
+}
+
+// Timed waits move the virtual clock of the test controls; a paused mixing
+// thread makes none, so a paused program's time stands still.
+TEST_F(SoundOutputTest, APausedMixingThreadLeavesTheVirtualClockAlone)
+{
+    TestSetVirtualClock(true, 1000);
+    SoundConfig config = {11025, 16, 0, 3, 8};
+    ASSERT_TRUE(OpenSound(config));
+    std::vector<BYTE> buffer;
+    for (int j = 0; j < 3; ++j)
+        ASSERT_TRUE(Pull(&buffer));
+    PauseSound();
+    // The thread sees the pause at the end of its current wait at the latest.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DWORD before = GetTickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(GetTickCount() - before, 10u);
+    ResumeSound();
+    ASSERT_TRUE(Pull(&buffer));
+    EXPECT_EQ(buffer.size(), 992u);
+    PauseSound();
+    CloseSound(); // the stop ends a paused thread too
+    EXPECT_FALSE(GetSoundSystem()->IsOpen());
 }
 
 TEST_F(SoundOutputTest, GameThreadPlaysWhileTheMixingThreadMixes)
