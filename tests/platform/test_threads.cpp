@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -373,6 +375,55 @@ TEST(PlatformThreads, AnEventSetFromAnotherThreadEndsAMessageWait)
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     CloseHandle(event);
+}
+
+DWORD WINAPI WriteSettings(LPVOID parameter)
+{
+    const int writer = (int)(intptr_t)parameter;
+    const std::u16string path = u"Software\\Velmora\\Writer" + std::u16string(1, (char16_t)(u'0' + writer));
+    for (DWORD n = 0; n < 25; ++n)
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return 1;
+        const std::u16string name = u"V" + std::u16string(1, (char16_t)(u'A' + n));
+        RegSetValueExW(key, name.c_str(), 0, REG_DWORD, (const BYTE*)&n, 4);
+        RegCloseKey(key);
+    }
+    return 0;
+}
+
+TEST(PlatformThreads, TheRegistryTakesWritersFromSeveralThreads)
+{
+    const char* scratch = std::getenv("ORBISK_SCRATCH");
+    TestRegistryUseFile(std::string(scratch ? scratch : "/tmp") + "/threads-registry.reg");
+    HANDLE writers[4];
+    for (int i = 0; i < 4; ++i)
+        writers[i] = CreateThread(nullptr, 0, WriteSettings, (LPVOID)(intptr_t)i, 0, nullptr);
+    EXPECT_EQ(WaitForMultipleObjects(4, writers, TRUE, INFINITE), WAIT_OBJECT_0);
+    for (HANDLE writer : writers)
+    {
+        DWORD code = 9;
+        GetExitCodeThread(writer, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(writer);
+    }
+    TestRegistryReload();
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::u16string path = u"Software\\Velmora\\Writer" + std::u16string(1, (char16_t)(u'0' + i));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        DWORD values = 0;
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr);
+        EXPECT_EQ(values, 25u);
+        DWORD last = 0, size = 4;
+        EXPECT_EQ(RegQueryValueExW(key, u"VY", nullptr, nullptr, (BYTE*)&last, &size), ERROR_SUCCESS);
+        EXPECT_EQ(last, 24u);
+        RegCloseKey(key);
+    }
 }
 
 } // namespace
