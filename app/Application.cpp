@@ -149,6 +149,7 @@ HRESULT CApplication::CreateAppWindow()
                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, config.instance, this);
     if (!window)
     {
+        UnregisterClassW(windowClass, config.instance);
         SetError(u"Could not create main window.", 0);
         return E_FAIL;
     }
@@ -227,7 +228,16 @@ void CApplication::ShutdownWindow()
         errorShown = true;
     }
     if (window)
+    {
         DestroyWindow(window);
+        // The quit message the window's destruction posts belongs to this
+        // run; a later run of the same thread must not find it.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        {
+        }
+        UnregisterClassW(windowClass, config.instance);
+    }
     window = nullptr;
 }
 

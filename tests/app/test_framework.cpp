@@ -121,9 +121,7 @@ protected:
             app->GetDisplay()->CloseDisplay();
             app->ShutdownWindow();
         }
-        // The next test of this process registers the class again, and
-        // finds no message left over (the WM_QUIT of the closed window).
-        UnregisterClassW(app->GetWindowClass(), config.instance);
+        // The next test of this process finds no message left over.
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         {

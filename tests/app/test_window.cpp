@@ -111,13 +111,7 @@ protected:
         TestWaveOutUsePulledDevice(true);
     }
 
-    void TearDown() override
-    {
-        TestWaveOutUsePulledDevice(false);
-        // The next test of this process registers the class again.
-        CApplication names(config);
-        UnregisterClassW(names.GetWindowClass(), config.instance);
-    }
+    void TearDown() override { TestWaveOutUsePulledDevice(false); }
 
     std::string registry;
     AppConfig config;
@@ -217,4 +211,39 @@ TEST_F(WindowTest, FailedModeChangeEndsTheRunWithTheErrorShown)
     EXPECT_EQ(std::u16string(app.GetErrorText()), u"Could not change display mode.\nError code=0xc8660201.");
     EXPECT_EQ(ScreenCount(), 0);   // OnExit destroyed the screens
     EXPECT_NE(ReadFile(registry).find("[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]"), std::string::npos);
+}
+
+// The program can run again in the same process: the first run gives its
+// window class back and leaves no quit message behind for the second.
+TEST_F(WindowTest, RunsASecondTimeInOneProcess)
+{
+    class CCountingScreen : public CScreen
+    {
+    public:
+        explicit CCountingScreen(std::atomic<int>& frames) : CScreen(SCREEN_FIRST, 1, 30, true, false), m_frames(frames)
+        {
+        }
+        void OnActivate() override {}
+        void OnDeactivate() override {}
+        void OnUpdate(DWORD) override
+        {
+            if (++m_frames == 5)
+                RequestSwitch(SCREEN_NONE);   // as the menu's exit item does
+        }
+
+    private:
+        std::atomic<int>& m_frames;
+    };
+    for (int run = 0; run < 2; ++run)
+    {
+        std::atomic<int> frames{0};
+        RegisterScreen(new CCountingScreen(frames));
+        CGameApp app(config, sound);
+        g_app = &app;
+        EXPECT_EQ(app.Run(), S_OK) << "run " << run;
+        g_app = nullptr;
+        EXPECT_EQ(std::u16string(app.GetErrorText()), u"") << "run " << run;
+        EXPECT_EQ(frames, 5) << "run " << run;
+        EXPECT_EQ(ScreenCount(), 0);
+    }
 }

@@ -324,8 +324,7 @@ void CHarness::Finish()
     ServeWindow();
     m_app->GetDisplay()->CloseDisplay();
     m_app->ShutdownWindow();
-    // A later harness of the same process registers the class again.
-    UnregisterClassW(m_app->GetWindowClass(), m_app->GetConfig().instance);
+    // A later harness of the same process finds no message left over.
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
     {
