@@ -56,11 +56,10 @@ class CApplication
 {
 public:
     explicit CApplication(const AppConfig& config);
-    virtual ~CApplication();
     CApplication(const CApplication&) = delete;
     CApplication& operator=(const CApplication&) = delete;
 
-    // Virtual operations, in slot order.
+    // Virtual operations, in slot order; the destructor comes last.
     virtual HRESULT Run();
     virtual HRESULT RequestQuit();
     virtual HRESULT RequestMinimise();
@@ -82,6 +81,7 @@ public:
     virtual HRESULT OnDoubleClick(int x, int y);
     virtual HRESULT OnStylusMove(int x, int y);
     virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual ~CApplication();
 
     // Used by loops that draw outside the frame loop (see PresentFrame).
     CGapiDisplay* GetDisplay() { return display; }

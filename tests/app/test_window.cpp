@@ -223,6 +223,11 @@ TEST_F(WindowTest, RunsASecondTimeInOneProcess)
         explicit CCountingScreen(std::atomic<int>& frames) : CScreen(SCREEN_FIRST, 1, 30, true, false), m_frames(frames)
         {
         }
+        int OnCreateResources(CGapiDisplay*, CGapiSurface*) override
+        {
+            g_settings.SetDword(u"MUSIC_VOLUME", 20 + (DWORD)ScreenCount());
+            return 0;
+        }
         void OnActivate() override {}
         void OnDeactivate() override {}
         void OnUpdate(DWORD) override
@@ -245,5 +250,8 @@ TEST_F(WindowTest, RunsASecondTimeInOneProcess)
         EXPECT_EQ(std::u16string(app.GetErrorText()), u"") << "run " << run;
         EXPECT_EQ(frames, 5) << "run " << run;
         EXPECT_EQ(ScreenCount(), 0);
+        // The switch to no screen ended the run with the settings saved.
+        EXPECT_NE(ReadFile(registry).find("\"MUSIC_VOLUME\"=dword:00000015"), std::string::npos) << run;
+        std::remove(registry.c_str());
     }
 }
