@@ -38,7 +38,7 @@ class CWaveOutDevice : public CSoundSystem::Device
     static DWORD WINAPI ThreadMain(LPVOID parameter);
     void Run();
     void Refill(WAVEHDR* header);
-    void EndThread();
+    void EndThread(bool settle);
 
     CSoundSystem* m_system;
     HWAVEOUT m_waveOut = nullptr;
@@ -61,7 +61,7 @@ class CWaveOutDevice : public CSoundSystem::Device
 CWaveOutDevice::~CWaveOutDevice()
 {
     if (m_thread)
-        EndThread();
+        EndThread(true);
     if (m_waveOut)
     {
         waveOutReset(m_waveOut);
@@ -75,14 +75,16 @@ CWaveOutDevice::~CWaveOutDevice()
 }
 
 // Lets the thread run to its end and closes its handles. A thread that never
-// ran sees the stop event at once.
-void CWaveOutDevice::EndThread()
+// ran sees the stop event at once. With settle, the device is given a moment
+// after the thread ends, before it is reset and closed.
+void CWaveOutDevice::EndThread(bool settle)
 {
     m_paused = false;
     SetEvent(m_stopEvent);
     ResumeThread(m_thread);
     WaitForSingleObject(m_stoppedEvent, INFINITE);
-    Sleep(100);
+    if (settle)
+        Sleep(100);
     CloseHandle(m_stopEvent);
     CloseHandle(m_stoppedEvent);
     CloseHandle(m_resumeEvent);
@@ -133,7 +135,7 @@ bool CWaveOutDevice::Open()
     if (!opened)
     {
         m_waveOut = nullptr;
-        EndThread();
+        EndThread(false);
         return false;
     }
 

@@ -24,6 +24,8 @@ inline BYTE Clip8(int value)
 }
 
 CSoundSystem g_soundSystem;
+// The latest of PauseSound and ResumeSound, for a program without output.
+std::atomic<bool> g_pauseRequested{false};
 } // namespace
 
 CSoundSystem::CSoundSystem() = default;
@@ -484,6 +486,7 @@ bool OpenSound(const SoundConfig& config)
 {
     static SoundConfig s_config;
     s_config = config;
+    g_pauseRequested = false;
     if (s_config.rate == 0)
         return true;
     CSoundSystem* system = GetSoundSystem();
@@ -502,21 +505,25 @@ void CloseSound()
     system->SetSampleMasterVolume(0);
     system->SetMusicMasterVolume(0);
     system->Close();
+    g_pauseRequested = false;
 }
 
 void PauseSound()
 {
+    g_pauseRequested = true;
     GetSoundSystem()->Pause();
 }
 
 void ResumeSound()
 {
+    g_pauseRequested = false;
     GetSoundSystem()->Resume();
 }
 
 bool IsSoundPaused()
 {
-    return GetSoundSystem()->IsPaused();
+    CSoundSystem* system = GetSoundSystem();
+    return system->IsOpen() ? system->IsPaused() : g_pauseRequested.load();
 }
 
 void SetSoundVolume(int volume)

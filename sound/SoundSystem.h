@@ -142,7 +142,9 @@ bool OpenSound(const SoundConfig& config);
 void CloseSound();
 void PauseSound();
 void ResumeSound();
-// Whether the sound output is paused (false when it is not open).
+// Whether the sound output is paused: from PauseSound until ResumeSound,
+// CloseSound or the next OpenSound. Running without sound (rate 0) there is
+// no output, and the answer follows those calls alone.
 bool IsSoundPaused();
 // Master volumes 0..64 (values outside are limited).
 void SetSoundVolume(int volume);

@@ -121,9 +121,16 @@ TEST(SoundSystemOpen, RateZeroRunsWithoutSound)
     ASSERT_TRUE(data.LoadFromMemory(module.data(), (DWORD)module.size()));
     EXPECT_EQ(system->PlayModule(&data), -1);
     system->StopAllSamples();
+    // Without output the pause is only remembered.
+    EXPECT_FALSE(IsSoundPaused());
     PauseSound();
+    EXPECT_TRUE(IsSoundPaused());
+    EXPECT_FALSE(system->IsPaused());
     ResumeSound();
+    EXPECT_FALSE(IsSoundPaused());
+    PauseSound();
     CloseSound();
+    EXPECT_FALSE(IsSoundPaused());
 }
 
 TEST(SoundSystemVoices, InstanceLimitsChooseTheLowestOrHighestFreeVoice)

@@ -143,14 +143,14 @@ TEST_F(SoundOutputTest, PlayingDuringAPauseDoesNotBlock)
     ASSERT_TRUE(Pull(&buffer));
     EXPECT_EQ(buffer.size(), 1984u);
 
-    // Closing ends a pause; a closed output is never paused.
+    // Closing ends a pause, and so does opening again.
     PauseSound();
     CloseSound(); // before the music's bytes go
     EXPECT_FALSE(IsSoundPaused());
     PauseSound();
-    EXPECT_FALSE(IsSoundPaused());
     ASSERT_TRUE(OpenSound(config));
     EXPECT_FALSE(IsSoundPaused());
+    EXPECT_FALSE(system->IsPaused());
 }
 
 // Timed waits move the virtual clock of the test controls; a paused mixing
@@ -175,6 +175,24 @@ TEST_F(SoundOutputTest, APausedMixingThreadLeavesTheVirtualClockAlone)
     PauseSound();
     CloseSound(); // the stop ends a paused thread too
     EXPECT_FALSE(GetSoundSystem()->IsOpen());
+}
+
+// A device that refuses the format leaves nothing open and costs no wait: the
+// thread that never ran is ended at once.
+TEST_F(SoundOutputTest, AnOpenThatNoDeviceAcceptsFailsWithoutWaiting)
+{
+    TestSetVirtualClock(true, 1000);
+    SoundConfig config = {11025, 16, 0, 3, 8};
+    ASSERT_TRUE(OpenSound(config)); // holds the one device
+    PauseSound(); // keeps its mixing thread off the clock
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CSoundSystem second;
+    DWORD before = GetTickCount();
+    EXPECT_FALSE(second.Open(11025, 16, 0, 3, 8));
+    EXPECT_LE(GetTickCount() - before, 10u);
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(second.GetVoice(0), nullptr);
+    EXPECT_EQ(second.GetBufferSize(), 0u);
 }
 
 TEST_F(SoundOutputTest, GameThreadPlaysWhileTheMixingThreadMixes)
