@@ -11,6 +11,7 @@
 #include "tests/harness/Harness.h"
 #include "ui/ImageWidget.h"
 #include "ui/NumberLabel.h"
+#include "ui/ResourceCache.h"
 #include "ui/RotatableImageWidget.h"
 
 #include <gtest/gtest.h>
@@ -170,5 +171,25 @@ inline std::string CheckLeftScreen(CGameScreen* g)
         for (int r = 0; r < FIELD_ROWS; ++r)
             if (g->CellPicture(c, r) || g->RocketSprite(c, r) || CPlanetField::Cell(c, r) != CELL_EMPTY)
                 return "the field was not cleared";
+    return "";
+}
+
+// What the picture and font caches hold once the game screen has been left.
+// The first visit gives back every picture and font it recorded (none of them
+// is shared with the front-end screens); later visits load them again and
+// keep them. The explosion and the rocket's trail are only loaded by play.
+inline std::string CheckLeftCaches(bool firstVisit)
+{
+    static const int recorded[] = {164, 104, 149, 145, 146, 147, 148, 167, 216, 163, 160,
+                                   161, 162, 159, 158, 155, 156, 157, 154, 170, 171};
+    for (int id : recorded)
+    {
+        if (firstVisit && IsImageCached(id))
+            return "picture " + std::to_string(id) + " kept after the first visit";
+        if (!firstVisit && id != 167 && id != 216 && !IsImageCached(id))
+            return "picture " + std::to_string(id) + " given back after a later visit";
+    }
+    if (firstVisit && IsFontCached(123))
+        return "font 123 kept after the first visit";
     return "";
 }

@@ -44,3 +44,40 @@ TEST(GameMusic, PlaysFromTheStartOfAGameAndTheMenuMusicWhenItIsLeft)
     EXPECT_FALSE(ModulePlaying(music));
     EXPECT_TRUE(ModulePlaying(g_frontEndMusic));
 }
+
+// The mute button pauses the real output and gives it back; leaving the
+// screen muted gives it back too, so the menu never comes back silent and a
+// later mute is again a single pause. The mixing thread moves the virtual
+// clock as well, so each tap is waited for until the game has taken it.
+TEST(GameMusic, MuteKeepsTheOutputInStepAndLeavingGivesTheSoundBack)
+{
+    HarnessOptions options = OwnRegistry();
+    options.withSound = true;
+    GameSession s(options);
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.EnterGame());
+    CGameScreen* g = s.Game();
+    auto mute = [&](bool muted) {
+        s.Tap(kMuteButton);
+        return s.h.RunUntil([&] { return g->IsMuted() == muted; }, 2000);
+    };
+    ASSERT_FALSE(IsSoundPaused());
+    ASSERT_TRUE(mute(true));
+    EXPECT_TRUE(IsSoundPaused());
+    ASSERT_TRUE(mute(false));
+    EXPECT_FALSE(IsSoundPaused());
+
+    ASSERT_TRUE(mute(true));
+    ASSERT_TRUE(IsSoundPaused());
+    s.Tap(kExitButton);
+    ASSERT_TRUE(s.WaitFor(SCREEN_MENU, 2000));
+    EXPECT_FALSE(IsSoundPaused()) << "leaving while muted gives the sound back";
+    EXPECT_TRUE(ModulePlaying(g_frontEndMusic));
+
+    ASSERT_TRUE(s.EnterGame());
+    EXPECT_FALSE(g->IsMuted());
+    ASSERT_TRUE(mute(true));
+    EXPECT_TRUE(IsSoundPaused());
+    ASSERT_TRUE(mute(false));
+    EXPECT_FALSE(IsSoundPaused()) << "one mute is one pause of the output";
+}

@@ -2,7 +2,8 @@
 // clock: legal moves (some hunting lines), stray taps, bricks, the pause,
 // mute and exit buttons, name entry and the table's PLAY. After every action
 // each non-empty cell has exactly one picture and no other cell has any;
-// after every visit the game screen holds nothing.
+// after every visit the game screen holds nothing and the caches hold
+// what the screen keeps.
 //
 // The games are shared out over four shards that CTest runs side by side;
 // ORBISK_SOAK_GAMES sets the number of games in all (100 by default).
@@ -100,6 +101,7 @@ TEST_P(Soak, BotGamesKeepThePicturesAndTheScreenClean)
         }
         ASSERT_NE(s.ScreenId(), SCREEN_GAME) << "game " << game << " never ended";
         ASSERT_EQ(CheckLeftScreen(g), "") << "game " << game;
+        ASSERT_EQ(CheckLeftCaches(game == 0), "") << "game " << game;
         if (g->Score() > bestScore)
             bestScore = g->Score();
         if (g->IsGameOver())
