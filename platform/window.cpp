@@ -150,10 +150,13 @@ bool StartVideo()
     return true;
 }
 
+// Wakes the window thread with one of our events. Never after the window is
+// gone: SDL's event queue ends with it, and other threads may still call.
 void PushUser(int code)
 {
     WindowSystem& system = System();
-    if (system.userEvent == 0 || system.userEvent == (Uint32)-1)
+    std::lock_guard<std::mutex> lock(system.mutex);
+    if (!system.window || system.userEvent == 0 || system.userEvent == (Uint32)-1)
         return;
     SDL_Event event;
     SDL_zero(event);
