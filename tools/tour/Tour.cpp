@@ -10,9 +10,9 @@
 // reaches the state it waits for.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "app/FirstScreen.h"
@@ -144,6 +144,7 @@ public:
         return (int)m_wants.size();
     }
     int Written() const { return m_written; }
+    int Failed() const { return m_failed; }
     void Write(const std::string& name, const CGapiSurface& frame)
     {
         std::string path = m_folder + "/" + name + ".png";
@@ -151,6 +152,11 @@ public:
         {
             std::printf("%s\n", path.c_str());
             ++m_written;
+        }
+        else
+        {
+            std::fprintf(stderr, "orbisk_tour: could not write %s\n", path.c_str());
+            ++m_failed;
         }
     }
 
@@ -190,13 +196,17 @@ private:
             ++m_written;
         }
         else
+        {
             std::fprintf(stderr, "orbisk_tour: could not write %s\n", path.c_str());
+            ++m_failed;
+        }
     }
 
     std::string m_folder;
     CHarness* m_h = nullptr;
     std::vector<Want> m_wants;
     int m_written = 0;
+    int m_failed = 0;
 };
 
 // A field without a line anywhere: colour (c + 2r) mod 5 never repeats along
@@ -225,7 +235,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string folder = argv[1];
-    mkdir(folder.c_str(), 0755);
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!std::getenv("ORBISK_SCRATCH"))
@@ -373,5 +384,5 @@ int main(int argc, char** argv)
     int missed = tour.Missed();
     std::printf("orbisk_tour: %d pictures written, %d moments missed%s\n", tour.Written(), missed,
                 ended ? "" : ", the program did not end at EXIT");
-    return missed == 0 && ended ? 0 : 1;
+    return missed == 0 && tour.Failed() == 0 && ended ? 0 : 1;
 }
