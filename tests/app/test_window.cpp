@@ -255,3 +255,25 @@ TEST_F(WindowTest, RunsASecondTimeInOneProcess)
         std::remove(registry.c_str());
     }
 }
+
+// A window that cannot be made gives its class back too: once a display is
+// there, the next run of the process starts.
+TEST_F(WindowTest, RunsAfterAWindowThatCouldNotBeMade)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    std::string kept = driver ? driver : "dummy";
+    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    {
+        CGameApp app(config, sound);
+        g_app = &app;
+        EXPECT_EQ(app.Run(), E_FAIL);
+        g_app = nullptr;
+        EXPECT_EQ(std::u16string(app.GetErrorText()), u"Could not create main window.");
+    }
+    setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+    CGameApp app(config, sound);
+    g_app = &app;
+    EXPECT_EQ(app.Run(), S_OK);   // no screens: it opens, ends at once and closes
+    g_app = nullptr;
+    EXPECT_EQ(std::u16string(app.GetErrorText()), u"");
+}
