@@ -520,10 +520,11 @@ void ResumeSound()
     GetSoundSystem()->Resume();
 }
 
+// Reads only atomic flags: tests ask from their own thread while the game
+// thread runs the sound.
 bool IsSoundPaused()
 {
-    CSoundSystem* system = GetSoundSystem();
-    return system->IsOpen() ? system->IsPaused() : g_pauseRequested.load();
+    return g_pauseRequested.load() || GetSoundSystem()->IsPaused();
 }
 
 void SetSoundVolume(int volume)

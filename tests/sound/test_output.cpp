@@ -140,6 +140,10 @@ TEST_F(SoundOutputTest, PlayingDuringAPauseDoesNotBlock)
     system->StopAllSamples();
     ResumeSound();
     EXPECT_FALSE(IsSoundPaused());
+    system->Pause(); // the system's own pause counts too
+    EXPECT_TRUE(IsSoundPaused());
+    ResumeSound();
+    EXPECT_FALSE(IsSoundPaused());
     ASSERT_TRUE(Pull(&buffer));
     EXPECT_EQ(buffer.size(), 1984u);
 
