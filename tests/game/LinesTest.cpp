@@ -128,12 +128,22 @@ TEST_F(LinesTest, MissionRunsFromTimesTwoToTimesSixAndGoesOnAtTimesSeven)
 
 TEST_F(LinesTest, ACompletedMissionLowersTheBatchAndResetsTheMoveCount)
 {
-    g.SetMission({2, 2, 2, 2, 2}, 4, 5);
-    g.SetSeedsPerTurn(6);
-    Row(0, 3, 4, 2);
-    g.CheckForLine();
-    EXPECT_EQ(g.SeedsPerTurn(), 5);
-    EXPECT_EQ(g.MovesSinceMission(), 0);
+    // Seeds per turn before and after; it never falls below 3.
+    const int cases[][2] = {{6, 5}, {4, 3}, {3, 3}};
+    for (const auto& c : cases)
+    {
+        g.ClearAll();
+        g.SetMission({2, 2, 2, 2, 2}, 4, 5);
+        g.SetSeedsPerTurn(c[0]);
+        Row(0, 3, 4, 2);
+        g.arrivals.clear();
+        g.CheckForLine();
+        EXPECT_EQ(g.SeedsPerTurn(), c[1]) << "from " << c[0];
+        EXPECT_EQ(g.MovesSinceMission(), 0);
+        ASSERT_EQ(g.arrivals.size(), 1u) << "the reward rocket";
+        EXPECT_EQ(CPlanetField::Cell(g.arrivals[0].first, g.arrivals[0].second), CELL_ROCKET);
+        EXPECT_EQ(g.MissionPosition(), 0);
+    }
 }
 
 TEST_F(LinesTest, AFailedMissionResetsTheMultiplierAndRaisesTheBatch)
