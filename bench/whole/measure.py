@@ -1,6 +1,9 @@
 """Whole-program measurements in a real window, each printed as a ratio to its budget.
 
-usage: measure.py BINARY SHIM WORKDIR [--seconds N] [--starts N]
+usage: measure.py BINARY SHIM WORKDIR [--seconds N] [--starts N] [--bench BENCH_DIR]
+
+With --bench, the drawing, mixer, player and path benchmarks of that build's
+bench folder run first (medians of five repetitions) and join the table.
 
 - start to the window shown and to the first presented frame (median of
   several starts; the preloaded shim notes both);
@@ -10,6 +13,7 @@ usage: measure.py BINARY SHIM WORKDIR [--seconds N] [--starts N]
 DISPLAY names the X server; XDG_CONFIG_HOME and XDG_RUNTIME_DIR are private.
 """
 
+import json
 import os
 import statistics
 import subprocess
@@ -78,6 +82,47 @@ def measure_start(binary, shim, env, work, starts):
     return statistics.median(window), statistics.median(frame), len(window)
 
 
+def bench_median(binary, name_filter, key):
+    """The median of five repetitions of one benchmark: its real time in
+    microseconds when key is None, else the named counter."""
+    out = subprocess.run([binary, "--benchmark_filter=" + name_filter, "--benchmark_format=json",
+                          "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
+                         capture_output=True, text=True, check=True).stdout
+    values = []
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            if key is None:
+                scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
+                values.append(b["real_time"] * scale)
+            else:
+                values.append(b[key])
+    return values
+
+
+def bench_rows(folder):
+    """Rows of (what, measured text, budget text, ratio); ratio <= 1 is within budget."""
+    rows = []
+    frame = os.path.join(folder, "game", "bench_game_frame")
+    if os.path.exists(frame):
+        us = bench_median(frame, "GameScreenFrame", None)[0]
+        rows.append(("drawing a full game-screen frame", f"{us:.0f} us", "660 us (2 % of 33 ms)", us / 660.0))
+    sound = os.path.join(folder, "sound", "bench_sound")
+    if os.path.exists(sound):
+        x = bench_median(sound, "Mixer32VoicesAndModule", "x_realtime")[0]
+        rows.append(("mixing 32 voices and a module at 11025 Hz", f"{x:.0f} x real time", "at least 500 x",
+                     500.0 / x))
+        ratios = bench_median(sound, "PlayerVersusLibopenmpt", "ratio")
+        worst = min(ratios)
+        rows.append(("module player against libopenmpt (worst module)", f"{worst:.2f} x faster", "at least 2 x",
+                     2.0 / worst))
+    path = os.path.join(folder, "game", "bench_game_path")
+    if os.path.exists(path):
+        us = bench_median(path, "SearchPathWorstCase", None)[0]
+        rows.append(("path search, worst case on an empty field", f"{us:.1f} us", "well under 1 ms",
+                     us / 1000.0))
+    return rows
+
+
 def measure_cpu(game, seconds):
     pid = game.proc.pid
     before = cpu_ns(pid)
@@ -92,6 +137,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     env = dict(os.environ)
     results = {}
+    benches = bench_rows(sys.argv[sys.argv.index("--bench") + 1]) if "--bench" in sys.argv else []
 
     results["start_window_ms"], results["start_frame_ms"], n = measure_start(binary, shim, env, work, starts)
 
@@ -122,8 +168,10 @@ def main():
         ("CPU per 20 s, a planet selected", results["cpu_selected_ms"] * scale, "ms", "cpu_selected_ms"),
         ("resident memory while playing (peak %.1f MB)" % peak, results["rss_mb"], "MB", "rss_mb"),
     ]
-    print("| what | measured | budget | ratio to budget |")
+    print("| what | measured | budget | ratio to budget (at most 1 is within) |")
     print("| --- | --- | --- | --- |")
+    for what, measured, budget, ratio in benches:
+        print(f"| {what} | {measured} | {budget} | {ratio:.2f} |")
     for what, value, unit, key in rows:
         budget = BUDGETS[key]
         print(f"| {what} | {value:.1f} {unit} | {budget:.0f} {unit} | {value / budget:.2f} |")

@@ -2,7 +2,8 @@
 # Whole-program measurements under Xvfb against the budgets, as a table:
 #   bench/whole/measure.sh BUILD_DIR [--seconds N] [--starts N]
 # BUILD_DIR must hold orbisk and bench/whole/liborbisk_startshim.so (a plain
-# optimised build: cmake --build BUILD_DIR --target orbisk orbisk_startshim).
+# optimised build: cmake --build BUILD_DIR); the benchmarks of its bench
+# folder that are built join the table.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?usage: measure.sh BUILD_DIR [--seconds N] [--starts N]}" && pwd)
@@ -24,4 +25,4 @@ chmod 700 "$work/run"
 env -u ORBISK_REGISTRY_FILE HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
   /usr/bin/python3 "$root/bench/whole/measure.py" "$build/orbisk" "$build/bench/whole/liborbisk_startshim.so" \
-  "$work/data" "$@"
+  "$work/data" --bench "$build/bench" "$@"
