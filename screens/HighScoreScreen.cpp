@@ -19,6 +19,7 @@ enum
 const DWORD ROW_FRAME_COLOR = 0xFAFAF0;
 const DWORD ROW_RULE_COLOR = 0xFAFAC8;
 const int ROW_RULES[] = {17, 86, 130};
+const int SCORE_COLUMN = 90;
 
 }  // namespace
 
@@ -60,9 +61,10 @@ CCanvasWidget* CHighScoreScreen::BuildList(const CHighScoreTable& table, int hei
 
         int middle = y + 11;
         DrawSpacedText(canvas, 4, middle, CWideString::FromInt(i + 1).CStr(), font, 2, 0, 1);
-        // The name stays in its column, left of the rule at x = 86.
-        DrawSpacedText(canvas, 20, middle, record->name.CStr(), font, 2, 0, 1, ROW_RULES[1]);
-        DrawSpacedText(canvas, 90, middle, UnsignedText(record->score).CStr(), font, 2, 0, 1);
+        // A name of the ten characters the player can type always fits before
+        // the score; a longer one from an edited registry file stops there.
+        DrawSpacedText(canvas, 20, middle, record->name.CStr(), font, 2, 0, 1, SCORE_COLUMN);
+        DrawSpacedText(canvas, SCORE_COLUMN, middle, UnsignedText(record->score).CStr(), font, 2, 0, 1);
         DrawSpacedText(canvas, 134, middle, RecordDateText(record->finishDate).CStr(), font, 2, 0, 1);
     }
     return list;

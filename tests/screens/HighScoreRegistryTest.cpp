@@ -223,43 +223,56 @@ bool AnyOtherThan(CGapiSurface* s, int left, int top, int right, int bottom, DWO
     return false;
 }
 
-TEST(HighScoreList, RowsAreDrawnWithNamesKeptInTheirColumn)
+// Whether the two canvas rectangles, of the same size, hold the same pixels.
+bool SamePixels(CGapiSurface* s, int left, int top, int right, int bottom, int otherTop)
+{
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++)
+            if (s->GetPixel(x, y) != s->GetPixel(x, otherTop + y - top))
+                return false;
+    return true;
+}
+
+TEST(HighScoreList, RowsAreDrawnWithNamesThatStopBeforeTheScore)
 {
     CHighScoreTable table;
     HighScoreRecord record;
-    record.score = 4321;
     record.finishDate = 212194925u;
+    // The widest name the player can type, one far longer, and none.
+    record.score = 4321;
+    record.name = CWideString(u"WWWWWWWWWW");
+    table.Insert(record);
     record.name = CWideString(u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
     table.Insert(record);
-    record.score = 5;
     record.name = CWideString(u"");
     table.Insert(record);
 
     CGapiBitmapFont* font = GetBitmapFont(175, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     ASSERT_NE(font, nullptr);
-    CCanvasWidget* list = CHighScoreScreen::BuildList(table, 40, font);
+    CCanvasWidget* list = CHighScoreScreen::BuildList(table, 60, font);
     ASSERT_NE(list, nullptr);
     CGapiSurface* s = list->GetSurface();
     ASSERT_EQ(s->GetWidth(), 200u);
-    ASSERT_EQ(s->GetHeight(), 40u);
+    ASSERT_EQ(s->GetHeight(), 60u);
 
-    // Row 0: its frame, its rules, the long name up to the rule at x = 86
-    // and not beyond, the score after it.
+    // Row 0: its frame, its rules, the name, the score, the date.
     EXPECT_EQ(s->GetPixel(100, 2), 0xFAFAF0u);
     EXPECT_EQ(s->GetPixel(0, 10), 0xFAFAF0u);
     EXPECT_EQ(s->GetPixel(17, 3), 0xFAFAC8u);
-    EXPECT_EQ(s->GetPixel(86, 16), 0xFAFAC8u);
     EXPECT_EQ(s->GetPixel(130, 9), 0xFAFAC8u);
     EXPECT_TRUE(AnyOtherThan(s, 20, 4, 86, 17, TABLE_KEY_COLOR));
-    EXPECT_FALSE(AnyOtherThan(s, 87, 3, 90, 17, TABLE_KEY_COLOR));
     EXPECT_TRUE(AnyOtherThan(s, 90, 4, 130, 17, TABLE_KEY_COLOR));
     EXPECT_TRUE(AnyOtherThan(s, 134, 4, 199, 17, TABLE_KEY_COLOR));
-    // Row 1 (18 pixels down): an empty name leaves its column clear.
-    EXPECT_EQ(s->GetPixel(100, 20), 0xFAFAF0u);
-    EXPECT_FALSE(AnyOtherThan(s, 18, 21, 86, 35, TABLE_KEY_COLOR));
-    EXPECT_TRUE(AnyOtherThan(s, 90, 22, 130, 35, TABLE_KEY_COLOR));
+    // All ten letters are drawn: the last one reaches past the rule at 86.
+    EXPECT_TRUE(AnyOtherThan(s, 87, 4, 90, 17, TABLE_KEY_COLOR));
+    // Row 1 (18 pixels down): the long name shows the same ten letters and
+    // leaves the score and date columns exactly as in row 2, which has no name.
+    EXPECT_TRUE(SamePixels(s, 18, 3, 200, 17, 21));
+    EXPECT_TRUE(SamePixels(s, 90, 21, 200, 35, 39));
+    // Row 2: an empty name leaves its column clear.
+    EXPECT_FALSE(AnyOtherThan(s, 18, 39, 86, 53, TABLE_KEY_COLOR));
     // The background is the key colour, and the widget draws with it.
-    EXPECT_EQ(s->GetPixel(100, 38), TABLE_KEY_COLOR);
+    EXPECT_EQ(s->GetPixel(100, 56), TABLE_KEY_COLOR);
     EXPECT_TRUE(list->useColorKey);
     EXPECT_EQ(list->keyColor, TABLE_KEY_COLOR);
     delete list;
