@@ -7,6 +7,7 @@
 #include "game/PlanetField.h"
 #include "screens/HighScoreScreen.h"
 #include "screens/NameEntryScreen.h"
+#include "sound/SoundSystem.h"
 #include "tests/screens/FlowFixture.h"
 #include "tests/screens/RecordsFixture.h"
 #include "ui/EditField.h"
@@ -40,6 +41,28 @@ bool PlayOneMove(CHarness& h)
         }
     }
     return false;
+}
+
+// Effect voices that are playing. Module players come first among the
+// handles, then the effect voices.
+int EffectsPlaying()
+{
+    CSoundSystem* sound = GetSoundSystem();
+    int playing = 0;
+    for (int v = sound->GetModulePlayerCount(); sound->GetVoice(v); v++)
+        playing += sound->GetVoice(v)->IsPlaying() ? 1 : 0;
+    return playing;
+}
+
+// The test takes the sound output's buffers only when it asks for them, so
+// the effects of a whole game are still playing when it ends and may hold
+// every voice. Mixes until they have played out.
+void MixUntilEffectsEnd(CHarness& h)
+{
+    std::vector<BYTE> data;
+    for (int i = 0; i < 1000 && EffectsPlaying() > 0 && PullOne(h, &data); i++)
+    {
+    }
 }
 
 TEST(ProgramSession, EveryScreenOfTheFlowFromStartToExit)
@@ -76,6 +99,8 @@ TEST(ProgramSession, EveryScreenOfTheFlowFromStartToExit)
         h.RunFrames(10);
         SaveFrame(h, "session_name_entry");
 
+        MixUntilEffectsEnd(h);
+        ASSERT_EQ(EffectsPlaying(), 0);
         // "Ann": Shift, then A, then n twice.
         TapNow(h, 13 + 20, 140 + 30 + 7, 8);   // Shift
         TapNow(h, 13 + 41 + 7, 140 + 30 + 7, 8);  // A
