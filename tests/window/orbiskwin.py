@@ -386,17 +386,18 @@ class Game:
 
     # ---- the game screen ---------------------------------------------------
     def stable_field(self, timeout=20):
-        """The field once the field and the score have stood still for half a second."""
+        """The field once its cells and the score have stood still for half a
+        second (animated sprites such as a resting rocket may go on)."""
         end = time.monotonic() + timeout
         previous, still = None, 0
         while time.monotonic() < end:
             frame = self.screenshot()
             if frame is not None and classify(frame, self.art) == "game":
-                picture = frame.region(0, 0, W, 262)
-                still = still + 1 if picture == previous else 0
-                previous = picture
+                state = (read_field(frame, self.art), self.score_pixels(frame))
+                still = still + 1 if state == previous else 0
+                previous = state
                 if still >= 2:
-                    return read_field(frame, self.art), frame
+                    return state[0], frame
             time.sleep(0.2)
         raise Failure(f"{self.name}: the field did not come to rest")
 

@@ -57,9 +57,8 @@ def play_moves(game, want_line=True, limit=40):
             # The planet landed and took its line with it.
             if after > before - 3:
                 raise Failure(f"a line of {run} was expected to go, planets {before} -> {after}")
-            if game.score_pixels(frame) == score_before:
-                raise Failure("the score did not change after a line")
-            game.screenshot(keep="line")
+            # The score follows the explosions.
+            game.wait_screen("game", 10 * SLOW, also=lambda f: game.score_pixels(f) != score_before)
             log(f"line of {run} destroyed after {move} moves; planets {before} -> {after}")
             return move
         if not want_line:
