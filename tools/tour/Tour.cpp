@@ -320,7 +320,7 @@ int main(int argc, char** argv)
     h.RunFor(100);
     tour.TapCell(5, 1, 400);
     tour.Shot("13-game-rocket-selected");
-    tour.CatchWhen([&] { return g_game->LooseSpriteCount() >= 4; }, "14-game-rockets-fly-off", 3);
+    tour.CatchWhen([&] { return g_game->LooseSpriteCount() >= 4; }, "14-game-rockets-fly-off", 1);
     tour.CatchWhen([&] { return g_game->LooseSpriteCount() >= 4; }, "15-game-bonus-caption", 14);
     tour.TapCell(5, 4, 4000);
 
