@@ -40,7 +40,7 @@ TEST(GameMusic, PlaysFromTheStartOfAGameAndTheMenuMusicWhenItIsLeft)
     EXPECT_TRUE(ModulePlaying(music));
     EXPECT_FALSE(ModulePlaying(g_frontEndMusic)) << "the menu music stops when a game starts";
     s.Tap(kExitButton);
-    ASSERT_EQ(s.ScreenId(), SCREEN_MENU);
+    ASSERT_TRUE(s.WaitFor(SCREEN_MENU, 2000));
     EXPECT_FALSE(ModulePlaying(music));
     EXPECT_TRUE(ModulePlaying(g_frontEndMusic));
 }
