@@ -429,6 +429,12 @@ TEST_F(PlatformRegistry, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewState)
                 RegCloseKey(key);
             }
         }
+        // Most rounds kill the writer once it has saved at least once, at a
+        // random moment of a later save; a slow build (sanitizers) must not
+        // turn every round into a kill before the first save.
+        if (round % 4 != 0)
+            for (int wait = 0; wait < 10000 && !fs::exists(file); ++wait)
+                usleep(1000);
         usleep(std::uniform_int_distribution<useconds_t>(1000, 60000)(random));
         kill(child, SIGKILL);
         int status = 0;
