@@ -192,7 +192,9 @@ void CWaveOutDevice::Run()
                 break;
             continue;
         }
-        if (WaitForSingleObject(m_stopEvent, 5) != WAIT_TIMEOUT)
+        // Work comes once per finished buffer: sleep until the device hands
+        // one back or the stop is set, with no time-out to poll on.
+        if (MsgWaitForMultipleObjectsEx(1, &m_stopEvent, INFINITE, QS_ALLINPUT, 0) != WAIT_OBJECT_0 + 1)
             break;
         MSG message;
         while (!m_paused && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
