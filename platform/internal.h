@@ -78,7 +78,8 @@ std::shared_ptr<ThreadRecord> Self();
 std::shared_ptr<ThreadRecord> FindThread(DWORD id); // core lock held
 
 // Call after any change a waiter may wait for (with the core lock released).
-void NotifyChange();
+// wakeDesktop false: the change cannot end the window thread's wait.
+void NotifyChange(bool wakeDesktop = true);
 
 // Appends a message to a thread's queue; false when the thread is unknown.
 bool PostToThread(DWORD threadId, const MSG& message);

@@ -120,11 +120,11 @@ std::shared_ptr<ThreadRecord> FindThread(DWORD id)
     return it == core.threads.end() ? nullptr : it->second;
 }
 
-void NotifyChange()
+void NotifyChange(bool wakeDesktop)
 {
     Core& core = GetCore();
     core.changed.notify_all();
-    if (core.windowThreadInDesktopWait.load())
+    if (wakeDesktop && core.windowThreadInDesktopWait.load())
     {
         const DesktopHooks* hooks = g_desktopHooks.load();
         if (hooks && hooks->desktopWake)
@@ -135,14 +135,18 @@ void NotifyChange()
 bool PostToThread(DWORD threadId, const MSG& message)
 {
     Core& core = GetCore();
+    bool toWindowThread;
     {
         std::lock_guard<std::mutex> lock(core.mutex);
         auto record = FindThread(threadId);
         if (!record)
             return false;
         record->queue.push_back(message);
+        toWindowThread = record->windowThread;
     }
-    NotifyChange();
+    // A message for another thread is none of the window thread's business:
+    // waking it through the desktop costs a round trip to the display server.
+    NotifyChange(toWindowThread);
     return true;
 }
 
