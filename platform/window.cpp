@@ -87,6 +87,10 @@ struct WindowSystem
     std::vector<DWORD> mailbox;
     bool mailboxFull = false;
     bool frameEventPending = false;
+    // The last frame handed to the window: a frame like it needs neither the
+    // copy nor the wake-up, as the window has it already or will show it.
+    std::vector<DWORD> lastHanded;
+    bool hasLastHanded = false;
 
     // The last frame shown, or handed in while there was no window.
     std::vector<DWORD> lastFrame;
@@ -684,6 +688,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         system.mailbox.assign((size_t)(kPictureWidth * kPictureHeight), 0);
         system.mailboxFull = false;
         system.frameEventPending = false;
+        system.hasLastHanded = false;
     }
     {
         std::lock_guard<std::mutex> lock(GetCore().mutex);
@@ -1008,18 +1013,28 @@ BOOL PlatformPresentFrame(HWND handle, const DWORD* pixels, LONG width, LONG hei
     {
         std::lock_guard<std::mutex> lock(system.mutex);
         Window* window = Current(handle);
+        const size_t rowBytes = (size_t)kPictureWidth * sizeof(DWORD);
+        auto row = [&](LONG y) { return reinterpret_cast<const BYTE*>(pixels) + (size_t)y * (size_t)pitchBytes; };
+        if (window && system.hasLastHanded)
+        {
+            LONG y = 0;
+            while (y < kPictureHeight && std::memcmp(system.lastHanded.data() + y * kPictureWidth, row(y), rowBytes) == 0)
+                ++y;
+            if (y == kPictureHeight)
+                return TRUE;
+        }
         std::vector<DWORD>& target = window ? system.mailbox : system.lastFrame;
         target.resize((size_t)(kPictureWidth * kPictureHeight));
-        for (LONG row = 0; row < kPictureHeight; ++row)
-            std::memcpy(target.data() + row * kPictureWidth,
-                        reinterpret_cast<const BYTE*>(pixels) + (size_t)row * (size_t)pitchBytes,
-                        (size_t)kPictureWidth * sizeof(DWORD));
+        for (LONG y = 0; y < kPictureHeight; ++y)
+            std::memcpy(target.data() + y * kPictureWidth, row(y), rowBytes);
         if (!window)
         {
             system.hasLastFrame = true;
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
+        system.lastHanded = target;
+        system.hasLastHanded = true;
         system.mailboxFull = true;
         push = !system.frameEventPending;
         system.frameEventPending = true;
