@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/internal.h"
@@ -141,11 +142,10 @@ bool OpenSdl(Device& device)
     want.freq = (int)device.format.nSamplesPerSec;
     want.format = device.format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = (Uint8)device.format.nChannels;
-    // About 20 ms per callback.
-    Uint16 samples = 64;
-    while (samples < 4096 && samples * 50u < device.format.nSamplesPerSec)
-        samples = (Uint16)(samples * 2);
-    want.samples = samples;
+    // About 45 ms per callback, as long as one of the buffers the players
+    // write: each callback then hands back about one buffer, and the device's
+    // thread wakes no more often than the mixing thread.
+    want.samples = (Uint16)std::clamp<DWORD>((device.format.nSamplesPerSec * 45 / 1000) & ~3u, 64, 4096);
     want.callback = AudioCallback;
     want.userdata = &device;
     SDL_AudioSpec have;
