@@ -206,7 +206,8 @@ void RunCalls()
 
 // --- Presenting ---
 
-void UpdateViewport(Window& window)
+// Returns whether the picture covers the whole output.
+bool UpdateViewport(Window& window)
 {
     int width = 0, height = 0;
     if (window.renderer)
@@ -217,15 +218,21 @@ void UpdateViewport(Window& window)
     window.scale.store(scale);
     window.offsetX.store((width - kPictureWidth * scale) / 2);
     window.offsetY.store((height - kPictureHeight * scale) / 2);
+    return width == kPictureWidth * scale && height == kPictureHeight * scale;
 }
 
 void Render(Window& window)
 {
-    UpdateViewport(window);
+    const bool covered = UpdateViewport(window) && window.hasShown;
     if (!window.renderer || !window.texture)
         return;
-    SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(window.renderer);
+    // Only a border around the picture needs the black: clearing what the
+    // picture then covers whole is a second pass over every pixel.
+    if (!covered)
+    {
+        SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(window.renderer);
+    }
     if (window.hasShown)
     {
         const LONG scale = window.scale.load();
