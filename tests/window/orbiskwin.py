@@ -351,6 +351,12 @@ class Game:
         if settle:
             time.sleep(settle)
 
+    def go(self, point, screen, timeout=20, also=None):
+        """Taps a point and waits for the named screen: one tap, as a player
+        expects it to be taken."""
+        self.click(point)
+        return self.wait_screen(screen, timeout, also=also)
+
     def drag(self, start, end, steps=12):
         scale, ox, oy = self.geometry()
         dev = lambda p: (str(ox + p[0] * scale + scale // 2), str(oy + p[1] * scale + scale // 2))

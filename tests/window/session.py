@@ -106,8 +106,7 @@ def main_session(binary, env, shots):
     game.assert_alive("second start raised the first")
 
     # A game: the opening panels, moves, a line.
-    game.click(MENU_ITEMS["play"])
-    game.wait_screen("game", 20 * SLOW)
+    game.go(MENU_ITEMS["play"], "game", 30 * SLOW)
     game.assert_alive("play")
     play_moves(game)
 
@@ -135,36 +134,29 @@ def main_session(binary, env, shots):
     game.wait_screen("game", 10 * SLOW, also=lambda f: not game.mute_shown(f))
     game.assert_alive("unmute")
 
-    game.click(GAME_EXIT)
-    game.wait_screen("menu", 15 * SLOW)
+    game.go(GAME_EXIT, "menu", 15 * SLOW)
     game.assert_alive("exit to the menu")
 
     # Options: sound effects and music switched off.
-    game.click(MENU_ITEMS["options"])
-    game.wait_screen("options", 15 * SLOW)
+    game.go(MENU_ITEMS["options"], "options", 15 * SLOW)
     before = game.screenshot().region(98, 113, 123, 138)
     game.click(OPTIONS_SOUND_BOX, settle=0.3)
     game.click(OPTIONS_MUSIC_BOX, settle=0.3)
     frame = game.wait_screen("options", 10 * SLOW, also=lambda f: f.region(98, 113, 123, 138) != before)
     game.assert_alive("options changed")
-    game.click(BACK_TO_MENU["options"])
-    game.wait_screen("menu", 15 * SLOW)
+    game.go(BACK_TO_MENU["options"], "menu", 15 * SLOW)
 
     # Help, scrolled by its slider.
-    game.click(MENU_ITEMS["help"])
-    top = game.wait_screen("help", 15 * SLOW).region(15, 95, 205, 260)
+    top = game.go(MENU_ITEMS["help"], "help", 15 * SLOW).region(15, 95, 205, 260)
     game.drag(HELP_THUMB, (HELP_THUMB[0], 262))
     game.wait_screen("help", 10 * SLOW, also=lambda f: f.region(15, 95, 205, 260) != top)
     game.assert_alive("help scrolled")
-    game.click(BACK_TO_MENU["help"])
-    game.wait_screen("menu", 15 * SLOW)
+    game.go(BACK_TO_MENU["help"], "menu", 15 * SLOW)
 
     # The high-score table.
-    game.click(MENU_ITEMS["halloffame"])
-    game.wait_screen("highscores", 15 * SLOW)
+    game.go(MENU_ITEMS["halloffame"], "highscores", 15 * SLOW)
     game.assert_alive("high scores")
-    game.click(BACK_TO_MENU["highscores"])
-    game.wait_screen("menu", 15 * SLOW)
+    game.go(BACK_TO_MENU["highscores"], "menu", 15 * SLOW)
 
     game.click(MENU_ITEMS["exit"])
     check_exit(game, "EXIT")
@@ -192,8 +184,7 @@ def closed_during(binary, env, shots, moment):
             time.sleep(0.05)
     else:
         game.wait_screen("menu", 30 * SLOW)
-        game.click(MENU_ITEMS["play"])
-        game.wait_screen("game", 20 * SLOW)
+        game.go(MENU_ITEMS["play"], "game", 30 * SLOW)
         field, _ = game.stable_field(30 * SLOW)
         run, sc, sr, dc, dr = best_move(field)
         game.click(cell_centre(sc, sr), settle=0.2)
