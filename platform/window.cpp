@@ -92,9 +92,12 @@ struct WindowSystem
     std::vector<DWORD> lastHanded;
     bool hasLastHanded = false;
 
-    // The last frame shown, or handed in while there was no window.
+    // The last frame shown, or handed in while there was no window. While
+    // lastFrameInWindow is set it is the window's own shown frame, which
+    // changes only under the lock; lastFrame takes it when the window goes.
     std::vector<DWORD> lastFrame;
     bool hasLastFrame = false;
+    bool lastFrameInWindow = false;
     uint64_t presentedCount = 0;
 
     std::deque<std::function<void()>> calls;
@@ -263,14 +266,16 @@ void PresentPending(Window& window)
     bool changed = fresh && (!window.hasShown || window.incoming != window.shown);
     if (changed)
     {
-        window.shown.swap(window.incoming);
-        window.hasShown = true;
+        {
+            std::lock_guard<std::mutex> lock(system.mutex);
+            window.shown.swap(window.incoming);
+            window.hasShown = true;
+            system.lastFrameInWindow = true;
+            system.hasLastFrame = true;
+            ++system.presentedCount;
+        }
         if (window.texture)
             SDL_UpdateTexture(window.texture, nullptr, window.shown.data(), (int)(kPictureWidth * sizeof(DWORD)));
-        std::lock_guard<std::mutex> lock(system.mutex);
-        system.lastFrame = window.shown;
-        system.hasLastFrame = true;
-        ++system.presentedCount;
     }
     if (changed || window.needsRepaint)
         Render(window);
@@ -756,6 +761,9 @@ BOOL DestroyWindow(HWND handle)
     }
     {
         std::lock_guard<std::mutex> lock(system.mutex);
+        if (system.lastFrameInWindow)
+            system.lastFrame.swap(window->shown);
+        system.lastFrameInWindow = false;
         system.window = nullptr;
         system.calls.clear();
         system.callsEventPending = false;
@@ -1037,6 +1045,7 @@ BOOL PlatformPresentFrame(HWND handle, const DWORD* pixels, LONG width, LONG hei
         if (!window)
         {
             system.hasLastFrame = true;
+            system.lastFrameInWindow = false;
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
@@ -1160,7 +1169,7 @@ bool TestGetLastFrame(std::vector<DWORD>* pixels, LONG* width, LONG* height)
     if (!system.hasLastFrame)
         return false;
     if (pixels)
-        *pixels = system.lastFrame;
+        *pixels = system.lastFrameInWindow && system.window ? system.window->shown : system.lastFrame;
     if (width)
         *width = kPictureWidth;
     if (height)
