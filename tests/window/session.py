@@ -106,7 +106,11 @@ def main_session(binary, env, shots):
     game.assert_alive("second start raised the first")
 
     # A game: the opening panels, moves, a line.
-    game.go(MENU_ITEMS["play"], "game", 30 * SLOW)
+    # The raised window plays on: its first tap is taken.
+    try:
+        game.go(MENU_ITEMS["play"], "game", 30 * SLOW)
+    except Failure as failure:
+        raise Failure(f"the window raised by a second start takes no taps ({failure})")
     game.assert_alive("play")
     play_moves(game)
 
