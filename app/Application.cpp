@@ -560,19 +560,6 @@ void CApplication::WaitForSuspendAck()
 
 // ---- the window procedure ---------------------------------------------------
 
-void CApplication::SuspendForMinimise()
-{
-    // The request goes up before active comes down: the game thread, once it
-    // sees the program inactive, must also see that it is asked to
-    // acknowledge, or both threads would wait for each other.
-    suspendAckRequest = 1;
-    active = 0;
-    WaitForSuspendAck();
-    FullScreenOff();
-    input->CloseInput();
-    display->SuspendDisplay();
-}
-
 LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -595,13 +582,6 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             timer->StartTimer(config.frameRate);
             resumed = 1;
             active = 1;
-            return 0;
-        }
-        // Minimised by the user from the desktop (the high word says so): the
-        // game stops as for its own minimise, without minimising again.
-        if (HIWORD(wParam) != 0 && active && !quit)
-        {
-            SuspendForMinimise();
             return 0;
         }
         // Losing the focus on the desktop: the game keeps running and the
@@ -660,8 +640,16 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_APP_MINIMISE:
         if (!active)
             return 0;
-        SuspendForMinimise();
+        // The request goes up before active comes down: the game thread, once
+        // it sees the program inactive, must also see that it is asked to
+        // acknowledge, or both threads would wait for each other.
+        suspendAckRequest = 1;
+        active = 0;
+        WaitForSuspendAck();
+        FullScreenOff();
         ShowWindow(hwnd, SW_MINIMIZE);
+        input->CloseInput();
+        display->SuspendDisplay();
         return 0;
 
     default:

@@ -131,10 +131,6 @@ protected:
     virtual void WaitForSuspendAck();      // window thread, inside the minimise
     virtual void SleepWhileInactive();     // game thread, pass step f
 
-    // Window thread: hand the game thread the minimise and wait for it, then
-    // give up the keys and the display (the window itself is not touched).
-    void SuspendForMinimise();
-
     HWND window;
     std::atomic<LONG> active;
     std::atomic<LONG> modeChangeRequest;

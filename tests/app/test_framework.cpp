@@ -1,7 +1,6 @@
 // The framework's pieces on the test's own thread: a real (dummy-driver)
 // window and display, the game thread's passes run one by one on the virtual
 // clock, and the window procedure fed directly.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -221,29 +220,6 @@ TEST_F(FrameworkTest, MinimiseAndComeBack)
     // A second activation while active does nothing.
     Send(WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_FALSE(app->Resumed());
-}
-
-// The user minimises the window from the desktop: the activation message
-// carries the minimised flag, and the game stops as for its own minimise.
-TEST_F(FrameworkTest, MinimisedFromTheDesktopSuspendsAndComesBack)
-{
-    RegisterScreen(new CLogScreen(log, SCREEN_FIRST));
-    Start();
-    ASSERT_TRUE(app->GameThreadPass());
-    log.calls.clear();
-
-    Send(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 1), 0);
-    EXPECT_FALSE(app->IsActive());
-    EXPECT_TRUE(app->SuspendAckRequested());
-    ASSERT_TRUE(app->GameThreadPass());   // inactive: no frame; acknowledge and sleep
-    Send(WM_ACTIVATE, MAKELONG(WA_INACTIVE, 1), 0);   // already stopped: nothing more
-    Send(WM_ACTIVATE, WA_ACTIVE, 0);
-    EXPECT_TRUE(app->IsActive());
-    ASSERT_TRUE(app->GameThreadPass());
-    std::vector<std::string> want = {"wait for ack", "suspend", "screen1.suspend", "sleep"};
-    ASSERT_GE(log.calls.size(), want.size());
-    EXPECT_EQ(std::vector<std::string>(log.calls.begin(), log.calls.begin() + 4), want);
-    EXPECT_NE(std::find(log.calls.begin(), log.calls.end(), "screen1.resume"), log.calls.end());
 }
 
 TEST_F(FrameworkTest, WindowMessages)
