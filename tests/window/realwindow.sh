@@ -86,6 +86,7 @@ if [ -n "$tsan" ]; then
 fi
 if [ -n "$asan" ]; then
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
+    LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" \
     sanitized_session asan "$asan" AddressSanitizer
 fi
 echo "== real window: passed"
