@@ -531,6 +531,10 @@ void RaiseFromOtherInstance()
             SDL_RestoreWindow(window->sdl);
         SDL_ShowWindow(window->sdl);
         SDL_RaiseWindow(window->sdl);
+        // SDL reports no restore for a window it restored itself: without
+        // this the window would stay "minimised" and never become active.
+        window->minimized = false;
+        UpdateActivation(*window);
         g_raisesServed.fetch_add(1);
     });
 }
