@@ -5,6 +5,7 @@
 #                  plain, AddressSanitizer + UBSan, ThreadSanitizer, fuzz, real window
 #   dev.sh deps    only install what is missing
 #   dev.sh build   only build the plain configuration
+#   dev.sh measure build, then measure the whole program against its budgets
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -68,7 +69,7 @@ window_tests() {
   shopt -s nullglob
   for t in tests/window/*.sh; do
     echo "== real-window test $t"
-    bash "$t" "$root/build"
+    bash "$t" "$root/build" --tsan "$root/build-tsan" --asan "$root/build-asan"
   done
 }
 
@@ -76,6 +77,11 @@ cmd=${1:-}
 case "$cmd" in
   deps) deps ;;
   build) deps; configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+  measure)
+    deps
+    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    bash bench/whole/measure.sh build
+    ;;
   play)
     deps
     configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISK_TESTS=OFF -DORBISK_BENCH=OFF
@@ -102,5 +108,5 @@ case "$cmd" in
     echo "all suites passed"
     echo "tests: ${total:-0} passed, 0 failed"
     ;;
-  *) echo "usage: $0 play|test|deps|build" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test|deps|build|measure" >&2; exit 2 ;;
 esac
