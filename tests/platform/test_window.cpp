@@ -235,6 +235,36 @@ TEST_F(PlatformWindow, AFrameIsShownOnceAndOnlyWhenItChanges)
     EXPECT_FALSE(PlatformPresentFrame(window, frame.data(), 240, 320, 100));
 }
 
+TEST_F(PlatformWindow, TheLastFrameOutlivesItsWindowAndANewWindowShowsItAgain)
+{
+    Open(0);
+    const auto frame = Pattern(4), other = Pattern(5);
+    ASSERT_TRUE(PlatformPresentFrame(window, frame.data(), 240, 320, 240 * 4));
+    Drain();
+    ASSERT_TRUE(DestroyWindow(window));
+    Drain();
+    std::vector<DWORD> shown;
+    ASSERT_TRUE(TestGetLastFrame(&shown));
+    EXPECT_EQ(shown, frame) << "the frame on screen was lost with the window";
+
+    // The same picture handed to the next window is news to that window.
+    ASSERT_TRUE(UnregisterClassW(u"Probe WndCls", nullptr));
+    Open(0);
+    const uint64_t before = TestPresentedFrameCount();
+    ASSERT_TRUE(PlatformPresentFrame(window, frame.data(), 240, 320, 240 * 4));
+    Drain();
+    EXPECT_EQ(TestPresentedFrameCount(), before + 1) << "the new window never showed the frame";
+
+    // A frame like one handed before the newest is shown again.
+    ASSERT_TRUE(PlatformPresentFrame(window, other.data(), 240, 320, 240 * 4));
+    Drain();
+    ASSERT_TRUE(PlatformPresentFrame(window, frame.data(), 240, 320, 240 * 4));
+    Drain();
+    EXPECT_EQ(TestPresentedFrameCount(), before + 3);
+    ASSERT_TRUE(TestGetLastFrame(&shown));
+    EXPECT_EQ(shown, frame);
+}
+
 TEST_F(PlatformWindow, ThePictureSitsAtTheLargestWholeScaleInTheMiddle)
 {
     Open(0);
