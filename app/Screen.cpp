@@ -429,7 +429,9 @@ bool CScreen::RunFor(int duration, bool interruptible, bool callUpdate, bool adv
     {
         for (;;)
         {
-            if (guard.Stop())
+            // A program that is ending (its window was closed) does not sit
+            // out the rest of an animation first.
+            if (guard.Stop() || (g_app && g_app->IsQuitting()))
                 break;
             if (callUpdate)
             {

@@ -291,6 +291,20 @@ TEST_F(ScreenTest, InterruptibleRunForEndsOnATapAndDropsIt)
     EXPECT_TRUE(screen->RunFor(500, false, true, false));
 }
 
+TEST_F(ScreenTest, RunForEndsAtOnceWhenTheProgramIsQuitting)
+{
+    CLogScreen* screen = Current();
+    int frames = 0;
+    screen->onUpdate = [&] {
+        if (++frames == 3)
+            app->RequestQuit();
+    };
+    DWORD start = GetTicks();
+    EXPECT_TRUE(screen->RunFor(5000, false, true, false));
+    EXPECT_EQ(frames, 3);
+    EXPECT_LT(GetTicks() - start, 1000u);
+}
+
 TEST_F(ScreenTest, LeaveEmptiesEveryListAndReleasesTheReferences)
 {
     CLogScreen* screen = Current();
