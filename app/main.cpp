@@ -1,6 +1,7 @@
 // The program's entry: fills the two configuration records, registers the
 // screens, runs the application and returns what the run returned.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/GameApp.h"
@@ -16,7 +17,7 @@
 namespace
 {
 // Error texts are kept in 16-bit characters; standard error takes UTF-8.
-void PrintError(const WCHAR* text)
+void PrintError(const WCHAR* text, const char* reason)
 {
     std::string line;
     for (const WCHAR* p = text; p && *p; ++p)
@@ -36,7 +37,19 @@ void PrintError(const WCHAR* text)
             line += {(char)(0xF0 | (c >> 18)), (char)(0x80 | ((c >> 12) & 0x3F)), (char)(0x80 | ((c >> 6) & 0x3F)),
                      (char)(0x80 | (c & 0x3F))};
     }
-    std::fprintf(stderr, "orbisk: %s\n", line.c_str());
+    std::fprintf(stderr, "orbisk: %s%s\n", line.c_str(), reason);
+}
+
+// Why there may be no window at all: nothing names a display to open.
+const char* MissingDisplayReason()
+{
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        return " (no display: neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return "";
 }
 }  // namespace
 
@@ -59,7 +72,7 @@ int main()
         // A failure that ended the run before any window existed has no
         // error box: say it on standard error.
         if (result != 0 && app.GetErrorText()[0] && !app.WasErrorShown())
-            PrintError(app.GetErrorText());
+            PrintError(app.GetErrorText(), MissingDisplayReason());
         // An error shown at shutdown ends the run, too, but as a failure.
         if (result == 0 && app.WasErrorShown())
             result = 1;

@@ -51,18 +51,29 @@ void RunAWhileAndQuit(CProgram& p)
 
 TEST(ProcessFaults, NoDisplayEndsWithOneLineAndAFailure)
 {
-    std::string dir = Scratch("nodisplay");
-    CProgram::Options options;
-    options.set["SDL_VIDEODRIVER"] = "x11";
-    options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-    CProgram p(ORBISK_BINARY, dir, options);
-    ASSERT_TRUE(p.Wait(30000));
-    ASSERT_TRUE(p.Exited()) << Describe(p);
-    EXPECT_NE(p.ExitStatus(), 0);
-    auto lines = p.StderrLines();
-    ASSERT_EQ(lines.size(), 1u) << p.Stderr();
-    EXPECT_EQ(lines[0].rfind("orbisk: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
+    // With the desktop's driver named, and with none named (SDL would then
+    // fall back to drawing into memory, where nobody sees the game).
+    const char* drivers[] = {"x11", nullptr};
+    for (const char* driver : drivers)
+    {
+        SCOPED_TRACE(driver ? driver : "no driver named");
+        std::string dir = Scratch(driver ? "nodisplay-x11" : "nodisplay-any");
+        CProgram::Options options;
+        options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+        if (driver)
+            options.set["SDL_VIDEODRIVER"] = driver;
+        else
+            options.unset.push_back("SDL_VIDEODRIVER");
+        CProgram p(ORBISK_BINARY, dir, options);
+        ASSERT_TRUE(p.Wait(30000));
+        ASSERT_TRUE(p.Exited()) << Describe(p);
+        EXPECT_NE(p.ExitStatus(), 0);
+        auto lines = p.StderrLines();
+        ASSERT_EQ(lines.size(), 1u) << p.Stderr();
+        EXPECT_EQ(lines[0].rfind("orbisk: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
+    }
 }
 
 TEST(ProcessFaults, NoAudioDeviceRunsSilently)
