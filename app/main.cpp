@@ -20,23 +20,16 @@ namespace
 void PrintError(const WCHAR* text, const char* reason)
 {
     std::string line;
-    for (const WCHAR* p = text; p && *p; ++p)
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size > 0)
     {
-        DWORD c = *p;
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (DWORD)(*++p - 0xDC00);
+        line.assign((size_t)size, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, line.data(), size, nullptr, nullptr);
+        line.resize((size_t)size - 1);
+    }
+    for (char& c : line)
         if (c == '\n')
             c = ' ';
-        if (c < 0x80)
-            line += (char)c;
-        else if (c < 0x800)
-            line += {(char)(0xC0 | (c >> 6)), (char)(0x80 | (c & 0x3F))};
-        else if (c < 0x10000)
-            line += {(char)(0xE0 | (c >> 12)), (char)(0x80 | ((c >> 6) & 0x3F)), (char)(0x80 | (c & 0x3F))};
-        else
-            line += {(char)(0xF0 | (c >> 18)), (char)(0x80 | ((c >> 12) & 0x3F)), (char)(0x80 | ((c >> 6) & 0x3F)),
-                     (char)(0x80 | (c & 0x3F))};
-    }
     std::fprintf(stderr, "orbisk: %s%s\n", line.c_str(), reason);
 }
 

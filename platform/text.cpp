@@ -3,6 +3,8 @@
 
 #include "platform/internal.h"
 
+#include <cstring>
+
 namespace platform_detail
 {
 
@@ -165,3 +167,31 @@ bool NamesEqual(const std::u16string& a, const std::u16string& b)
 }
 
 } // namespace platform_detail
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesMax,
+                        LPCSTR defaultChar, BOOL* usedDefault)
+{
+    (void)flags;
+    (void)defaultChar;
+    if (usedDefault)
+        *usedDefault = FALSE;
+    if (codePage != CP_UTF8 || !wide || wideLength < -1 || bytesMax < 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string out;
+    if (wideLength == -1)
+        out = platform_detail::ToUtf8(wide) + '\0';   // the terminator is counted too
+    else
+        out = platform_detail::ToUtf8(wide, (size_t)wideLength);
+    if (bytesMax == 0)
+        return (int)out.size();
+    if ((size_t)bytesMax < out.size())
+    {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(bytes, out.data(), out.size());
+    return (int)out.size();
+}

@@ -473,6 +473,17 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
 // ---------------------------------------------------------------------------
+// Text
+
+#define CP_UTF8 65001
+// UTF-16 to UTF-8 (the only code page here; unpaired surrogates become
+// U+FFFD). wideLength -1 means zero-terminated, and the terminator is then
+// converted and counted too. bytesMax 0 returns the bytes needed; a buffer
+// that is too small gives 0 and ERROR_INSUFFICIENT_BUFFER.
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesMax,
+                        LPCSTR defaultChar, BOOL* usedDefault);
+
+// ---------------------------------------------------------------------------
 // Time
 
 // Milliseconds since an arbitrary start, 32 bits: monotonic, wraps after 49.7

@@ -1,50 +1,22 @@
 #include "sound/SoundFile.h"
 
+#include "platform/windows.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace
 {
-// File names reach the C library as UTF-8; unpaired surrogates become U+FFFD.
+// File names reach the C library as UTF-8.
 std::string ToUtf8(LPCWSTR text)
 {
-    std::string out;
-    for (size_t i = 0; text[i]; ++i)
-    {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        else if (c >= 0xD800 && c <= 0xDFFF)
-        {
-            c = 0xFFFD;
-        }
-        if (c < 0x80)
-        {
-            out += (char)c;
-        }
-        else if (c < 0x800)
-        {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-    }
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string out((size_t)size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.resize((size_t)size - 1);   // without the terminator
     return out;
 }
 } // namespace

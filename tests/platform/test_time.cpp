@@ -153,3 +153,23 @@ TEST(PlatformTime, TheRealTickCountNeverGoesBack)
 }
 
 } // namespace
+
+// Text reaching file names and standard error: UTF-16 to UTF-8.
+TEST(PlatformText, WideCharToMultiByteGivesUtf8AndCountsTheTerminator)
+{
+    const WCHAR text[] = u"Gr\u00fc\u00df \U0001F600";
+    const char expected[] = "Gr\xc3\xbc\xc3\x9f \xf0\x9f\x98\x80";
+    int need = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(need, (int)sizeof expected);   // with the terminator
+    char buffer[32] = {};
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, nullptr, nullptr), need);
+    EXPECT_STREQ(buffer, expected);
+    // A counted length converts just that much, without a terminator.
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, 2, buffer, sizeof buffer, nullptr, nullptr), 2);
+    // A lone surrogate becomes U+FFFD; a short buffer fails.
+    const WCHAR lone[] = {0xD800, u'a', 0};
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, -1, buffer, sizeof buffer, nullptr, nullptr), 5);
+    EXPECT_STREQ(buffer, "\xef\xbf\xbd" "a");
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, 4, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+}
