@@ -81,10 +81,10 @@ def periodic_noise(n, seed, cutoff_bins):
     """Band-limited noise that repeats exactly every n samples: random phases
     on the FFT bins below cutoff_bins, so the end joins the start."""
     r = rng(seed)
-    spec = np.zeros(n // 2 + 1, dtype=complex)
+    bins = np.zeros(n // 2 + 1, dtype=complex)
     k = np.arange(1, min(cutoff_bins, n // 2))
-    spec[k] = (r.standard_normal(len(k)) + 1j * r.standard_normal(len(k))) / np.sqrt(k)
-    return np.fft.irfft(spec, n)
+    bins[k] = (r.standard_normal(len(k)) + 1j * r.standard_normal(len(k))) / np.sqrt(k)
+    return np.fft.irfft(bins, n)
 
 
 def harmonic_cycle(n, amps, phases=None):
