@@ -4,6 +4,8 @@
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiSurface.h"
 #include "sound/Sample.h"
+#include "ui/BoxWidget.h"
+#include "ui/ImageWidget.h"
 #include "ui/ResourceCache.h"
 
 void PlayClick()
@@ -69,4 +71,26 @@ CWideString UnsignedText(DWORD n)
         n /= 10;
     } while (n);
     return CWideString(digits + at);
+}
+
+void AttachBackgroundAndButtons(CScreen* screen, const RECT& menuZone, const RECT& playZone, LONG captionTop,
+                                int menuId, int playId)
+{
+    CImageWidget* background = new CImageWidget(RECT{0, 0, 240, 320}, 0,
+                                                GetImage(IMAGE_FRONT_BACKGROUND, u"JPEG"), true, false);
+    background->Attach(screen, 0);
+
+    CBoxWidget* menu = new CBoxWidget(menuZone, 2, HOT_ZONE_FILL, true);
+    menu->SetOpacity(0);
+    menu->Attach(screen, menuId);
+    CBoxWidget* play = new CBoxWidget(playZone, 2, HOT_ZONE_FILL, true);
+    play->SetOpacity(0);
+    play->Attach(screen, playId);
+
+    CImageWidget* menuCaption = new CImageWidget(RECT{5, captionTop, 55, captionTop + 14}, 1,
+                                                 GetImage(IMAGE_CAPTION_MENU, u"GIF"), true, true);
+    menuCaption->Attach(screen, 0);
+    CImageWidget* playCaption = new CImageWidget(RECT{180, captionTop, 230, captionTop + 14}, 1,
+                                                 GetImage(IMAGE_CAPTION_PLAY, u"GIF"), true, true);
+    playCaption->Attach(screen, 0);
 }

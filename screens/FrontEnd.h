@@ -35,6 +35,13 @@ void PlayClick();
 CGapiSurface* GetImage(int id, const WCHAR* type);
 CGapiBitmapFont* GetFont(int id);
 
+class CScreen;
+// The front-end background and the MENU and PLAY buttons shared by the
+// high-score, options and help screens: an invisible tap zone for each (ids
+// menuId and playId) and its caption picture, 50 x 14, at captionTop.
+void AttachBackgroundAndButtons(CScreen* screen, const RECT& menuZone, const RECT& playZone, LONG captionTop,
+                                int menuId, int playId);
+
 // The resource ids a screen loaded and gives back to the caches when it
 // is left.
 class CScreenResources

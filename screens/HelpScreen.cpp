@@ -52,23 +52,7 @@ int CHelpScreen::ScrollTop(int textHeight, unsigned sliderValue)
 
 void CHelpScreen::OnActivate()
 {
-    CImageWidget* background = new CImageWidget(RECT{0, 0, 240, 320}, 0,
-                                                GetImage(IMAGE_FRONT_BACKGROUND, u"JPEG"), true, false);
-    background->Attach(this, 0);
-
-    CBoxWidget* menu = new CBoxWidget(RECT{0, 63, 50, 85}, 2, HOT_ZONE_FILL, true);
-    menu->SetOpacity(0);
-    menu->Attach(this, ID_MENU);
-    CBoxWidget* play = new CBoxWidget(RECT{180, 63, 240, 85}, 2, HOT_ZONE_FILL, true);
-    play->SetOpacity(0);
-    play->Attach(this, ID_PLAY);
-
-    CImageWidget* menuCaption = new CImageWidget(RECT{5, 69, 55, 83}, 1,
-                                                 GetImage(IMAGE_CAPTION_MENU, u"GIF"), true, true);
-    menuCaption->Attach(this, 0);
-    CImageWidget* playCaption = new CImageWidget(RECT{180, 69, 230, 83}, 1,
-                                                 GetImage(IMAGE_CAPTION_PLAY, u"GIF"), true, true);
-    playCaption->Attach(this, 0);
+    AttachBackgroundAndButtons(this, RECT{0, 63, 50, 85}, RECT{180, 63, 240, 85}, 69, ID_MENU, ID_PLAY);
 
     CBoxWidget* panel = new CBoxWidget(RECT{10, 90, 210, 270}, 3, PANEL_FILL, true);
     panel->outlineColor = PANEL_OUTLINE;

@@ -74,23 +74,7 @@ void CHighScoreScreen::OnActivate()
 {
     CGapiSurface* knob = GetImage(IMAGE_KNOB, u"GIF");
 
-    CImageWidget* background = new CImageWidget(RECT{0, 0, 240, 320}, 0,
-                                                GetImage(IMAGE_FRONT_BACKGROUND, u"JPEG"), true, false);
-    background->Attach(this, 0);
-
-    CBoxWidget* menu = new CBoxWidget(RECT{0, 78, 60, 100}, 2, HOT_ZONE_FILL, true);
-    menu->SetOpacity(0);
-    menu->Attach(this, ID_MENU);
-    CBoxWidget* play = new CBoxWidget(RECT{180, 78, 240, 100}, 2, HOT_ZONE_FILL, true);
-    play->SetOpacity(0);
-    play->Attach(this, ID_PLAY);
-
-    CImageWidget* menuCaption = new CImageWidget(RECT{5, 84, 55, 98}, 1,
-                                                 GetImage(IMAGE_CAPTION_MENU, u"GIF"), true, true);
-    menuCaption->Attach(this, 0);
-    CImageWidget* playCaption = new CImageWidget(RECT{180, 84, 230, 98}, 1,
-                                                 GetImage(IMAGE_CAPTION_PLAY, u"GIF"), true, true);
-    playCaption->Attach(this, 0);
+    AttachBackgroundAndButtons(this, RECT{0, 78, 60, 100}, RECT{180, 78, 240, 100}, 84, ID_MENU, ID_PLAY);
 
     // The list: 20 pixels per enumerated subkey, at most as many as the
     // table keeps rows for.

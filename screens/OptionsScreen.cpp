@@ -65,23 +65,7 @@ void COptionsScreen::OnActivate()
     CGapiSurface* knob = GetImage(IMAGE_KNOB, u"GIF");
     CGapiBitmapFont* font = GetFont(FONT_FRONT);
 
-    CImageWidget* background = new CImageWidget(RECT{0, 0, 240, 320}, 0,
-                                                GetImage(IMAGE_FRONT_BACKGROUND, u"JPEG"), true, false);
-    background->Attach(this, 0);
-
-    CBoxWidget* menu = new CBoxWidget(RECT{0, 78, 60, 100}, 2, HOT_ZONE_FILL, true);
-    menu->SetOpacity(0);
-    menu->Attach(this, OPTIONS_ID_MENU);
-    CBoxWidget* play = new CBoxWidget(RECT{180, 78, 240, 100}, 2, HOT_ZONE_FILL, true);
-    play->SetOpacity(0);
-    play->Attach(this, OPTIONS_ID_PLAY);
-
-    CImageWidget* menuCaption = new CImageWidget(RECT{5, 84, 55, 98}, 1,
-                                                 GetImage(IMAGE_CAPTION_MENU, u"GIF"), true, true);
-    menuCaption->Attach(this, 0);
-    CImageWidget* playCaption = new CImageWidget(RECT{180, 84, 230, 98}, 1,
-                                                 GetImage(IMAGE_CAPTION_PLAY, u"GIF"), true, true);
-    playCaption->Attach(this, 0);
+    AttachBackgroundAndButtons(this, RECT{0, 78, 60, 100}, RECT{180, 78, 240, 100}, 84, OPTIONS_ID_MENU, OPTIONS_ID_PLAY);
 
     CBoxWidget* panel = new CBoxWidget(RECT{5, 109, 235, 274}, 3, PANEL_FILL, true);
     panel->outlineColor = PANEL_OUTLINE;
