@@ -374,10 +374,20 @@ BOOL SHFullScreen(HWND window, DWORD state);
 // Presentation of the 240 x 320 picture (used by the graphics library)
 
 // Hands a finished frame to the window thread: width x height pixels of
-// 0x00RRGGBB, rows pitchBytes apart. The pixels are copied at once; a newer
-// frame replaces one not shown yet. Safe from any thread. FALSE when there is
-// no window or the size is not the window's picture size (240 x 320).
+// 0x00RRGGBB, rows pitchBytes apart (a whole number of pixels). What differs
+// from the last frame handed is copied at once, and only that is drawn; a
+// newer frame replaces one not shown yet, and a frame like the last is not
+// shown again. Safe from any thread. FALSE when there is no window (the frame
+// is kept as the last one) or the size is not the picture's (240 x 320).
 BOOL PlatformPresentFrame(HWND window, const DWORD* pixels, LONG width, LONG height, LONG pitchBytes);
+// The same when the caller knows what it changed: outside the count
+// rectangles (picture pixels, right and bottom exclusive; cut to the picture)
+// the frame is the one handed last time. count 0 means nothing changed and
+// costs nothing; changed null means not known, as PlatformPresentFrame. After
+// a frame that went to no window or another window, or before any, the whole
+// frame counts as changed.
+BOOL PlatformPresentFrameRects(HWND window, const DWORD* pixels, LONG width, LONG height, LONG pitchBytes,
+                               const RECT* changed, UINT count);
 
 // How the picture sits in the window right now: a window pixel (x, y) shows
 // picture pixel ((x - offsetX) / scale, (y - offsetY) / scale). scale >= 1.
