@@ -404,6 +404,7 @@ void CApplication::FullScreenOff()
 DWORD CApplication::GameThreadRoutine(LPVOID object)
 {
     CApplication* app = static_cast<CApplication*>(object);
+    SetThreadDescription(GetCurrentThread(), u"orbisk-game");
     app->GameThreadBegin();
     while (app->GameThreadPass())
     {

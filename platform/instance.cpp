@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -137,6 +138,7 @@ size_t ReadBounded(int fd, char* buffer, size_t count, int timeoutMs)
 
 void Serve(Server* server, int listenFd, int wakeFd)
 {
+    pthread_setname_np(pthread_self(), "orbisk-instance");
     for (;;)
     {
         struct pollfd waits[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};

@@ -5,6 +5,7 @@
 // keeps waits on several objects (and on a message queue) simple and exact.
 
 #include <SDL.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -410,6 +411,18 @@ DWORD GetCurrentThreadId()
 HANDLE GetCurrentThread()
 {
     return kCurrentThread;
+}
+
+HRESULT SetThreadDescription(HANDLE thread, LPCWSTR name)
+{
+    if (thread != kCurrentThread || !name)
+        return E_FAIL;
+    char bytes[64] = {};
+    int length = WideCharToMultiByte(CP_UTF8, 0, name, -1, bytes, sizeof bytes, nullptr, nullptr);
+    if (length <= 0)
+        return E_FAIL;
+    bytes[15] = '\0';   // the kernel's limit; a cut inside a UTF-8 letter is harmless here
+    return pthread_setname_np(pthread_self(), bytes) == 0 ? S_OK : E_FAIL;
 }
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)

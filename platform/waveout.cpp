@@ -5,6 +5,7 @@
 // test controls can also make a device whose buffers the test takes.
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -106,6 +107,7 @@ void SDLCALL AudioCallback(void* user, Uint8* stream, int length)
 // thread itself polls on real time so that it never moves the clock.
 void SilentTimer(Device* device)
 {
+    pthread_setname_np(pthread_self(), "orbisk-silence");
     std::unique_lock<std::mutex> lock(device->mutex);
     while (!device->stopping)
     {

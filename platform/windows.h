@@ -104,6 +104,9 @@ DWORD SuspendThread(HANDLE thread);
 BOOL SetThreadPriority(HANDLE thread, int priority);
 DWORD GetCurrentThreadId();
 HANDLE GetCurrentThread();
+// Names the calling thread for debuggers and profilers (the system keeps the
+// first 15 bytes). Only GetCurrentThread() is accepted; E_FAIL otherwise.
+HRESULT SetThreadDescription(HANDLE thread, LPCWSTR name);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 BOOL CloseHandle(HANDLE object);
 

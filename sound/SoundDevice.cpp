@@ -174,6 +174,7 @@ void CWaveOutDevice::Resume()
 
 DWORD WINAPI CWaveOutDevice::ThreadMain(LPVOID parameter)
 {
+    SetThreadDescription(GetCurrentThread(), u"orbisk-mixer");
     static_cast<CWaveOutDevice*>(parameter)->Run();
     return 0;
 }

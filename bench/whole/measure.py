@@ -123,11 +123,32 @@ def bench_rows(folder):
     return rows
 
 
-def measure_cpu(game, seconds):
+def thread_ns(pid):
+    """CPU time of each living thread, by thread id: (name, nanoseconds)."""
+    threads = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                threads[task] = (name, int(f.read().split()[0]))
+        except OSError:
+            pass
+    return threads
+
+
+def measure_cpu(game, seconds, label):
     pid = game.proc.pid
     before = cpu_ns(pid)
+    threads_before = thread_ns(pid)
     time.sleep(seconds)
-    return (cpu_ns(pid) - before) / 1e6
+    total = (cpu_ns(pid) - before) / 1e6
+    if "--threads" in sys.argv:
+        scale = 20.0 / seconds
+        for task, (name, ns) in sorted(thread_ns(pid).items()):
+            spent = (ns - threads_before.get(task, (name, 0))[1]) / 1e6 * scale
+            print(f"  {label}: thread {task} {name}: {spent:.1f} ms per 20 s", file=sys.stderr)
+    return total
 
 
 def main():
@@ -146,7 +167,7 @@ def main():
         game.find_window(30)
         game.wait_screen("menu", 30)
         time.sleep(1.0)   # the highlight and the first frames are done
-        results["cpu_menu_ms"] = measure_cpu(game, seconds)
+        results["cpu_menu_ms"] = measure_cpu(game, seconds, "menu")
 
         game.click(MENU_ITEMS["play"])
         game.wait_screen("game", 20)
@@ -154,7 +175,7 @@ def main():
         plan = best_move(field)
         game.click(cell_centre(plan[1], plan[2]))
         time.sleep(1.0)
-        results["cpu_selected_ms"] = measure_cpu(game, seconds)
+        results["cpu_selected_ms"] = measure_cpu(game, seconds, "selected")
         results["rss_mb"] = memory_kb(game.proc.pid, "VmRSS") / 1024.0
         peak = memory_kb(game.proc.pid, "VmHWM") / 1024.0
     finally:
