@@ -1,7 +1,8 @@
 # orbisk_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS thread ...])
 # Builds one GoogleTest executable and registers its tests with CTest.
 # Every test runs headless: SDL's dummy drivers, and a private registry file
-# and runtime folder of its own.
+# and runtime folder of its own. Every partly redrawn frame is checked against
+# the same frame drawn whole.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -31,7 +32,7 @@ function(orbisk_add_test)
   set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR
     env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ORBISK_SCRATCH=${scratch}
         XDG_CONFIG_HOME=${scratch}/config XDG_DATA_HOME=${scratch}/data
-        XDG_RUNTIME_DIR=${runtime})
+        XDG_RUNTIME_DIR=${runtime} ORBISK_CHECK_REDRAW=1)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,6 +1,7 @@
 #include "gd205/CGapiDisplay.h"
 
 #include "gd205/Decode.h"
+#include "gd205/FrameRecorder.h"
 #include "platform/windows.h"
 
 CGapiDisplay::CGapiDisplay() = default;
@@ -23,6 +24,8 @@ HRESULT CGapiDisplay::OpenDisplay(DWORD flags, HWND window, DWORD width, DWORD h
     if (!buffer)
         return GDERR_OUTOFMEMORY;
     backBuffer_ = std::move(buffer);
+    recorder_ = std::make_shared<gd205::FrameRecorder>(backBuffer_, static_cast<LONG>(width),
+                                                       static_cast<LONG>(height));
     window_ = window;
     suspended_ = false;
     surfacesLost_ = false;
@@ -46,6 +49,7 @@ HRESULT CGapiDisplay::GetBackBuffer(CGapiSurface* surface)
     if (!open_.load())
         return GDERR_NOTOPEN;
     surface->Attach(backBuffer_, GD_BACKBUFFER_WIDTH, GD_BACKBUFFER_HEIGHT);
+    surface->recorder_ = recorder_;
     return GD_OK;
 }
 
@@ -54,6 +58,8 @@ HRESULT CGapiDisplay::Flip()
     std::lock_guard<std::mutex> lock(mutex_);
     if (!open_.load())
         return GDERR_NOTOPEN;
+    // The back buffer is finished even when it cannot be shown.
+    changesKnown_ = recorder_->Finish(changed_);
     if (suspended_.load())
         return GDERR_SURFACESLOST;
     // The window thread copies the frame at once, so drawing may go on.
@@ -96,13 +102,34 @@ HRESULT CGapiDisplay::ResumeDisplay()
 HRESULT CGapiDisplay::CloseDisplay()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    // Surfaces still attached to the back buffer keep its pixels alive.
+    // Surfaces still attached to the back buffer keep its pixels alive, and
+    // draw straight into them from now on.
+    if (recorder_)
+        recorder_->Close();
+    recorder_.reset();
     backBuffer_.reset();
     window_ = nullptr;
     suspended_ = false;
     surfacesLost_ = false;
     open_ = false;
     return GD_OK;
+}
+
+CGapiDisplay::RedrawCounts CGapiDisplay::GetRedrawCounts() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!recorder_)
+        return {};
+    const auto c = recorder_->GetCounts();
+    return RedrawCounts{c.partial, c.unchanged, c.whole, c.immediate};
+}
+
+bool CGapiDisplay::GetLastChanges(std::vector<RECT>* rects) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (rects)
+        *rects = changed_;
+    return changesKnown_;
 }
 
 HRESULT CGapiDisplay::GetHWStatus(DWORD* status)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "gd205/CGapiSurface.h"
 
@@ -53,12 +54,25 @@ public:
 
     bool IsOpen() const { return open_.load(); }
 
+    // Frames flipped so far by how they were drawn (see FrameRecorder.h).
+    struct RedrawCounts
+    {
+        uint64_t partial = 0, unchanged = 0, whole = 0, immediate = 0;
+    };
+    RedrawCounts GetRedrawCounts() const;
+    // What the last Flip found changed against the frame before it: true
+    // with the rectangles (none: nothing changed), false when not known.
+    bool GetLastChanges(std::vector<RECT>* rects) const;
+
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::atomic<bool> open_{false};
     std::atomic<bool> suspended_{false};
     std::atomic<bool> surfacesLost_{false};
     HWND window_ = nullptr;
     DWORD mode_ = GDDISPLAY_PORTRAIT;
     std::shared_ptr<DWORD[]> backBuffer_;
+    std::shared_ptr<gd205::FrameRecorder> recorder_;
+    std::vector<RECT> changed_;
+    bool changesKnown_ = false;
 };

@@ -6,15 +6,56 @@
 
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/Decode.h"
+#include "gd205/FrameRecorder.h"
 #include "gd205/Pixels.h"
 
 using namespace gd205;
 
-CGapiSurface::CGapiSurface() = default;
-CGapiSurface::~CGapiSurface() = default;
+CGapiSurface::CGapiSurface() : version_(NextSurfaceVersion()) {}
+
+CGapiSurface::~CGapiSurface()
+{
+    Touch();
+}
+
+void CGapiSurface::Touch()
+{
+    FrameRecorder* active = FrameRecorder::Active();
+    if (active && pendingFrame_ == active->Frame())
+        active->DrawNow();
+    version_ = NextSurfaceVersion();
+    if (recorder_)
+        recorder_->Forget();
+}
+
+void CGapiSurface::Settle() const
+{
+    if (recorder_)
+        recorder_->DrawNow();
+}
+
+bool CGapiSurface::Recording() const
+{
+    return recorder_ && recorder_->Recording();
+}
+
+DWORD* CGapiSurface::GetBuffer()
+{
+    Settle();
+    Touch();
+    return pixels_;
+}
+
+const DWORD* CGapiSurface::GetBuffer() const
+{
+    Settle();
+    return pixels_;
+}
 
 void CGapiSurface::Release()
 {
+    Touch();
+    recorder_.reset();
     storage_.reset();
     pixels_ = nullptr;
     width_ = height_ = pitch_ = 0;
@@ -68,11 +109,15 @@ DWORD CGapiSurface::GetPixel(LONG x, LONG y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return 0;
+    Settle();
     return pixels_[static_cast<size_t>(y) * pitch_ + x];
 }
 
 HRESULT CGapiSurface::SetColorKey(DWORD color)
 {
+    if (hasColorKey_ && colorKey_ == color)
+        return GD_OK; // set again on every draw: no change, no new version
+    Touch();
     colorKey_ = color;
     hasColorKey_ = true;
     return GD_OK;
@@ -121,6 +166,16 @@ HRESULT CGapiSurface::BltFast(LONG x, LONG y, CGapiSurface* src, const RECT* src
         return GDERR_INVALIDPARAMS;
     if (!pixels_ || !src->pixels_)
         return GDERR_NOSURFACE;
+    if (Recording())
+    {
+        if (src->storage_ != storage_)
+        {
+            recorder_->AddBltFast(x, y, src, srcRect, flags, fx);
+            return GD_OK;
+        }
+        recorder_->DrawNow(); // a copy within the back buffer needs its pixels
+    }
+    src->Settle();
     BlitArea a;
     if (!ClipBlit(x, y, srcRect, src->width_, src->height_, width_, height_, a))
         return GD_OK;
@@ -128,6 +183,7 @@ HRESULT CGapiSurface::BltFast(LONG x, LONG y, CGapiSurface* src, const RECT* src
     const DWORD opacity = (flags & GDBLTFAST_OPACITY) ? ClampOpacity(fx->opacity) : 255;
     if (opacity == 0)
         return GD_OK;
+    Touch();
     const SourceView s(src->pixels_, src->pitch_, a.sx, a.sy, a.w, a.h,
                        src->storage_ == storage_);
     const DWORD key = src->colorKey_;
@@ -155,6 +211,17 @@ HRESULT CGapiSurface::AlphaBltFast(LONG x, LONG y, CGapiSurface* src, const RECT
         return GDERR_INVALIDPARAMS;
     if (!pixels_ || !src->pixels_ || !alpha->pixels_)
         return GDERR_NOSURFACE;
+    if (Recording())
+    {
+        if (src->storage_ != storage_ && alpha->storage_ != storage_)
+        {
+            recorder_->AddAlphaBltFast(x, y, src, srcRect, alpha, alphaRect, flags, fx);
+            return GD_OK;
+        }
+        recorder_->DrawNow();
+    }
+    src->Settle();
+    alpha->Settle();
     RECT sr = srcRect ? *srcRect : RECT{0, 0, src->width_, src->height_};
     RECT mr = alphaRect ? *alphaRect : RECT{0, 0, alpha->width_, alpha->height_};
     // The mask rectangle rides along with the source rectangle: first cut the
@@ -180,6 +247,7 @@ HRESULT CGapiSurface::AlphaBltFast(LONG x, LONG y, CGapiSurface* src, const RECT
     const DWORD opacity = (flags & GDALPHABLTFAST_OPACITY) ? ClampOpacity(fx->opacity) : 255;
     if (opacity == 0)
         return GD_OK;
+    Touch();
     const SourceView s(src->pixels_, src->pitch_, a.sx, a.sy, a.w, a.h,
                        src->storage_ == storage_);
     const SourceView m(alpha->pixels_, alpha->pitch_, static_cast<LONG>(a.sx + ox),
@@ -198,10 +266,16 @@ HRESULT CGapiSurface::FillRect(const RECT* rect, DWORD color, DWORD flags, const
     RECT r;
     if (!ClipRect(rect, width_, height_, r))
         return GD_OK;
+    if (Recording())
+    {
+        recorder_->AddFillRect(r, color, flags, fx);
+        return GD_OK;
+    }
     color &= 0x00FFFFFFu;
     const DWORD opacity = (flags & GDFILLRECT_OPACITY) ? ClampOpacity(fx->opacity) : 255;
     if (opacity == 0)
         return GD_OK;
+    Touch();
     DWORD* d = pixels_ + static_cast<size_t>(r.top) * pitch_ + r.left;
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (opacity == 255)
@@ -259,7 +333,11 @@ HRESULT CGapiSurface::DrawLine(LONG x1, LONG y1, LONG x2, LONG y2, DWORD color, 
         return FillRect(&r, color, 0, nullptr);
     }
     // Bresenham. Lines are rare and short here, so each point is tested
-    // against the edges rather than the line being cut beforehand.
+    // against the edges rather than the line being cut beforehand. A back
+    // buffer draws them at once.
+    if (Recording())
+        recorder_->DrawNow();
+    Touch();
     int64_t x = x1, y = y1;
     const int64_t dx = std::llabs(int64_t(x2) - x1), dy = -std::llabs(int64_t(y2) - y1);
     const int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;

@@ -6,12 +6,17 @@
 // exclusive.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "gd205/GapiTypes.h"
 
 class CGapiBitmapFont;
 class CGapiDisplay;
+namespace gd205
+{
+class FrameRecorder;
+}
 
 class CGapiSurface
 {
@@ -32,6 +37,8 @@ public:
     // by its signature). Same failure rules as the resource overload.
     HRESULT CreateSurfaceFromMemory(const BYTE* data, DWORD size);
 
+    // The back buffer keeps its drawing as a list until the flip (see
+    // FrameRecorder.h); reading its pixels draws what is pending first.
     DWORD GetWidth() const { return static_cast<DWORD>(width_); }
     DWORD GetHeight() const { return static_cast<DWORD>(height_); }
     // The colour word at (x, y); 0 outside the surface.
@@ -42,8 +49,8 @@ public:
     bool HasColorKey() const { return hasColorKey_; }
 
     // Direct access for tools and tests: row y starts at GetBuffer() + y * GetPitch().
-    DWORD* GetBuffer() { return pixels_; }
-    const DWORD* GetBuffer() const { return pixels_; }
+    DWORD* GetBuffer();
+    const DWORD* GetBuffer() const;
     DWORD GetPitch() const { return static_cast<DWORD>(pitch_); }
 
     // Copies srcRect of src to (x, y). GDBLTFAST_KEYSRC skips the source's key
@@ -81,6 +88,13 @@ protected:
 
 private:
     friend class CGapiDisplay;
+    friend class gd205::FrameRecorder;
+    // Before the pixels or the key change: a frame still holding commands
+    // that read this surface draws them first, and the version moves on.
+    void Touch();
+    // Before the pixels are read: a back buffer draws what is pending.
+    void Settle() const;
+    bool Recording() const;
     // Makes this surface draw into storage shared with another owner (the
     // display's back buffer).
     void Attach(std::shared_ptr<DWORD[]> storage, LONG width, LONG height);
@@ -93,4 +107,7 @@ private:
     LONG pitch_ = 0;
     DWORD colorKey_ = 0;
     bool hasColorKey_ = false;
+    uint64_t version_;
+    uint64_t pendingFrame_ = 0; // the frame whose commands last read this surface
+    std::shared_ptr<gd205::FrameRecorder> recorder_; // set on a back buffer
 };

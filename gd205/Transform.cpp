@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gd205/CGapiSurface.h"
+#include "gd205/FrameRecorder.h"
 #include "gd205/Pixels.h"
 
 using namespace gd205;
@@ -121,6 +122,11 @@ HRESULT CGapiSurface::Blt(const RECT* dstRect, CGapiSurface* src, const RECT* sr
         return GDERR_INVALIDPARAMS;
     if (!pixels_ || !src->pixels_)
         return GDERR_NOSURFACE;
+    // Resampling depends on where a picture is cut, so a back buffer draws it at once.
+    if (Recording())
+        recorder_->DrawNow();
+    src->Settle();
+    Touch();
 
     const RECT dr = dstRect ? *dstRect : RECT{0, 0, width_, height_};
     const RECT sr = srcRect ? *srcRect : RECT{0, 0, src->width_, src->height_};
