@@ -66,6 +66,10 @@ uint64_t TestRaiseRequestsServed();
 bool TestGetLastFrame(std::vector<DWORD>* pixels, LONG* width = nullptr, LONG* height = nullptr);
 // Frames actually shown so far (unchanged frames are not shown again).
 uint64_t TestPresentedFrameCount();
+// What the window itself holds now, border and all: width x height pixels of
+// 0x00RRGGBB, rows packed. Only on the window's thread; false without a window
+// or before it has drawn at its present size.
+bool TestGetWindowPixels(std::vector<DWORD>* pixels, int* width, int* height);
 
 // --- Pulled wave-out device ------------------------------------------------
 // While on, waveOutOpen opens a device that plays nothing: buffers queue until

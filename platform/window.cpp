@@ -1457,6 +1457,30 @@ bool TestGetLastFrame(std::vector<DWORD>* pixels, LONG* width, LONG* height)
     return true;
 }
 
+bool TestGetWindowPixels(std::vector<DWORD>* pixels, int* width, int* height)
+{
+    Window* window = WindowOfThisThread();
+    if (!window)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
+    if (!surface || surface != window->surface || surface->w != window->surfaceWidth ||
+        surface->h != window->surfaceHeight || window->needsRepaint)
+        return false;
+    std::vector<DWORD> read((size_t)surface->w * (size_t)surface->h);
+    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_RGB888, read.data(), surface->w * (int)sizeof(DWORD)) != 0)
+        return false;
+    for (DWORD& pixel : read)
+        pixel &= 0x00FFFFFFu;
+    if (pixels)
+        pixels->swap(read);
+    if (width)
+        *width = surface->w;
+    if (height)
+        *height = surface->h;
+    return true;
+}
+
 uint64_t TestPresentedFrameCount()
 {
     WindowSystem& system = System();

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -263,6 +266,228 @@ TEST_F(PlatformWindow, TheLastFrameOutlivesItsWindowAndANewWindowShowsItAgain)
     EXPECT_EQ(TestPresentedFrameCount(), before + 3);
     ASSERT_TRUE(TestGetLastFrame(&shown));
     EXPECT_EQ(shown, frame);
+}
+
+// Where two pictures first differ, or "" when they are alike.
+std::string Mismatch(const std::vector<DWORD>& got, const std::vector<DWORD>& want, int width)
+{
+    if (got.size() != want.size())
+        return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i])
+        {
+            char text[96];
+            std::snprintf(text, sizeof text, "first at (%d, %d): 0x%06X instead of 0x%06X", (int)(i % width),
+                          (int)(i / width), (unsigned)got[i], (unsigned)want[i]);
+            return text;
+        }
+    return "";
+}
+
+// Picture a with the pixels of b inside the rectangles (cut to the picture).
+std::vector<DWORD> Merged(const std::vector<DWORD>& a, const std::vector<DWORD>& b, const std::vector<RECT>& rects)
+{
+    std::vector<DWORD> merged = a;
+    for (const RECT& r : rects)
+        for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, 320); ++y)
+            for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, 240); ++x)
+                merged[y * 240 + x] = b[y * 240 + x];
+    return merged;
+}
+
+// The window a picture makes at width x height: the largest whole scale, in
+// the middle, black around it.
+std::vector<DWORD> InWindow(const std::vector<DWORD>& picture, int width, int height)
+{
+    const int scale = std::max(1, std::min(width / 240, height / 320));
+    const int left = (width - 240 * scale) / 2, top = (height - 320 * scale) / 2;
+    std::vector<DWORD> window((size_t)width * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int px = x - left, py = y - top;
+            if (px >= 0 && py >= 0 && px < 240 * scale && py < 320 * scale)
+                window[(size_t)y * width + x] = picture[(py / scale) * 240 + px / scale];
+        }
+    return window;
+}
+
+class PlatformWindowFrames : public PlatformWindow
+{
+protected:
+    // The window shows picture, found whole (the shown frame) and scaled.
+    void ExpectShown(const std::vector<DWORD>& picture)
+    {
+        std::vector<DWORD> shown;
+        ASSERT_TRUE(TestGetLastFrame(&shown));
+        EXPECT_EQ(Mismatch(shown, picture, 240), "") << "in the last frame";
+        std::vector<DWORD> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(TestGetWindowPixels(&pixels, &width, &height));
+        EXPECT_EQ(Mismatch(pixels, InWindow(picture, width, height), width), "") << "in the window";
+    }
+    // Shows picture as a frame of its own and checks it is on screen.
+    void Show(const std::vector<DWORD>& picture)
+    {
+        ASSERT_TRUE(PlatformPresentFrame(window, picture.data(), 240, 320, 240 * 4));
+        Drain();
+        ExpectShown(picture);
+    }
+};
+
+TEST_F(PlatformWindowFrames, ChangedRectanglesBringOnlyThoseAreasToTheWindow)
+{
+    Open(0);
+    const auto before = Pattern(6), after = Pattern(7); // alike in no pixel
+    struct Case
+    {
+        const char* what;
+        std::vector<RECT> rects;
+        bool shown; // anything to show
+    } cases[] = {
+        {"one in the middle", {{100, 150, 141, 164}}, true},
+        {"one pixel in the last corner", {{239, 319, 240, 320}}, true},
+        {"reaching out of the picture", {{-20, -30, 5, 7}, {230, 310, 400, 500}}, true},
+        {"two far apart", {{0, 0, 10, 10}, {200, 280, 240, 320}}, true},
+        {"overlapping", {{10, 10, 60, 60}, {40, 40, 90, 90}, {20, 50, 30, 200}}, true},
+        {"more than are kept apart",
+         {{0, 0, 3, 3}, {30, 40, 33, 43}, {60, 80, 63, 83}, {90, 120, 93, 123}, {120, 160, 123, 163},
+          {150, 200, 153, 203}, {180, 240, 183, 243}, {210, 280, 213, 283}, {237, 317, 240, 320},
+          {5, 300, 9, 310}, {200, 5, 230, 8}, {100, 100, 101, 101}},
+         true},
+        {"the whole picture", {{0, 0, 240, 320}}, true},
+        {"empty and turned over", {{50, 50, 50, 90}, {80, 80, 70, 90}}, false},
+        {"outside the picture", {{240, 0, 300, 320}, {0, -10, 240, 0}}, false},
+        {"none", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Show(before);
+        const uint64_t count = TestPresentedFrameCount();
+        // Outside the rectangles the frame differs too: the promise that it
+        // does not lets the window skip it, so the window keeps the old pixels.
+        const RECT unused{};
+        ASSERT_TRUE(PlatformPresentFrameRects(window, after.data(), 240, 320, 240 * 4,
+                                              c.rects.empty() ? &unused : c.rects.data(), (UINT)c.rects.size()));
+        Drain();
+        EXPECT_EQ(TestPresentedFrameCount(), count + (c.shown ? 1 : 0));
+        ExpectShown(Merged(before, after, c.rects));
+    }
+}
+
+TEST_F(PlatformWindowFrames, AChangeFoundByComparingIsShownWhereverItIs)
+{
+    Open(0);
+    const auto base = Pattern(8);
+    struct Point
+    {
+        int x, y;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Point> changed;
+    } cases[] = {
+        {"first corner", {{0, 0}}},
+        {"last corner", {{239, 319}}},
+        {"top right", {{239, 0}}},
+        {"bottom left", {{0, 319}}},
+        {"two far apart", {{0, 0}, {239, 319}}},
+        {"one row apart from end to end", {{0, 100}, {239, 100}}},
+        {"two close rows", {{120, 10}, {3, 14}}},
+        {"more runs of rows than are kept apart",
+         {{1, 0}, {50, 30}, {200, 60}, {7, 90}, {239, 120}, {100, 150}, {0, 180}, {33, 210}, {180, 240}, {90, 270},
+          {238, 300}, {2, 319}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Show(base);
+        auto edited = base;
+        for (const Point& p : c.changed)
+            edited[p.y * 240 + p.x] ^= 0x00808080;
+        const uint64_t count = TestPresentedFrameCount();
+        ASSERT_TRUE(PlatformPresentFrame(window, edited.data(), 240, 320, 240 * 4));
+        Drain();
+        EXPECT_EQ(TestPresentedFrameCount(), count + 1);
+        ExpectShown(edited);
+    }
+}
+
+TEST_F(PlatformWindowFrames, NothingChangedIsNotShownAgain)
+{
+    Open(0);
+    const auto first = Pattern(9), second = Pattern(10);
+    Show(first);
+    const uint64_t count = TestPresentedFrameCount();
+    const RECT all{0, 0, 240, 320};
+    // Said to be unchanged; changed everywhere but promised alike; compared
+    // and found alike; and changed and changed back before the window looked.
+    EXPECT_TRUE(PlatformPresentFrameRects(window, first.data(), 240, 320, 240 * 4, &all, 0));
+    EXPECT_TRUE(PlatformPresentFrameRects(window, second.data(), 240, 320, 240 * 4, &all, 0));
+    EXPECT_TRUE(PlatformPresentFrameRects(window, first.data(), 240, 320, 240 * 4, &all, 1));
+    EXPECT_TRUE(PlatformPresentFrameRects(window, first.data(), 240, 320, 240 * 4, nullptr, 0));
+    Drain();
+    EXPECT_TRUE(PlatformPresentFrame(window, second.data(), 240, 320, 240 * 4));
+    EXPECT_TRUE(PlatformPresentFrame(window, first.data(), 240, 320, 240 * 4));
+    Drain();
+    EXPECT_EQ(TestPresentedFrameCount(), count);
+    ExpectShown(first);
+    // The arguments are checked before the rectangles are believed.
+    EXPECT_FALSE(PlatformPresentFrameRects(window, nullptr, 240, 320, 240 * 4, &all, 1));
+    EXPECT_FALSE(PlatformPresentFrameRects(window, first.data(), 240, 319, 240 * 4, &all, 1));
+    EXPECT_FALSE(PlatformPresentFrameRects(window, first.data(), 240, 320, 240 * 4 + 2, &all, 1));
+}
+
+TEST_F(PlatformWindowFrames, AfterAFrameToNoWindowOrBeforeAnyTheWholeFrameIsNew)
+{
+    Open(0);
+    const auto first = Pattern(11), second = Pattern(12);
+    const RECT corner{0, 0, 1, 1};
+    // The window's first frame, said to change nothing, is still shown whole.
+    const uint64_t count = TestPresentedFrameCount();
+    ASSERT_TRUE(PlatformPresentFrameRects(window, first.data(), 240, 320, 240 * 4, &corner, 0));
+    Drain();
+    EXPECT_EQ(TestPresentedFrameCount(), count + 1);
+    ExpectShown(first);
+
+    // A frame to no window is kept as the last one; the promise of the next
+    // frame to the window is about that one, so the window takes it whole.
+    EXPECT_FALSE(PlatformPresentFrameRects(nullptr, second.data(), 240, 320, 240 * 4, &corner, 1));
+    std::vector<DWORD> last;
+    ASSERT_TRUE(TestGetLastFrame(&last));
+    EXPECT_EQ(Mismatch(last, second, 240), "");
+    ASSERT_TRUE(PlatformPresentFrameRects(window, second.data(), 240, 320, 240 * 4, &corner, 1));
+    Drain();
+    EXPECT_EQ(TestPresentedFrameCount(), count + 2);
+    ExpectShown(second);
+}
+
+TEST_F(PlatformWindowFrames, TheWindowShowsThePictureScaledWithABlackBorderAtAnySize)
+{
+    Open(0);
+    const auto first = Pattern(13), second = Pattern(14);
+    Show(first);
+    const RECT changed[] = {{0, 0, 7, 5}, {233, 100, 240, 140}, {100, 315, 130, 320}};
+    auto expected = first;
+    int index = 0;
+    const struct
+    {
+        int width, height;
+    } sizes[] = {{480, 640}, {1000, 700}, {240, 320}, {725, 999}, {479, 2000}, {721, 961}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        After({TEST_INPUT_RESIZED, size.width, size.height});
+        ExpectShown(expected); // drawn whole at the new size
+        // Then a few areas change at that size.
+        const RECT& area = changed[index++ % 3];
+        expected = Merged(expected, index % 2 ? second : first, {area});
+        ASSERT_TRUE(PlatformPresentFrameRects(window, expected.data(), 240, 320, 240 * 4, &area, 1));
+        Drain();
+        ExpectShown(expected);
+    }
 }
 
 TEST_F(PlatformWindow, ThePictureSitsAtTheLargestWholeScaleInTheMiddle)
