@@ -27,6 +27,7 @@ HRESULT CGapiDisplay::OpenDisplay(DWORD flags, HWND window, DWORD width, DWORD h
     recorder_ = std::make_shared<gd205::FrameRecorder>(backBuffer_, static_cast<LONG>(width),
                                                        static_cast<LONG>(height));
     window_ = window;
+    windowHasLast_ = false;
     suspended_ = false;
     surfacesLost_ = false;
     open_ = true;
@@ -61,10 +62,20 @@ HRESULT CGapiDisplay::Flip()
     // The back buffer is finished even when it cannot be shown.
     changesKnown_ = recorder_->Finish(changed_);
     if (suspended_.load())
+    {
+        windowHasLast_ = false; // the window's picture is now older than the last frame
         return GDERR_SURFACESLOST;
-    // The window thread copies the frame at once, so drawing may go on.
-    if (!PlatformPresentFrame(window_, backBuffer_.get(), GD_BACKBUFFER_WIDTH, GD_BACKBUFFER_HEIGHT,
-                              GD_BACKBUFFER_WIDTH * sizeof(DWORD)))
+    }
+    // The window thread copies the frame at once, so drawing may go on. What
+    // changed is told only against a frame the window was handed.
+    const bool tell = changesKnown_ && windowHasLast_;
+    static const RECT kNothing{}; // a list of no rectangles still needs an address
+    const RECT* changed = changed_.empty() ? &kNothing : changed_.data();
+    windowHasLast_ = PlatformPresentFrameRects(window_, backBuffer_.get(), GD_BACKBUFFER_WIDTH,
+                                               GD_BACKBUFFER_HEIGHT, GD_BACKBUFFER_WIDTH * sizeof(DWORD),
+                                               tell ? changed : nullptr,
+                                               tell ? static_cast<UINT>(changed_.size()) : 0);
+    if (!windowHasLast_)
         return GDERR_PRESENTFAILED;
     return GD_OK;
 }
@@ -108,6 +119,7 @@ HRESULT CGapiDisplay::CloseDisplay()
         recorder_->Close();
     recorder_.reset();
     backBuffer_.reset();
+    changesKnown_ = windowHasLast_ = false;
     window_ = nullptr;
     suspended_ = false;
     surfacesLost_ = false;

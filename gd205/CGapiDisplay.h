@@ -75,4 +75,5 @@ private:
     std::shared_ptr<gd205::FrameRecorder> recorder_;
     std::vector<RECT> changed_;
     bool changesKnown_ = false;
+    bool windowHasLast_ = false; // the window was handed the frame before this one
 };
