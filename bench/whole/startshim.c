@@ -1,7 +1,9 @@
 /* Preloaded into the program by the start measurement: notes when the first
  * window is shown and when the first frame is presented, in milliseconds
  * since the launcher's clock reading ORBISK_T0_NS (CLOCK_MONOTONIC), into the
- * file ORBISK_START_LOG. The program itself is unchanged. */
+ * file ORBISK_START_LOG. The program itself is unchanged. A frame counts as
+ * presented when a renderer presents it or when the window's surface is sent
+ * to the desktop, whichever way the program shows its pictures. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -56,15 +58,40 @@ void SDL_ShowWindow(SDL_Window* window)
     }
 }
 
+static void presented_once(void)
+{
+    if (!presented)
+    {
+        presented = 1;
+        note("frame");
+    }
+}
+
 void SDL_RenderPresent(SDL_Renderer* renderer)
 {
     static void (*real)(SDL_Renderer*);
     if (!real)
         real = (void (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
     real(renderer);
-    if (!presented)
-    {
-        presented = 1;
-        note("frame");
-    }
+    presented_once();
+}
+
+int SDL_UpdateWindowSurface(SDL_Window* window)
+{
+    static int (*real)(SDL_Window*);
+    if (!real)
+        real = (int (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+    int result = real(window);
+    presented_once();
+    return result;
+}
+
+int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count)
+{
+    static int (*real)(SDL_Window*, const SDL_Rect*, int);
+    if (!real)
+        real = (int (*)(SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+    int result = real(window, rects, count);
+    presented_once();
+    return result;
 }
