@@ -104,8 +104,11 @@ def bench_rows(folder):
     rows = []
     frame = os.path.join(folder, "game", "bench_game_frame")
     if os.path.exists(frame):
-        us = bench_median(frame, "GameScreenFrame", None)[0]
+        us = bench_median(frame, "^GameScreenFrame/", None)[0]
         rows.append(("drawing a full game-screen frame", f"{us:.0f} us", "660 us (2 % of 33 ms)", us / 660.0))
+        us = bench_median(frame, "^GameScreenFrameAsShown/", None)[0]
+        rows.append(("a game-screen frame as shown (only what changed is drawn)", f"{us:.1f} us",
+                     "660 us (2 % of 33 ms)", us / 660.0))
     sound = os.path.join(folder, "sound", "bench_sound")
     if os.path.exists(sound):
         x = bench_median(sound, "Mixer32VoicesAndModule", "x_realtime")[0]
