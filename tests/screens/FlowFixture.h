@@ -17,6 +17,7 @@
 #include "app/FirstScreen.h"
 #include "app/Screen.h"
 #include "gd205/png.h"
+#include "platform/testcontrol.h"
 #include "platform/windows.h"
 #include "screens/ScreenSetup.h"
 #include "sound/Module.h"
@@ -112,17 +113,28 @@ inline bool MusicPlaying()
     return g_frontEndMusic && g_frontEndMusic->IsPlaying();
 }
 
-// Takes the next buffer of the sound output, waiting briefly for the mixing
-// thread to fill it.
-inline bool PullOne(CHarness& h, std::vector<BYTE>* data)
+// Waits briefly for the sound output's mixing thread to come to rest: every
+// buffer of its ring is back in the device's queue, so each buffer taken so
+// far has been mixed again and nothing more is mixed until the next pull.
+// Only then does a sound started after it wait for the test's next pull.
+inline bool MixerAtRest()
 {
     for (int tries = 0; tries < 400; tries++)
     {
-        if (h.PullAudio(data))
+        if (TestWaveOutQueued() >= (size_t)SOUND_BUFFER_COUNT)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
+}
+
+// Takes the next buffer of the sound output and lets the mixing thread mix
+// the one that replaces it. A pull thus mixes exactly one buffer, before it
+// returns: what the test sees of the voices after it stays so until the
+// next pull, whatever the scheduler does with the mixing thread.
+inline bool PullOne(CHarness& h, std::vector<BYTE>* data)
+{
+    return MixerAtRest() && h.PullAudio(data) && MixerAtRest();
 }
 
 // Pulls up to count buffers of the sound output and tells whether any of
