@@ -401,6 +401,39 @@ SDL_Rect WindowArea(const Window& window, const SDL_Surface* surface, const RECT
     return SDL_Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
+// Writes each of count picture pixels scale times; alpha is or-ed in.
+template <int kScale>
+void ScaleRow(DWORD* out, const DWORD* in, LONG count, DWORD alpha)
+{
+    for (LONG i = 0; i < count; ++i, out += kScale)
+    {
+        const DWORD value = (in[i] & 0x00FFFFFFu) | alpha;
+        for (int k = 0; k < kScale; ++k)
+            out[k] = value;
+    }
+}
+
+void ScaleRow(DWORD* out, const DWORD* in, LONG count, LONG scale, DWORD alpha)
+{
+    switch (scale)
+    {
+    case 1:
+        ScaleRow<1>(out, in, count, alpha);
+        return;
+    case 2:
+        ScaleRow<2>(out, in, count, alpha);
+        return;
+    case 3:
+        ScaleRow<3>(out, in, count, alpha);
+        return;
+    case 4:
+        ScaleRow<4>(out, in, count, alpha);
+        return;
+    }
+    for (LONG i = 0; i < count; ++i, out += scale)
+        std::fill(out, out + scale, (in[i] & 0x00FFFFFFu) | alpha);
+}
+
 // Draws target (a part of the window) from the shown picture at the whole
 // scale, nearest neighbour, into a 32-bit surface whose colour bits are
 // those of the picture's 0x00RRGGBB; alpha is or-ed in. Each picture row is
@@ -412,21 +445,17 @@ void ScaleShown(const Window& window, SDL_Surface* surface, const SDL_Rect& targ
     const size_t pitch = (size_t)surface->pitch;
     const int left = target.x, right = target.x + target.w, bottom = target.y + target.h;
     const size_t rowBytes = (size_t)target.w * sizeof(DWORD);
+    // Whole picture pixels only: the offsets are negative only at scale 1,
+    // and a picture that fits ends inside the window.
+    const LONG firstX = (left - offsetX) / scale;
+    const LONG count = (right - left) / scale;
     for (int y = target.y; y < bottom;)
     {
         const LONG pictureY = (y - offsetY) / scale;
         const int rowsEnd = std::min<int>(bottom, (int)(offsetY + (pictureY + 1) * scale));
         const DWORD* from = window.shown.data() + (size_t)pictureY * kPictureWidth;
         DWORD* row = reinterpret_cast<DWORD*>(pixels + (size_t)y * pitch);
-        LONG pictureX = (left - offsetX) / scale;
-        int next = (int)(offsetX + (pictureX + 1) * scale);
-        for (int x = left; x < right; ++pictureX, next += (int)scale)
-        {
-            const DWORD value = (from[pictureX] & 0x00FFFFFFu) | alpha;
-            const int end = std::min(next, right);
-            for (; x < end; ++x)
-                row[x] = value;
-        }
+        ScaleRow(row + left, from + firstX, count, scale, alpha);
         for (int copy = y + 1; copy < rowsEnd; ++copy)
             std::memcpy(pixels + (size_t)copy * pitch + (size_t)left * sizeof(DWORD), row + left, rowBytes);
         y = rowsEnd;

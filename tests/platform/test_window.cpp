@@ -475,7 +475,7 @@ TEST_F(PlatformWindowFrames, TheWindowShowsThePictureScaledWithABlackBorderAtAny
     const struct
     {
         int width, height;
-    } sizes[] = {{480, 640}, {1000, 700}, {240, 320}, {725, 999}, {479, 2000}, {721, 961}};
+    } sizes[] = {{480, 640}, {1000, 700}, {240, 320}, {725, 999}, {479, 2000}, {721, 961}, {965, 1290}, {1210, 1605}};
     for (const auto& size : sizes)
     {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
