@@ -170,7 +170,7 @@ FrameRecorder::~FrameRecorder()
 
 FrameRecorder* FrameRecorder::Active()
 {
-    return g_active.load(std::memory_order_relaxed);
+    return g_active.load(std::memory_order_acquire);
 }
 
 void FrameRecorder::SetCheck(bool on)
@@ -181,9 +181,9 @@ void FrameRecorder::SetCheck(bool on)
 void FrameRecorder::Push(DrawCommand&& command)
 {
     if (command.src)
-        command.src->pendingFrame_ = frame_;
+        command.src->pendingFrame_ = Frame();
     if (command.alpha)
-        command.alpha->pendingFrame_ = frame_;
+        command.alpha->pendingFrame_ = Frame();
     pending_.push_back(std::move(command));
 }
 
@@ -335,7 +335,7 @@ void FrameRecorder::Forget()
 bool FrameRecorder::Finish(std::vector<RECT>& changed)
 {
     changed.clear();
-    frame_ = NextSurfaceVersion();
+    frame_.store(NextSurfaceVersion(), std::memory_order_relaxed);
     if (!open_)
         return false;
     if (immediate_)

@@ -20,6 +20,7 @@
 // makes that frame draw at once first.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,7 +70,9 @@ public:
 
     // Whether drawing into the back buffer is noted rather than carried out.
     bool Recording() const { return open_ && !immediate_; }
-    uint64_t Frame() const { return frame_; }
+    // Read by any thread that lets go of a surface, so it is atomic; only the
+    // thread that draws moves it on.
+    uint64_t Frame() const { return frame_.load(std::memory_order_relaxed); }
 
     // Note one command (arguments already checked by the caller).
     void AddBltFast(LONG x, LONG y, CGapiSurface* src, const RECT* srcRect, DWORD flags,
@@ -116,7 +119,7 @@ private:
     bool open_ = true;
     bool immediate_ = false;
     bool previousValid_ = false;
-    uint64_t frame_;
+    std::atomic<uint64_t> frame_;
     std::vector<DrawCommand> pending_;
     std::vector<DrawCommand> previous_;
     Counts counts_;
