@@ -282,14 +282,19 @@ bool StartVideo()
         return true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The window's surface straight to the desktop: no GPU driver is loaded
-    // behind it (on Mesa that alone is some 90 MB resident).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // The window's surface straight to the desktop: no GPU driver is loaded
+    // behind it (on Mesa that alone is some 90 MB resident). Only drivers with
+    // a surface of their own can do that; others (Wayland) draw the surface
+    // through SDL's renderer, which is what SDL does unasked. SDL reads the
+    // hint when the first window surface is made.
+    const bool ownSurface = driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                                       SDL_strcmp(driver, "offscreen") == 0);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, ownSurface ? "0" : "1");
     // With no display SDL falls back to drawing into memory, where nobody
     // sees the game: that counts as no display unless it was asked for.
-    const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
         !(asked && SDL_strcasecmp(asked, driver) == 0))
