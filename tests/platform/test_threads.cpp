@@ -172,12 +172,14 @@ TEST(PlatformThreads, OnTheVirtualClockTimeOutsAndSleepsPassAtOnce)
 struct Poller
 {
     HANDLE stop;
+    std::atomic<bool> started{false};
     std::atomic<int> timeouts{0};
 };
 
 DWORD WINAPI PollUntilStopped(LPVOID parameter)
 {
     auto* poller = static_cast<Poller*>(parameter);
+    poller->started.store(true);
     while (WaitForSingleObject(poller->stop, 100) == WAIT_TIMEOUT)
         poller->timeouts.fetch_add(1);
     return 0;
@@ -190,7 +192,10 @@ TEST(PlatformThreads, WaitsCanFollowTheVirtualClockInsteadOfMovingIt)
     Poller poller;
     poller.stop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, PollUntilStopped, &poller, 0, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let it reach its wait
+    // Let it reach its wait: a thread started late on a busy machine would
+    // take its first deadline from a clock that has already moved on.
+    ASSERT_TRUE(Eventually([&] { return poller.started.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(poller.timeouts.load(), 0);
     for (int step = 1; step <= 4; ++step)
     {
