@@ -43,9 +43,9 @@ struct HarnessOptions
     bool keepRegistry = false;
     // Open the sound output with the program's own sound configuration. Off
     // by default (the output is opened with rate 0: no device, no mixing
-    // thread): the mixing thread polls with time-outs, and every time-out
-    // moves the virtual clock on, so with sound on the clock no longer
-    // follows the frames alone.
+    // thread). With sound on, a real mixing thread runs beside the frames;
+    // it waits without time-outs, so it never moves the virtual clock, but
+    // what it has mixed at a given frame depends on the buffers taken.
     bool withSound = false;
     // With sound: take the output's buffers only when the test asks
     // (PullAudio), instead of a device that plays them.

@@ -82,7 +82,7 @@ inline bool StartToMenu(CHarness& h)
 }
 
 // A tap now, and the frames that follow it. Waits count frames, not time:
-// the sound output's mixing thread moves the virtual clock on as well.
+// the sound output's mixing thread runs beside them.
 inline void TapNow(CHarness& h, int x, int y, int frames = 12)
 {
     h.Tap(h.Elapsed() + 1, x, y);
