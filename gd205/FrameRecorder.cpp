@@ -139,6 +139,32 @@ std::ptrdiff_t LastCover(const std::vector<DrawCommand>& list)
     return -1;
 }
 
+// Takes the opacity a command's flags ask for; false when it draws nothing.
+bool TakeOpacity(DrawCommand& c, bool used, DWORD opacity)
+{
+    if (!used)
+        return true;
+    c.opacity = std::min<DWORD>(opacity, 255);
+    return c.opacity != 0;
+}
+
+// What every blit notes: where, from which picture as it is now, and how.
+DrawCommand Blit(DrawCommand::Kind kind, LONG x, LONG y, CGapiSurface* src, uint64_t srcVersion,
+                 const RECT* srcRect, DWORD flags)
+{
+    DrawCommand c;
+    c.kind = kind;
+    c.x = x;
+    c.y = y;
+    c.hasSrcRect = srcRect != nullptr;
+    if (srcRect)
+        c.srcRect = *srcRect;
+    c.flags = flags;
+    c.src = src;
+    c.srcVersion = srcVersion;
+    return c;
+}
+
 } // namespace
 
 uint64_t NextSurfaceVersion()
@@ -193,22 +219,9 @@ void FrameRecorder::AddBltFast(LONG x, LONG y, CGapiSurface* src, const RECT* sr
     BlitArea a;
     if (!ClipBlit(x, y, srcRect, src->width_, src->height_, width_, height_, a))
         return;
-    DrawCommand c;
-    c.kind = DrawCommand::Kind::BltFast;
-    c.x = x;
-    c.y = y;
-    c.hasSrcRect = srcRect != nullptr;
-    if (srcRect)
-        c.srcRect = *srcRect;
-    c.flags = flags;
-    if (flags & GDBLTFAST_OPACITY)
-    {
-        c.opacity = std::min<DWORD>(fx->opacity, 255);
-        if (c.opacity == 0)
-            return;
-    }
-    c.src = src;
-    c.srcVersion = src->version_;
+    DrawCommand c = Blit(DrawCommand::Kind::BltFast, x, y, src, src->version_, srcRect, flags);
+    if (!TakeOpacity(c, flags & GDBLTFAST_OPACITY, fx ? fx->opacity : 0))
+        return;
     c.bounds = RECT{a.dx, a.dy, a.dx + a.w, a.dy + a.h};
     const bool keyed = (flags & GDBLTFAST_KEYSRC) && src->hasColorKey_;
     const bool opaque = !(flags & GDBLTFAST_OPACITY) || c.opacity == 255;
@@ -220,25 +233,12 @@ void FrameRecorder::AddAlphaBltFast(LONG x, LONG y, CGapiSurface* src, const REC
                                     CGapiSurface* alpha, const RECT* alphaRect, DWORD flags,
                                     const GDALPHABLTFASTFX* fx)
 {
-    DrawCommand c;
-    c.kind = DrawCommand::Kind::AlphaBltFast;
-    c.x = x;
-    c.y = y;
-    c.hasSrcRect = srcRect != nullptr;
-    if (srcRect)
-        c.srcRect = *srcRect;
+    DrawCommand c = Blit(DrawCommand::Kind::AlphaBltFast, x, y, src, src->version_, srcRect, flags);
+    if (!TakeOpacity(c, flags & GDALPHABLTFAST_OPACITY, fx ? fx->opacity : 0))
+        return;
     c.hasAlphaRect = alphaRect != nullptr;
     if (alphaRect)
         c.alphaRect = *alphaRect;
-    c.flags = flags;
-    if (flags & GDALPHABLTFAST_OPACITY)
-    {
-        c.opacity = std::min<DWORD>(fx->opacity, 255);
-        if (c.opacity == 0)
-            return;
-    }
-    c.src = src;
-    c.srcVersion = src->version_;
     c.alpha = alpha;
     c.alphaVersion = alpha->version_;
     // The pixels it can reach: the source rectangle placed at (x, y), cut to
@@ -259,12 +259,8 @@ void FrameRecorder::AddFillRect(const RECT& clipped, DWORD color, DWORD flags, c
     c.kind = DrawCommand::Kind::FillRect;
     c.color = color & 0x00FFFFFFu;
     c.flags = flags;
-    if (flags & GDFILLRECT_OPACITY)
-    {
-        c.opacity = std::min<DWORD>(fx->opacity, 255);
-        if (c.opacity == 0)
-            return;
-    }
+    if (!TakeOpacity(c, flags & GDFILLRECT_OPACITY, fx ? fx->opacity : 0))
+        return;
     c.bounds = clipped;
     c.cover = (!(flags & GDFILLRECT_OPACITY) || c.opacity == 255) && SameRect(clipped, RECT{0, 0, width_, height_});
     Push(std::move(c));
