@@ -68,6 +68,10 @@ struct Core
     // Set while the window thread blocks in the desktop's event wait, so that
     // whoever changes what it waits for wakes it through the desktop.
     std::atomic<bool> windowThreadInDesktopWait{false};
+
+    // Threads asleep in a timed wait that follows the virtual clock (for tests
+    // that must know a waiter has taken its deadline before moving the clock).
+    std::atomic<int> virtualClockWaiters{0};
 };
 
 Core& GetCore();

@@ -25,6 +25,8 @@ void TestAdvanceClock(DWORD milliseconds);
 // does, then follows the program's time instead of racing it. Turning the
 // virtual clock off restores the default.
 void TestSetVirtualWaitsAdvanceClock(bool on);
+// How many threads are asleep in such a wait, their deadlines taken.
+int TestVirtualClockWaiters();
 
 // --- Injected input --------------------------------------------------------
 enum TEST_INPUT_KIND

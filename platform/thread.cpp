@@ -230,6 +230,7 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
             }
             // Until someone moves the clock (every move notifies) or a
             // signal comes; the window thread also watches the desktop.
+            core.virtualClockWaiters.fetch_add(1);
             if (desktop)
             {
                 core.windowThreadInDesktopWait.store(true);
@@ -242,6 +243,7 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
             {
                 core.changed.wait(lock);
             }
+            core.virtualClockWaiters.fetch_sub(1);
             continue;
         }
         if (desktop)

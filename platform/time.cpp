@@ -94,11 +94,24 @@ bool VirtualWaitsAdvance()
     return g_waitsAdvance.load();
 }
 
+// Wakes the waiters after a change of the virtual clock. The clock is not
+// guarded by the core lock, so a waiter may have read it just before the
+// change and not yet be asleep: taking the lock once waits until it is, and
+// the notification then cannot pass it by.
+void NotifyClockChange()
+{
+    Core& core = GetCore();
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+    }
+    core.changed.notify_all();
+}
+
 void AdvanceVirtualMicros(int64_t micros)
 {
     if (micros > 0)
         g_virtualMicros.fetch_add(micros);
-    GetCore().changed.notify_all();
+    NotifyClockChange();
 }
 
 void AdvanceVirtualTo(int64_t untilMicros)
@@ -107,7 +120,7 @@ void AdvanceVirtualTo(int64_t untilMicros)
     while (now < untilMicros && !g_virtualMicros.compare_exchange_weak(now, untilMicros))
     {
     }
-    GetCore().changed.notify_all();
+    NotifyClockChange();
 }
 
 } // namespace platform_detail
@@ -120,13 +133,18 @@ void TestSetVirtualClock(bool on, DWORD startTick)
     g_virtualOn.store(on);
     if (!on)
         g_waitsAdvance.store(true);
-    GetCore().changed.notify_all();
+    NotifyClockChange();
 }
 
 void TestSetVirtualWaitsAdvanceClock(bool on)
 {
     g_waitsAdvance.store(on);
-    GetCore().changed.notify_all();
+    NotifyClockChange();
+}
+
+int TestVirtualClockWaiters()
+{
+    return GetCore().virtualClockWaiters.load();
 }
 
 bool TestVirtualClockOn()

@@ -172,14 +172,12 @@ TEST(PlatformThreads, OnTheVirtualClockTimeOutsAndSleepsPassAtOnce)
 struct Poller
 {
     HANDLE stop;
-    std::atomic<bool> started{false};
     std::atomic<int> timeouts{0};
 };
 
 DWORD WINAPI PollUntilStopped(LPVOID parameter)
 {
     auto* poller = static_cast<Poller*>(parameter);
-    poller->started.store(true);
     while (WaitForSingleObject(poller->stop, 100) == WAIT_TIMEOUT)
         poller->timeouts.fetch_add(1);
     return 0;
@@ -192,20 +190,20 @@ TEST(PlatformThreads, WaitsCanFollowTheVirtualClockInsteadOfMovingIt)
     Poller poller;
     poller.stop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, PollUntilStopped, &poller, 0, nullptr);
-    // Let it reach its wait: a thread started late on a busy machine would
-    // take its first deadline from a clock that has already moved on.
-    ASSERT_TRUE(Eventually([&] { return poller.started.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(poller.timeouts.load(), 0);
     for (int step = 1; step <= 4; ++step)
     {
-        TestAdvanceClock(100);
-        // One time-out per 100 ms of the clock (one fewer if the poller began late).
-        ASSERT_TRUE(Eventually([&] { return poller.timeouts.load() >= step - 1; }));
+        // Asleep with its deadline 100 ms past the clock, it waits for the clock
+        // however long that takes for real...
+        ASSERT_TRUE(Eventually([] { return TestVirtualClockWaiters() == 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(poller.timeouts.load(), step - 1);
+        // ...and times out once the clock has moved by as much.
+        TestAdvanceClock(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(poller.timeouts.load(), step - 1);
+        TestAdvanceClock(50);
+        ASSERT_TRUE(Eventually([&] { return poller.timeouts.load() == step; }));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(poller.timeouts.load(), 3);
-    EXPECT_LE(poller.timeouts.load(), 4);
     EXPECT_EQ(GetTickCount(), 400u); // the poller never moved the clock
     SetEvent(poller.stop);
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
