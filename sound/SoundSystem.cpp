@@ -24,8 +24,10 @@ inline BYTE Clip8(int value)
 }
 
 CSoundSystem g_soundSystem;
-// The latest of PauseSound and ResumeSound, for a program without output.
-std::atomic<bool> g_pauseRequested{false};
+// How many PauseSound calls no ResumeSound has answered yet. Pauses nest:
+// the game's mute and a minimise each pause the output, and the return from
+// the minimise must not end the mute. Kept without output as well.
+std::atomic<int> g_pauseDepth{0};
 } // namespace
 
 CSoundSystem::CSoundSystem() = default;
@@ -486,7 +488,7 @@ bool OpenSound(const SoundConfig& config)
 {
     static SoundConfig s_config;
     s_config = config;
-    g_pauseRequested = false;
+    g_pauseDepth = 0;
     if (s_config.rate == 0)
         return true;
     CSoundSystem* system = GetSoundSystem();
@@ -505,26 +507,31 @@ void CloseSound()
     system->SetSampleMasterVolume(0);
     system->SetMusicMasterVolume(0);
     system->Close();
-    g_pauseRequested = false;
+    g_pauseDepth = 0;
 }
 
 void PauseSound()
 {
-    g_pauseRequested = true;
+    g_pauseDepth.fetch_add(1);
     GetSoundSystem()->Pause();
 }
 
 void ResumeSound()
 {
-    g_pauseRequested = false;
-    GetSoundSystem()->Resume();
+    int depth = g_pauseDepth.load();
+    if (depth > 0)
+        g_pauseDepth.store(--depth);
+    // The last one plays again; a resume of an output that is not paused
+    // changes nothing.
+    if (depth == 0)
+        GetSoundSystem()->Resume();
 }
 
 // Reads only atomic flags: tests ask from their own thread while the game
 // thread runs the sound.
 bool IsSoundPaused()
 {
-    return g_pauseRequested.load() || GetSoundSystem()->IsPaused();
+    return g_pauseDepth.load() > 0 || GetSoundSystem()->IsPaused();
 }
 
 void SetSoundVolume(int volume)

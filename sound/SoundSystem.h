@@ -140,9 +140,11 @@ CSoundSystem* GetSoundSystem();
 bool OpenSound(const SoundConfig& config);
 // Both master volumes to 0, then Close.
 void CloseSound();
+// Pauses nest: the output plays again at the ResumeSound that answers the
+// first PauseSound still open. A ResumeSound with none open is harmless.
 void PauseSound();
 void ResumeSound();
-// Whether the sound output is paused: from PauseSound until ResumeSound,
+// Whether the sound output is paused: from PauseSound until its ResumeSound,
 // CloseSound or the next OpenSound. Running without sound (rate 0) there is
 // no output, and the answer follows those calls alone.
 bool IsSoundPaused();

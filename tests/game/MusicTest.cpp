@@ -81,3 +81,31 @@ TEST(GameMusic, MuteKeepsTheOutputInStepAndLeavingGivesTheSoundBack)
     ASSERT_TRUE(mute(false));
     EXPECT_FALSE(IsSoundPaused()) << "one mute is one pause of the output";
 }
+
+// Muted, the pause button minimises and the player comes back: the return
+// resumes the output for the minimise only, so the game stays silent until
+// the mute button is pressed again.
+TEST(GameMusic, AMuteOutlastsAMinimise)
+{
+    HarnessOptions options = OwnRegistry();
+    options.withSound = true;
+    GameSession s(options);
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.EnterGame());
+    CGameScreen* g = s.Game();
+    s.Tap(kMuteButton);
+    ASSERT_TRUE(s.h.RunUntil([&] { return g->IsMuted(); }, 2000));
+
+    s.h.Tap(s.h.Elapsed() + 1, kPauseButton[0], kPauseButton[1]);
+    ASSERT_TRUE(s.h.RunUntil([&] { return !s.h.App().IsActive(); }, 2000));
+    EXPECT_TRUE(IsSoundPaused());
+    s.h.Restore(s.h.Elapsed() + 1);
+    ASSERT_TRUE(s.h.RunUntil([&] { return s.h.App().IsActive(); }, 5000));
+    s.h.RunFor(300); // the return has been handled
+    EXPECT_TRUE(g->IsMuted());
+    EXPECT_TRUE(IsSoundPaused()) << "the return from the minimise ended the mute";
+
+    s.Tap(kMuteButton);
+    ASSERT_TRUE(s.h.RunUntil([&] { return !g->IsMuted(); }, 2000));
+    EXPECT_FALSE(IsSoundPaused());
+}

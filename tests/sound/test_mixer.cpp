@@ -128,7 +128,16 @@ TEST(SoundSystemOpen, RateZeroRunsWithoutSound)
     EXPECT_FALSE(system->IsPaused());
     ResumeSound();
     EXPECT_FALSE(IsSoundPaused());
+    // Pauses nest; a resume with none open changes nothing.
     PauseSound();
+    PauseSound();
+    ResumeSound();
+    EXPECT_TRUE(IsSoundPaused());
+    ResumeSound();
+    EXPECT_FALSE(IsSoundPaused());
+    ResumeSound();
+    PauseSound();
+    EXPECT_TRUE(IsSoundPaused());
     CloseSound();
     EXPECT_FALSE(IsSoundPaused());
 }
