@@ -51,7 +51,10 @@ def panel_slide():
     tt = np.arange(m) / rate
     latch[k0:] = (np.sin(TWO_PI * 190 * tt) + 0.4 * np.sin(TWO_PI * 520 * tt)) * exp_decay(m, rate, 0.025)
     x = 1.3 * whoosh + 0.9 * latch
-    return normalise(fade_edges(remove_dc(x), rate, 0.003, 0.02), 0.85), rate, 16
+    # Both panels slide in at once and play it together, in step: each copy
+    # keeps to half of full scale so that the pair does not clip at the top
+    # effects volume.
+    return normalise(fade_edges(remove_dc(x), rate, 0.003, 0.02), 0.47), rate, 16
 
 
 def rocket_placed():

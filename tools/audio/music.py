@@ -9,6 +9,9 @@ from synth import TWO_PI, exp_decay, one_pole_highpass, one_pole_lowpass, rng, s
 
 RATE = 8363          # bytes per second at period 428
 CYCLE = 32           # one cycle of a tuned instrument: C4 at period 428
+# Every note's volume is scaled by this, so that where the four channels peak
+# together the music stays below full scale at the top music volume.
+HEADROOM = 0.78
 
 
 # ---------------------------------------------------------------- instruments
@@ -134,6 +137,10 @@ CHORDS = {
 
 # ---------------------------------------------------------------- helpers
 
+def set_note(pat, row, channel, note, sample, volume):
+    pat.set(row, channel, note, sample, 0xC, max(1, int(round(volume * HEADROOM))))
+
+
 def parse_line(text):
     """'E5:4 -:2 G5:2' -> [(note index or None, rows), ...]"""
     out = []
@@ -149,7 +156,7 @@ def put_melody(pat, bars, sample, volume, vibrato=0x34, channel=LEAD_CH):
         start = row
         for note, dur in parse_line(bar):
             if note is not None:
-                pat.set(row, channel, note, sample, 0xC, volume)
+                set_note(pat, row, channel, note, sample, volume)
                 if dur >= 6:
                     for r in range(row + 3, row + dur):
                         pat.set(r, channel, effect=0x4, param=vibrato if r == row + 3 else 0)
@@ -167,7 +174,7 @@ def put_chords(pat, chords, strikes, volume):
     for b, name in enumerate(chords):
         smp, root, _ = CHORDS[name]
         for r, vol in strikes:
-            pat.set(16 * b + r, CHORD_CH, note_index(root), smp, 0xC, int(volume * vol))
+            set_note(pat, 16 * b + r, CHORD_CH, note_index(root), smp, int(volume * vol))
 
 
 def put_bass(pat, chords, figure, volume):
@@ -178,7 +185,7 @@ def put_bass(pat, chords, figure, volume):
             if off is None:
                 pat.set(16 * b + r, BASS_CH, effect=0xE, param=0xC0)
             else:
-                pat.set(16 * b + r, BASS_CH, root + off, BASS, 0xC, volume)
+                set_note(pat, 16 * b + r, BASS_CH, root + off, BASS, volume)
 
 
 def put_drums(pat, bars, kit):
@@ -189,7 +196,7 @@ def put_drums(pat, bars, kit):
         for r, ch in enumerate(line):
             if ch in kit:
                 smp, vol = kit[ch]
-                pat.set(16 * b + r, DRUMS, note_index("C4"), smp, 0xC, vol)
+                set_note(pat, 16 * b + r, DRUMS, note_index("C4"), smp, vol)
 
 
 # ---------------------------------------------------------------- front end
