@@ -229,9 +229,17 @@ void EmptyField(int cells[FIELD_COLUMNS][FIELD_ROWS])
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const char* usage = "usage: orbisk_tour OUTPUT_FOLDER\n"
+                        "Plays the program headless through a fixed script and writes a PNG of\n"
+                        "every screen and of the game's key moments into OUTPUT_FOLDER.\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
-        std::fprintf(stderr, "usage: orbisk_tour OUTPUT_FOLDER\n");
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-')
+    {
+        std::fputs(usage, stderr);
         return 2;
     }
     std::string folder = argv[1];
