@@ -19,7 +19,24 @@ enum
 const DWORD ROW_FRAME_COLOR = 0xFAFAF0;
 const DWORD ROW_RULE_COLOR = 0xFAFAC8;
 const int ROW_RULES[] = {17, 86, 130};
+const int NAME_COLUMN = 20;
 const int SCORE_COLUMN = 90;
+
+// The letter spacing of a name: 2, or less where a name a player can type
+// would otherwise cross the rule before the score (wide letters such as W take
+// more room). A longer name, from an edited registry file, keeps 2 and stops
+// at the rule.
+int NameSpacing(const CWideString& name, CGapiBitmapFont* font)
+{
+    int count = name.Length();
+    if (count < 2 || count > RECORD_NAME_MAX_LENGTH)
+        return 2;
+    int width = (int)font->GetStringWidth(name.CStr());
+    int spacing = 2;
+    while (spacing > 0 && NAME_COLUMN + width + spacing * (count - 1) > ROW_RULES[1])
+        spacing--;
+    return spacing;
+}
 
 }  // namespace
 
@@ -61,9 +78,8 @@ CCanvasWidget* CHighScoreScreen::BuildList(const CHighScoreTable& table, int hei
 
         int middle = y + 11;
         DrawSpacedText(canvas, 4, middle, CWideString::FromInt(i + 1).CStr(), font, 2, 0, 1);
-        // A name of the ten characters the player can type always fits before
-        // the score; a longer one from an edited registry file stops there.
-        DrawSpacedText(canvas, 20, middle, record->name.CStr(), font, 2, 0, 1, SCORE_COLUMN);
+        DrawSpacedText(canvas, NAME_COLUMN, middle, record->name.CStr(), font, NameSpacing(record->name, font), 0,
+                       1, ROW_RULES[1]);
         DrawSpacedText(canvas, SCORE_COLUMN, middle, UnsignedText(record->score).CStr(), font, 2, 0, 1);
         DrawSpacedText(canvas, 134, middle, RecordDateText(record->finishDate).CStr(), font, 2, 0, 1);
     }

@@ -233,7 +233,7 @@ bool SamePixels(CGapiSurface* s, int left, int top, int right, int bottom, int o
     return true;
 }
 
-TEST(HighScoreList, RowsAreDrawnWithNamesThatStopBeforeTheScore)
+TEST(HighScoreList, RowsAreDrawnWithNamesThatStopBeforeTheRule)
 {
     CHighScoreTable table;
     HighScoreRecord record;
@@ -263,11 +263,19 @@ TEST(HighScoreList, RowsAreDrawnWithNamesThatStopBeforeTheScore)
     EXPECT_TRUE(AnyOtherThan(s, 20, 4, 86, 17, TABLE_KEY_COLOR));
     EXPECT_TRUE(AnyOtherThan(s, 90, 4, 130, 17, TABLE_KEY_COLOR));
     EXPECT_TRUE(AnyOtherThan(s, 134, 4, 199, 17, TABLE_KEY_COLOR));
-    // All ten letters are drawn: the last one reaches past the rule at 86.
-    EXPECT_TRUE(AnyOtherThan(s, 87, 4, 90, 17, TABLE_KEY_COLOR));
-    // Row 1 (18 pixels down): the long name shows the same ten letters and
-    // leaves the score and date columns exactly as in row 2, which has no name.
-    EXPECT_TRUE(SamePixels(s, 18, 3, 200, 17, 21));
+    // All ten letters are drawn (a W has five columns of ink), closer
+    // together, and none reaches the rule at 86 or past it.
+    int inkColumns = 0;
+    for (int x = 18; x < 86; x++)
+        inkColumns += AnyOtherThan(s, x, 4, x + 1, 17, TABLE_KEY_COLOR);
+    EXPECT_EQ(inkColumns, 50);
+    EXPECT_FALSE(AnyOtherThan(s, 87, 4, 90, 17, TABLE_KEY_COLOR));
+    EXPECT_FALSE(AnyOtherThan(s, 80, 4, 86, 17, TABLE_KEY_COLOR));
+    // Row 1 (18 pixels down): the long name fills its column up to the rule
+    // and leaves the score and date columns exactly as in row 2, which has no
+    // name.
+    EXPECT_TRUE(AnyOtherThan(s, 70, 22, 86, 35, TABLE_KEY_COLOR));
+    EXPECT_FALSE(AnyOtherThan(s, 87, 22, 90, 35, TABLE_KEY_COLOR));
     EXPECT_TRUE(SamePixels(s, 90, 21, 200, 35, 39));
     // Row 2: an empty name leaves its column clear.
     EXPECT_FALSE(AnyOtherThan(s, 18, 39, 86, 53, TABLE_KEY_COLOR));
