@@ -7,7 +7,10 @@ has: the background pictures of the art folder and the fixed layout of each
 screen.
 """
 
+import ctypes
+import ctypes.util
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -26,6 +29,44 @@ BACK_TO_MENU = {"options": (30, 89), "highscores": (30, 89), "help": (25, 74)}
 GAME_EXIT, GAME_PAUSE, GAME_MUTE = (25, 276), (25, 290), (25, 306)
 OPTIONS_SOUND_BOX, OPTIONS_MUSIC_BOX = (110, 125), (110, 176)
 HELP_THUMB = (224, 98)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(display_name, window):
+    """Sends the window a WM_DELETE_WINDOW message, as a window manager does."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise RuntimeError(f"cannot open display {display_name}")
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        x11.XSync(display, 0)
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def cell_centre(c, r):
@@ -271,9 +312,21 @@ class Game:
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
+            where = self.thread_stacks()
             self.proc.kill()
             self.proc.wait()
-            raise Failure(f"{self.name}: did not end within {timeout} s")
+            raise Failure(f"{self.name}: did not end within {timeout} s\n{where}\n{self.stderr_text()}")
+
+    def thread_stacks(self):
+        """Where every thread of the running game is, for the report of a hang."""
+        if not shutil.which("gdb"):
+            return "(no gdb to show where the threads are)"
+        try:
+            out = subprocess.run(["gdb", "-p", str(self.proc.pid), "-batch", "-nx", "-ex", "thread apply all bt 12"],
+                                 capture_output=True, text=True, timeout=60).stdout
+        except subprocess.TimeoutExpired:
+            return "(gdb did not answer)"
+        return "\n".join(line for line in out.splitlines() if line.startswith(("Thread ", "#")))
 
     def kill(self):
         if self.alive():
@@ -370,9 +423,11 @@ class Game:
         self.xdotool("mouseup", "1")
 
     def close_window(self):
-        # The window manager's close: WM_DELETE_WINDOW, as the title bar's button sends it.
-        self.xdotool("windowactivate", "--sync", self.window, check=False)
-        self.xdotool("key", "--window", self.window, "alt+F4")
+        # The window manager's close: WM_DELETE_WINDOW, as the title bar's
+        # button sends it. Sent to the window itself, it does not depend on the
+        # window having the focus (a key press would, and a busy moment such as
+        # the opening can leave the focus elsewhere for a while).
+        send_delete_window(self.env["DISPLAY"], int(self.window))
 
     def window_state(self):
         out = subprocess.run(["xprop", "-id", self.window, "WM_STATE"], env=self.env,
