@@ -34,6 +34,14 @@ void CScreenResources::ReleaseAll()
     m_fonts.Clear();
 }
 
+int SpacedTextWidth(const WCHAR* text, CGapiBitmapFont* font, int spacing)
+{
+    int count = 0;
+    while (text[count])
+        count++;
+    return (int)font->GetStringWidth(text) + spacing * (count - 1);
+}
+
 int DrawSpacedText(CGapiSurface* target, int x, int y, const WCHAR* text, CGapiBitmapFont* font,
                    int spacing, int hAlign, int vAlign, int maxRight)
 {
@@ -42,7 +50,7 @@ int DrawSpacedText(CGapiSurface* target, int x, int y, const WCHAR* text, CGapiB
     int count = 0;
     while (text[count])
         count++;
-    int width = (int)font->GetStringWidth(text) + spacing * (count - 1);
+    int width = SpacedTextWidth(text, font, spacing);
     int left = hAlign == 1 ? x - (width >> 1) : x;
     int top = vAlign == 1 ? y - ((int)font->GetHeight() >> 1) : y;
 

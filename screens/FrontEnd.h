@@ -58,6 +58,9 @@ private:
     CGrowArray<int> m_fonts;
 };
 
+// Width of the text in the font with the letter spacing between characters.
+int SpacedTextWidth(const WCHAR* text, CGapiBitmapFont* font, int spacing);
+
 // Draws text character by character with the letter spacing after every
 // character. x is the left edge (hAlign 0) or the centre (hAlign 1); y is the
 // top (vAlign 0) or the vertical centre (vAlign 1). Characters that would

@@ -31,9 +31,8 @@ int NameSpacing(const CWideString& name, CGapiBitmapFont* font)
     int count = name.Length();
     if (count < 2 || count > RECORD_NAME_MAX_LENGTH)
         return 2;
-    int width = (int)font->GetStringWidth(name.CStr());
     int spacing = 2;
-    while (spacing > 0 && NAME_COLUMN + width + spacing * (count - 1) > ROW_RULES[1])
+    while (spacing > 0 && NAME_COLUMN + SpacedTextWidth(name.CStr(), font, spacing) > ROW_RULES[1])
         spacing--;
     return spacing;
 }

@@ -24,13 +24,26 @@ bool ModulePlaying(CModule* module)
     }
     return false;
 }
+
+HarnessOptions WithSound()
+{
+    HarnessOptions options = OwnRegistry();
+    options.withSound = true;
+    return options;
+}
+
+// A tap on the mute button, waited for until the game shows the wanted state:
+// the mixing thread moves the virtual clock as well.
+bool PressMute(GameSession& s, bool muted)
+{
+    s.Tap(kMuteButton);
+    return s.h.RunUntil([&] { return s.Game()->IsMuted() == muted; }, 2000);
+}
 }  // namespace
 
 TEST(GameMusic, PlaysFromTheStartOfAGameAndTheMenuMusicWhenItIsLeft)
 {
-    HarnessOptions options = OwnRegistry();
-    options.withSound = true;
-    GameSession s(options);
+    GameSession s(WithSound());
     ASSERT_TRUE(s.Start());
     ASSERT_NE(g_frontEndMusic, nullptr);
     EXPECT_TRUE(ModulePlaying(g_frontEndMusic));
@@ -47,20 +60,14 @@ TEST(GameMusic, PlaysFromTheStartOfAGameAndTheMenuMusicWhenItIsLeft)
 
 // The mute button pauses the real output and gives it back; leaving the
 // screen muted gives it back too, so the menu never comes back silent and a
-// later mute is again a single pause. The mixing thread moves the virtual
-// clock as well, so each tap is waited for until the game has taken it.
+// later mute is again a single pause.
 TEST(GameMusic, MuteKeepsTheOutputInStepAndLeavingGivesTheSoundBack)
 {
-    HarnessOptions options = OwnRegistry();
-    options.withSound = true;
-    GameSession s(options);
+    GameSession s(WithSound());
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(s.EnterGame());
     CGameScreen* g = s.Game();
-    auto mute = [&](bool muted) {
-        s.Tap(kMuteButton);
-        return s.h.RunUntil([&] { return g->IsMuted() == muted; }, 2000);
-    };
+    auto mute = [&](bool muted) { return PressMute(s, muted); };
     ASSERT_FALSE(IsSoundPaused());
     ASSERT_TRUE(mute(true));
     EXPECT_TRUE(IsSoundPaused());
@@ -87,14 +94,11 @@ TEST(GameMusic, MuteKeepsTheOutputInStepAndLeavingGivesTheSoundBack)
 // the mute button is pressed again.
 TEST(GameMusic, AMuteOutlastsAMinimise)
 {
-    HarnessOptions options = OwnRegistry();
-    options.withSound = true;
-    GameSession s(options);
+    GameSession s(WithSound());
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(s.EnterGame());
     CGameScreen* g = s.Game();
-    s.Tap(kMuteButton);
-    ASSERT_TRUE(s.h.RunUntil([&] { return g->IsMuted(); }, 2000));
+    ASSERT_TRUE(PressMute(s, true));
 
     s.h.Tap(s.h.Elapsed() + 1, kPauseButton[0], kPauseButton[1]);
     ASSERT_TRUE(s.h.RunUntil([&] { return !s.h.App().IsActive(); }, 2000));
@@ -105,7 +109,6 @@ TEST(GameMusic, AMuteOutlastsAMinimise)
     EXPECT_TRUE(g->IsMuted());
     EXPECT_TRUE(IsSoundPaused()) << "the return from the minimise ended the mute";
 
-    s.Tap(kMuteButton);
-    ASSERT_TRUE(s.h.RunUntil([&] { return !g->IsMuted(); }, 2000));
+    ASSERT_TRUE(PressMute(s, false));
     EXPECT_FALSE(IsSoundPaused());
 }
