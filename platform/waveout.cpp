@@ -54,6 +54,7 @@ std::mutex g_devicesMutex;
 Device* g_device = nullptr; // the one open device
 std::atomic<bool> g_usePulled{false};
 std::atomic<bool> g_forceSilent{false};
+std::atomic<void (*)(const BYTE*, DWORD)> g_playedHook{nullptr};
 
 Device* FromHandle(HWAVEOUT handle)
 {
@@ -101,6 +102,8 @@ void SDLCALL AudioCallback(void* user, Uint8* stream, int length)
     DWORD done = device.paused ? 0 : Consume(device, stream, (DWORD)length);
     if (done < (DWORD)length)
         std::memset(stream + done, device.silence, (size_t)length - done);
+    if (auto hook = g_playedHook.load())
+        hook(stream, (DWORD)length);
 }
 
 // The silent device's clock follows the virtual clock when that is on, but the
@@ -349,6 +352,11 @@ void TestWaveOutUsePulledDevice(bool on)
 void TestWaveOutForceSilent(bool on)
 {
     g_forceSilent.store(on);
+}
+
+void TestWaveOutSetPlayedHook(void (*hook)(const BYTE* data, DWORD bytes))
+{
+    g_playedHook.store(hook);
 }
 
 bool TestWaveOutFinishNext(std::vector<BYTE>* data)
