@@ -373,7 +373,7 @@ TEST_F(SoundOutputTest, AnEffectThatEndsAtOnceLeavesNoHandleToAnotherVoice)
             system->MixBuffer(frame, 2);
     });
     int wrong = 0;
-    for (int round = 0; round < 3000 && wrong == 0; ++round)
+    for (int round = 0; round < 100000 && wrong == 0; ++round)
     {
         blip.Play(false);
         hum.Play(true); // the lowest free voice: the blip's, once it has ended
