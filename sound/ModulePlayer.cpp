@@ -352,16 +352,23 @@ void CModulePlayer::MixChannels(int* left, int* right, DWORD frames)
     }
 }
 
+// Output frames per tick, from the tick rate and the playback frequency (the
+// pitch: 44100 Hz plays at the tick rate as written).
+void CModulePlayer::UpdateSamplesPerTick()
+{
+    DWORD k = ((m_frequency * 256) / 44100) * (DWORD)m_tickRate;
+    if (k == 0)
+        k = 1;
+    m_samplesPerTick = (DWORD)((((int64_t)m_rate * 65536) / (int64_t)k) / 256);
+}
+
 // The sequencer's work for one output frame; false when the song has ended and
 // the player stopped.
 bool CModulePlayer::StepFrame()
 {
     if (m_frequencyChanged)
     {
-        DWORD k = ((m_frequency * 256) / 44100) * (DWORD)m_tickRate;
-        if (k == 0)
-            k = 1;
-        m_samplesPerTick = (DWORD)((((int64_t)m_rate * 65536) / (int64_t)k) / 256);
+        UpdateSamplesPerTick();
         m_frequencyChanged = false;
     }
     if (m_tick == m_speed)
@@ -561,10 +568,7 @@ void CModulePlayer::RowEffect(Channel& channel, int cellPeriod)
         if (channel.param > 32)
         {
             m_tickRate = (2 * channel.param) / 5;
-            DWORD k = ((m_frequency * 256) / 44100) * (DWORD)m_tickRate;
-            if (k == 0)
-                k = 1;
-            m_samplesPerTick = (DWORD)((((int64_t)m_rate * 65536) / (int64_t)k) / 256);
+            UpdateSamplesPerTick();
         }
         else if (channel.param != 0)
         {

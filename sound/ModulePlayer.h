@@ -105,6 +105,7 @@ class CModulePlayer : public CSoundVoice
     };
 
     bool StepFrame();
+    void UpdateSamplesPerTick();
     void MixChannels(int* left, int* right, DWORD frames);
     void ReadRow();
     void Advance();

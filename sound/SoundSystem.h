@@ -102,6 +102,7 @@ class CSoundSystem
     struct Device; // the wave-out device, the mixing thread and the lock
 
   private:
+    bool OpenOn(bool withoutDevice, DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices);
     bool Setup(DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices);
     void FreePools();
     void MixLocked(BYTE* buffer, DWORD bytes);
