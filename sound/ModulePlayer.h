@@ -111,6 +111,28 @@ class CModulePlayer : public CSoundVoice
     void Advance();
     void TickEffects(Channel& channel);
     void RowEffect(Channel& channel, int cellPeriod);
+    // The row effects, one per effect number, and E's sub-effects.
+    typedef void (CModulePlayer::*RowEffectFn)(Channel& channel, int cellPeriod);
+    static const RowEffectFn s_rowEffects[16];
+    static const RowEffectFn s_extendedEffects[16];
+    void RowNothing(Channel& channel, int cellPeriod);
+    void RowArpeggio(Channel& channel, int cellPeriod);
+    void RowSlide(Channel& channel, int cellPeriod);
+    void RowPortamento(Channel& channel, int cellPeriod);
+    void RowVibrato(Channel& channel, int cellPeriod);
+    void RowVolumeSlide(Channel& channel, int cellPeriod);
+    void RowSampleOffset(Channel& channel, int cellPeriod);
+    void RowPositionJump(Channel& channel, int cellPeriod);
+    void RowSetVolume(Channel& channel, int cellPeriod);
+    void RowPatternBreak(Channel& channel, int cellPeriod);
+    void RowExtended(Channel& channel, int cellPeriod);
+    void RowPatternLoop(Channel& channel, int cellPeriod);
+    void RowFineVolumeUp(Channel& channel, int cellPeriod);
+    void RowFineVolumeDown(Channel& channel, int cellPeriod);
+    void RowNoteCut(Channel& channel, int cellPeriod);
+    void RowNoteDelay(Channel& channel, int cellPeriod);
+    void RowPatternDelay(Channel& channel, int cellPeriod);
+    void RowSpeed(Channel& channel, int cellPeriod);
     void VolumeSlide(Channel& channel);
     void TonePortamento(Channel& channel);
     void Vibrato(Channel& channel);
