@@ -120,48 +120,7 @@ bool CModuleData::LoadFromFile(LPCWSTR name)
 }
 
 CModule::CModule() = default;
-
-CModule::~CModule()
-{
-    // Every player of this module lets go of its bytes before they go.
-    DropData();
-}
-
-void CModule::SetVolume(int volume)
-{
-    if (m_data)
-        m_data->SetVolume(volume < 0 ? 0 : (DWORD)volume);
-}
-
-int CModule::GetVolume()
-{
-    return m_data ? (int)m_data->GetVolume() : 0;
-}
-
-void CModule::DropData()
-{
-    if (m_data)
-    {
-        GetSoundSystem()->StopVoicesOf(m_data);
-        delete m_data;
-        m_data = nullptr;
-    }
-    m_handle = -1;
-}
-
-bool CModule::LoadFromFile(LPCWSTR name)
-{
-    DropData();
-    m_data = new CModuleData;
-    return m_data->LoadFromFile(name);
-}
-
-bool CModule::LoadFromResource(int id)
-{
-    DropData();
-    m_data = new CModuleData;
-    return m_data->LoadFromResource(g_instance, id);
-}
+CModule::~CModule() = default;
 
 void CModule::Play(bool loop)
 {
@@ -169,20 +128,4 @@ void CModule::Play(bool loop)
         return;
     m_data->SetLoop(loop);
     m_handle = GetSoundSystem()->PlayModule(m_data);
-}
-
-void CModule::Stop()
-{
-    if (!m_data || m_handle == -1)
-        return;
-    if (CSoundVoice* voice = GetSoundSystem()->GetVoice(m_handle))
-        voice->Stop();
-}
-
-bool CModule::IsPlaying()
-{
-    if (!m_data || m_handle == -1)
-        return false;
-    CSoundVoice* voice = GetSoundSystem()->GetVoice(m_handle);
-    return voice && voice->IsPlaying();
 }

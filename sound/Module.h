@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
-#include "sound/SoundResource.h"
+#include "sound/SoundHandle.h"
 
 constexpr int MAX_PROGRAM_PATH = 512;
 
@@ -62,28 +62,12 @@ class CModuleData
     DWORD m_size = 0;
 };
 
-class CModule : public CSoundResource
+class CModule : public CSoundHandle<CModuleData>
 {
   public:
     CModule();
     ~CModule() override;
 
-    // Volume 0..64 for the next Play.
-    virtual void SetVolume(int volume);
-    virtual int GetVolume();
-    virtual bool LoadFromFile(LPCWSTR name);
-    virtual bool LoadFromResource(int id);
     // Starts the music (looping or not) on a free module player.
-    virtual void Play(bool loop);
-    virtual void Stop();
-    virtual bool IsPlaying();
-
-    CModuleData* GetData() const { return m_data; }
-    int GetHandle() const { return m_handle; }
-
-  private:
-    void DropData();
-
-    int m_handle = -1;
-    CModuleData* m_data = nullptr;
+    void Play(bool loop) override;
 };

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "platform/wintypes.h"
-#include "sound/SoundResource.h"
+#include "sound/SoundHandle.h"
 
 class CSampleData
 {
@@ -74,30 +74,15 @@ class CSampleData
     bool m_ownsData = false;
 };
 
-class CSample : public CSoundResource
+class CSample : public CSoundHandle<CSampleData>
 {
   public:
     CSample();
     ~CSample() override;
 
-    // Volume 0..64 for the next Play.
-    virtual void SetVolume(int volume);
-    virtual int GetVolume();
-    virtual bool LoadFromFile(LPCWSTR name);
-    virtual bool LoadFromResource(int id);
     // Plays the sample once or looped on a free sample voice.
-    virtual void Play(bool loop);
-    // Stops the voice of the latest Play.
-    virtual void Stop();
-    virtual bool IsPlaying();
-
-    CSampleData* GetData() const { return m_data; }
-    int GetHandle() const { return m_handle.load(); }
+    void Play(bool loop) override;
 
   private:
     static void OnVoiceEnd(void* user);
-    void DropData();
-
-    std::atomic<int> m_handle{-1};
-    CSampleData* m_data = nullptr;
 };
