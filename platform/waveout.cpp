@@ -305,41 +305,52 @@ MMRESULT waveOutClose(HWAVEOUT waveOut)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutPrepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
+namespace
 {
-    Device* device = FromHandle(waveOut);
-    if (!device)
+// The open device of the handle for an operation on a header, or the error:
+// a header must be whole, and hold data where it has a length.
+MMRESULT DeviceForHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize, Device** device)
+{
+    *device = FromHandle(waveOut);
+    if (!*device)
         return MMSYSERR_INVALHANDLE;
     if (!header || headerSize < sizeof(WAVEHDR) || (!header->lpData && header->dwBufferLength > 0))
         return MMSYSERR_INVALPARAM;
+    return MMSYSERR_NOERROR;
+}
+
+// Marks a header prepared or not; never one that is queued.
+MMRESULT MarkPrepared(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize, bool prepared)
+{
+    Device* device = nullptr;
+    if (MMRESULT result = DeviceForHeader(waveOut, header, headerSize, &device))
+        return result;
     std::lock_guard<std::mutex> lock(device->mutex);
     if (header->dwFlags & WHDR_INQUEUE)
         return WAVERR_STILLPLAYING;
-    header->dwFlags |= WHDR_PREPARED;
+    if (prepared)
+        header->dwFlags |= WHDR_PREPARED;
+    else
+        header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
+}
+} // namespace
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
+{
+    return MarkPrepared(waveOut, header, headerSize, true);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
 {
-    Device* device = FromHandle(waveOut);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
-    std::lock_guard<std::mutex> lock(device->mutex);
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    header->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkPrepared(waveOut, header, headerSize, false);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
 {
-    Device* device = FromHandle(waveOut);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR) || (!header->lpData && header->dwBufferLength > 0))
-        return MMSYSERR_INVALPARAM;
+    Device* device = nullptr;
+    if (MMRESULT result = DeviceForHeader(waveOut, header, headerSize, &device))
+        return result;
     {
         std::lock_guard<std::mutex> lock(device->mutex);
         if (!(header->dwFlags & WHDR_PREPARED))

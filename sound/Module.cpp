@@ -67,12 +67,7 @@ bool CModuleData::Accept(const BYTE* bytes, DWORD size, bool owned)
     if (bytes && size >= (DWORD)MODULE_HEADER_SIZE)
     {
         int songLength = bytes[950] > 128 ? 128 : bytes[950];
-        int patternCount = 0;
-        for (int i = 0; i < songLength; ++i)
-            if (bytes[952 + i] + 1 > patternCount)
-                patternCount = bytes[952 + i] + 1;
-        playable = songLength > 0 &&
-                   (uint64_t)MODULE_HEADER_SIZE + (uint64_t)MODULE_PATTERN_SIZE * patternCount <= size;
+        playable = songLength > 0 && GetModuleSampleStart(bytes, songLength) <= size;
     }
     if (!playable)
     {
@@ -89,15 +84,9 @@ bool CModuleData::Accept(const BYTE* bytes, DWORD size, bool owned)
 bool CModuleData::LoadFromResource(HINSTANCE instance, int id)
 {
     Release();
-    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), u"PTMOD");
-    if (!resource)
-        return false;
-    HGLOBAL loaded = LoadResource(instance, resource);
-    if (!loaded)
-        return false;
-    DWORD size = SizeofResource(instance, resource);
-    const BYTE* bytes = static_cast<const BYTE*>(LockResource(loaded));
-    return Accept(bytes, size, false);
+    const BYTE* bytes = nullptr;
+    DWORD size = 0;
+    return FindSoundResource(instance, id, u"PTMOD", &bytes, &size) && Accept(bytes, size, false);
 }
 
 bool CModuleData::LoadFromMemory(const void* bytes, DWORD size)
@@ -109,14 +98,9 @@ bool CModuleData::LoadFromMemory(const void* bytes, DWORD size)
 bool CModuleData::LoadFromFile(LPCWSTR name)
 {
     Release();
-    WCHAR path[MAX_PROGRAM_PATH];
-    if (GetProgramPath(name, path) == 0)
-        return false;
     BYTE* bytes = nullptr;
     DWORD size = 0;
-    if (!ReadWholeFile(path, &bytes, &size))
-        return false;
-    return Accept(bytes, size, true);
+    return ReadProgramFile(name, &bytes, &size) && Accept(bytes, size, true);
 }
 
 CModule::CModule() = default;

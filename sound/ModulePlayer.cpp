@@ -107,6 +107,15 @@ const DWORD* GetModuleStepTable(DWORD rate)
     return nullptr;
 }
 
+uint64_t GetModuleSampleStart(const BYTE* bytes, int songLength)
+{
+    int patternCount = 0;
+    for (int i = 0; i < songLength; ++i)
+        if (bytes[952 + i] + 1 > patternCount)
+            patternCount = bytes[952 + i] + 1;
+    return MODULE_HEADER_SIZE + (uint64_t)MODULE_PATTERN_SIZE * patternCount;
+}
+
 int GetModuleVibrato(int index)
 {
     return kVibrato[index & 31];
@@ -168,11 +177,7 @@ bool CModulePlayer::Begin(const CModuleData* module, const DWORD* stepTable, DWO
         return false;
     if (songLength > 128)
         songLength = 128;
-    int patternCount = 0;
-    for (int i = 0; i < songLength; ++i)
-        if (bytes[952 + i] + 1 > patternCount)
-            patternCount = bytes[952 + i] + 1;
-    uint64_t sampleStart = MODULE_HEADER_SIZE + (uint64_t)MODULE_PATTERN_SIZE * patternCount;
+    uint64_t sampleStart = GetModuleSampleStart(bytes, songLength);
     if (sampleStart > size)
         return false;
 

@@ -29,6 +29,9 @@ int GetModuleNoteIndex(int period);
 // Step (16.16 bytes per output frame) of a period 0..1713 at 11025, 22050 or
 // 44100 Hz; null for any other rate.
 const DWORD* GetModuleStepTable(DWORD rate);
+// Where the sample data of a module begins: after the header and every
+// pattern the first songLength entries of its order table name.
+uint64_t GetModuleSampleStart(const BYTE* bytes, int songLength);
 // Entry 0..31 of the vibrato sine.
 int GetModuleVibrato(int index);
 

@@ -59,25 +59,17 @@ void CSampleData::Release()
 bool CSampleData::LoadFromResource(HINSTANCE instance, int id)
 {
     Release();
-    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), u"WAVE");
-    if (!resource)
-        return false;
-    HGLOBAL loaded = LoadResource(instance, resource);
-    if (!loaded)
-        return false;
-    DWORD size = SizeofResource(instance, resource);
-    return LoadFromMemory(LockResource(loaded), size);
+    const BYTE* image = nullptr;
+    DWORD size = 0;
+    return FindSoundResource(instance, id, u"WAVE", &image, &size) && Parse(image, size, true);
 }
 
 bool CSampleData::LoadFromFile(LPCWSTR name)
 {
     Release();
-    WCHAR path[MAX_PROGRAM_PATH];
-    if (GetProgramPath(name, path) == 0)
-        return false;
     BYTE* image = nullptr;
     DWORD size = 0;
-    if (!ReadWholeFile(path, &image, &size))
+    if (!ReadProgramFile(name, &image, &size))
         return false;
     bool ok = Parse(image, size, false);
     std::free(image);

@@ -1,5 +1,5 @@
 // CSoundHandle: what a sample (CSample) and a piece of music (CModule) have in
-// common. Each owns its loaded data and keeps the voice handle of its latest
+// common, and CSoundSettings, what their loaded data have in common. Each owns its loaded data and keeps the voice handle of its latest
 // Play; before its data goes, every voice that plays it lets go of it.
 #pragma once
 
@@ -9,6 +9,24 @@
 #include "sound/SoundResource.h"
 #include "sound/SoundSystem.h"
 #include "support/Helpers.h"
+
+// The playback settings that loaded samples and modules both carry: volume
+// 0..64, the loop flag and the pitch 0..255 (128 = as recorded).
+class CSoundSettings
+{
+  public:
+    void SetVolume(DWORD volume) { m_volume = volume > 64 ? 64 : volume; }
+    DWORD GetVolume() const { return m_volume; }
+    void SetLoop(bool loop) { m_loop = loop; }
+    bool GetLoop() const { return m_loop; }
+    void SetPitch(DWORD pitch) { m_pitch = pitch > 255 ? 255 : pitch; }
+    DWORD GetPitch() const { return m_pitch; }
+
+  private:
+    DWORD m_volume = 64;
+    bool m_loop = false;
+    DWORD m_pitch = 128;
+};
 
 template <typename TData>
 class CSoundHandle : public CSoundResource

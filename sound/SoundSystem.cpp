@@ -276,32 +276,29 @@ void CSoundSystem::StopVoicesOf(const void* data)
 
 // The master setters run on the game thread while the mixer reads the
 // effective volumes; they take the mixing lock so that the two never cross.
-void CSoundSystem::SetSampleMasterVolume(DWORD volume)
+template <typename TVoice>
+void CSoundSystem::SetMaster(DWORD& master, DWORD volume, TVoice* voices, int count)
 {
     if (!m_open)
     {
-        m_sampleMaster = volume > 64 ? 64 : volume;
+        master = volume > 64 ? 64 : volume;
         return;
     }
     Lock();
-    m_sampleMaster = volume > 64 ? 64 : volume;
-    for (int i = 0; i < m_voiceCount; ++i)
-        m_voices[i].SetVolume(m_voices[i].m_volume);
+    master = volume > 64 ? 64 : volume;
+    for (int i = 0; i < count; ++i)
+        voices[i].SetVolume(voices[i].GetVolume());
     Unlock();
+}
+
+void CSoundSystem::SetSampleMasterVolume(DWORD volume)
+{
+    SetMaster(m_sampleMaster, volume, m_voices, m_voiceCount);
 }
 
 void CSoundSystem::SetMusicMasterVolume(DWORD volume)
 {
-    if (!m_open)
-    {
-        m_musicMaster = volume > 64 ? 64 : volume;
-        return;
-    }
-    Lock();
-    m_musicMaster = volume > 64 ? 64 : volume;
-    for (int i = 0; i < m_playerCount; ++i)
-        m_players[i].SetVolume(m_players[i].m_volume);
-    Unlock();
+    SetMaster(m_musicMaster, volume, m_players, m_playerCount);
 }
 
 bool CSoundSystem::AnyVoicePlaying() const

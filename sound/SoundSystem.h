@@ -111,6 +111,9 @@ class CSoundSystem
     bool AnyVoicePlaying() const;
     void Lock();
     void Unlock();
+    // Sets a master volume and gives its voices their new effective volumes.
+    template <typename TVoice>
+    void SetMaster(DWORD& master, DWORD volume, TVoice* voices, int count);
 
     Device* m_device = nullptr;
     bool m_open = false;
