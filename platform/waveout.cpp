@@ -365,31 +365,37 @@ MMRESULT waveOutWrite(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutPause(HWAVEOUT waveOut)
+namespace
 {
-    Device* device = FromHandle(waveOut);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> lock(device->mutex);
-    device->paused = true;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT waveOutRestart(HWAVEOUT waveOut)
+// Holds the queue still or plays it on; playing again restarts the clock
+// from where it stood.
+MMRESULT SetPaused(HWAVEOUT waveOut, bool paused)
 {
     Device* device = FromHandle(waveOut);
     if (!device)
         return MMSYSERR_INVALHANDLE;
     {
         std::lock_guard<std::mutex> lock(device->mutex);
-        if (device->paused)
+        if (device->paused != paused)
         {
-            device->paused = false;
-            RestartClock(*device);
+            device->paused = paused;
+            if (!paused)
+                RestartClock(*device);
         }
     }
     device->wake.notify_all();
     return MMSYSERR_NOERROR;
+}
+} // namespace
+
+MMRESULT waveOutPause(HWAVEOUT waveOut)
+{
+    return SetPaused(waveOut, true);
+}
+
+MMRESULT waveOutRestart(HWAVEOUT waveOut)
+{
+    return SetPaused(waveOut, false);
 }
 
 MMRESULT waveOutReset(HWAVEOUT waveOut)
