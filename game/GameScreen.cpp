@@ -5,6 +5,7 @@
 #include "app/GameApp.h"
 #include "game/AnimatedSprite.h"
 #include "game/BonusPopupTween.h"
+#include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
 #include "game/SlideTween.h"
 #include "screens/HighScoreRecords.h"
@@ -94,6 +95,7 @@ void CGameScreen::OnActivate()
     const CSettingsEntry* volume = g_settings.Get(u"MUSIC_VOLUME");
     m_musicVolume = volume ? (int)(volume->number > 64 ? 64 : volume->number) : 64;
     SetMuted(false);
+    SetChallengeDay(TakeNextGameMode());
 
     // The hi-score display starts from the best record of the table.
     CHighScoreTable table;
