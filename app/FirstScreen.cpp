@@ -159,7 +159,7 @@ void CFirstScreen::OnUpdate(DWORD)
     ring->SetColorKeyFromPixel(0, 0);
     ring->Attach(this, 0);
 
-    CFrameTween* spin = new CFrameTween(ring, true, OPENING_RING_CYCLE, RING_FRAMES, true, false, false);
+    CFrameTween* spin = new CFrameTween(ring, true, OPENING_RING_CYCLE, RING_FRAMES, FramePasses::Forever(), false, false);
     spin->Attach(this, 0);
     spin->Start(GetTicks());
 

@@ -213,7 +213,10 @@ void CScreen::Leave()
         tweens.RemoveAt(i);
         tween->Release();
     }
+    // A left screen is neither active nor suspended (RequestSwitch suspends it
+    // on the way out): at the end, only screens still current are left again.
     active = false;
+    suspended = false;
     left = true;
 }
 

@@ -103,7 +103,8 @@ public:
     // Applies the display mode and frame rate, then OnActivate.
     void Activate();
     // OnDeactivate, then empties the input queue, the listeners, and the
-    // hit, draw and tween lists (releasing their references).
+    // hit, draw and tween lists (releasing their references). The screen is
+    // then left: neither active nor suspended.
     void Leave();
     void Suspend();
     void Resume();

@@ -461,7 +461,7 @@ void CGameScreen::ShowTrailGhost(int x, int y, const RECT& frame, int picture, i
     CImageWidget* ghost = new CImageWidget(frame, 9, Gif(picture), true, true);
     ghost->SetPosition(x, y, ALIGN_CENTER, ALIGN_CENTER);
     ghost->Attach(this, 0);
-    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, 1, false, false);
+    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, FramePasses::Times(1), false, false);
     fade->Attach(this, 0);
     fade->Start(GetTicks());
 }
