@@ -170,7 +170,11 @@ public:
     void DeliverKeyDown(const InputEvent& event);
 
 protected:
+    // Applies the display mode (then OnDisplayModeSet) and the frame rate.
+    void ApplyDisplayModeAndFrameRate();
     bool DeliverInput(DWORD time);
+    // A stylus down or a double click: its handler, then the hit test.
+    void DeliverTap(const InputEvent& event, bool doubleClick);
     void AdvanceTweens(DWORD time);
     void DrawWidgets();
     CWidget* HitTest(int x, int y);

@@ -11,9 +11,9 @@ CImageButton::CImageButton(const RECT& rect, int depth_, CGapiSurface* surface_,
 
 CImageButton::~CImageButton() = default;
 
-void CImageButton::Attach(CScreen* target, int newId) { AttachAsListener(target, newId, this); }
+void CImageButton::Attach(CScreen* target, int newId) { AttachWith(target, newId, this); }
 
-void CImageButton::Detach() { DetachAsListener(this); }
+void CImageButton::Detach() { DetachWith(this); }
 
 void CImageButton::SetState(int s)
 {

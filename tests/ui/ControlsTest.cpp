@@ -367,6 +367,18 @@ TEST_F(EditFieldTest, AShortTextStartsAtTheMargin)
     field.Draw(target.get());
     EXPECT_EQ(Pixel(*target, 3, 8 - kFontHeight / 2), kGlyphColour);
     EXPECT_EQ(Pixel(*target, 3 + CharWidth(u'a'), 8 - kFontHeight / 2), kGlyphColour);
+
+    // The inner canvas the text is cut by is made once, and again only when
+    // the margin (or the field's size) changes: the text then starts at the
+    // new margin.
+    CCanvasWidget* inner = field.inner;
+    field.Draw(target.get());
+    EXPECT_EQ(field.inner, inner);
+    field.SetMargin(6);
+    field.Draw(target.get());
+    EXPECT_EQ(Pixel(*target, 3, 8 - kFontHeight / 2), 0x808080u);
+    EXPECT_EQ(Pixel(*target, 6, 8 - kFontHeight / 2), kGlyphColour);
+    EXPECT_EQ(field.inner->GetBounds().right - field.inner->GetBounds().left, 60 - 2 * 6);
 }
 
 } // namespace
