@@ -90,3 +90,36 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
     std::memcpy(bytes, out.data(), out.size());
     return (int)out.size();
 }
+
+int CompareStringOrdinal(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, BOOL ignoreCase)
+{
+    if (!a || !b || lengthA < -1 || lengthB < -1)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto length = [](LPCWSTR text, int given) {
+        if (given >= 0)
+            return (size_t)given;
+        size_t n = 0;
+        while (text[n])
+            ++n;
+        return n;
+    };
+    const size_t countA = length(a, lengthA);
+    const size_t countB = length(b, lengthB);
+    for (size_t i = 0; i < countA && i < countB; ++i)
+    {
+        char16_t x = a[i], y = b[i];
+        if (ignoreCase)
+        {
+            x = platform_detail::FoldCase(x);
+            y = platform_detail::FoldCase(y);
+        }
+        if (x != y)
+            return x < y ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
+    }
+    if (countA == countB)
+        return CSTR_EQUAL;
+    return countA < countB ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
+}
