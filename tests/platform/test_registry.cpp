@@ -94,14 +94,16 @@ protected:
                size == data->size();
     }
 
-    std::vector<std::u16string> SubkeyNames(HKEY key)
+    // The names enumerate (index, buffer, length) gives, up to NO_MORE_ITEMS.
+    template <typename Enumerate>
+    static std::vector<std::u16string> Names(Enumerate enumerate)
     {
         std::vector<std::u16string> names;
         for (DWORD i = 0;; ++i)
         {
             WCHAR name[300];
             DWORD length = 300;
-            LONG status = RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+            LONG status = enumerate(i, name, &length);
             if (status == ERROR_NO_MORE_ITEMS)
                 return names;
             EXPECT_EQ(status, ERROR_SUCCESS);
@@ -109,19 +111,18 @@ protected:
         }
     }
 
-    std::vector<std::u16string> ValueNames(HKEY key)
+    static std::vector<std::u16string> SubkeyNames(HKEY key)
     {
-        std::vector<std::u16string> names;
-        for (DWORD i = 0;; ++i)
-        {
-            WCHAR name[300];
-            DWORD length = 300;
-            LONG status = RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
-            if (status == ERROR_NO_MORE_ITEMS)
-                return names;
-            EXPECT_EQ(status, ERROR_SUCCESS);
-            names.emplace_back(name, length);
-        }
+        return Names([key](DWORD i, WCHAR* name, DWORD* length) {
+            return RegEnumKeyExW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+        });
+    }
+
+    static std::vector<std::u16string> ValueNames(HKEY key)
+    {
+        return Names([key](DWORD i, WCHAR* name, DWORD* length) {
+            return RegEnumValueW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+        });
     }
 
     std::vector<fs::path> BadFiles()
