@@ -92,8 +92,7 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
-    const CSettingsEntry* volume = g_settings.Get(u"MUSIC_VOLUME");
-    m_musicVolume = volume ? (int)(volume->number > 64 ? 64 : volume->number) : 64;
+    m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
     SetMuted(false);
     SetChallengeDay(TakeNextGameMode());
 
