@@ -5,6 +5,7 @@
 #include "app/GameApp.h"
 #include "game/AnimatedSprite.h"
 #include "game/BonusPopupTween.h"
+#include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
 #include "game/SlideTween.h"
 #include "screens/HighScoreRecords.h"
@@ -91,9 +92,9 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
-    const CSettingsEntry* volume = g_settings.Get(u"MUSIC_VOLUME");
-    m_musicVolume = volume ? (int)(volume->number > 64 ? 64 : volume->number) : 64;
+    m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
     SetMuted(false);
+    SetChallengeDay(TakeNextGameMode());
 
     // The hi-score display starts from the best record of the table.
     CHighScoreTable table;
