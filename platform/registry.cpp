@@ -27,6 +27,8 @@ namespace
 struct OpenKey
 {
     std::shared_ptr<RegNode> node;
+    // The key was deleted while open: every use but the close fails.
+    bool deleted = false;
 };
 
 struct Registry
@@ -266,6 +268,11 @@ RegNode* NodeOf(Registry& registry, HKEY key, LONG* status)
     if (!key || !registry.open.count(handle))
     {
         *status = ERROR_INVALID_HANDLE;
+        return nullptr;
+    }
+    if (handle->deleted)
+    {
+        *status = ERROR_KEY_DELETED;
         return nullptr;
     }
     return handle->node.get();
@@ -571,6 +578,53 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     if (!node)
         return status;
     node->SetValue(name, type, std::vector<BYTE>(data, data + dataLength));
+    registry.dirty = true;
+    return ERROR_SUCCESS;
+}
+
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
+{
+    std::unique_lock<std::mutex> lock;
+    Registry& registry = Loaded(lock);
+    LONG status = ERROR_SUCCESS;
+    RegNode* parent = NodeOf(registry, key, &status);
+    if (!parent)
+        return status;
+    std::vector<std::u16string> parts;
+    if (!SplitPath(subKey, &parts) || parts.empty())
+        return ERROR_INVALID_PARAMETER;
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+    {
+        parent = parent->FindSubkey(parts[i]);
+        if (!parent)
+            return ERROR_FILE_NOT_FOUND;
+    }
+    RegNode* doomed = parent->FindSubkey(parts.back());
+    if (!doomed)
+        return ERROR_FILE_NOT_FOUND;
+
+    // Handles open on the key or below it go stale.
+    std::unordered_set<const RegNode*> below;
+    std::vector<const RegNode*> pending{doomed};
+    while (!pending.empty())
+    {
+        const RegNode* node = pending.back();
+        pending.pop_back();
+        below.insert(node);
+        for (const auto& child : node->subkeys)
+            pending.push_back(child.get());
+    }
+    for (OpenKey* handle : registry.open)
+        if (below.count(handle->node.get()))
+            handle->deleted = true;
+
+    auto& siblings = parent->subkeys;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it)
+        if (it->get() == doomed)
+        {
+            siblings.erase(it);
+            break;
+        }
     registry.dirty = true;
     return ERROR_SUCCESS;
 }
