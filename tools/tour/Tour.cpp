@@ -401,6 +401,15 @@ int main(int argc, char** argv)
     tour.WaitFor(SCREEN_GAME);
     h.RunFor(1500);
     tour.Shot("24-daily-challenge");
+    colour = g_game->MissionColour(g_game->MissionPosition());
+    EmptyField(cells);
+    for (int c = 1; c <= 3; ++c)
+        cells[c][6] = colour;
+    cells[7][1] = colour;
+    g_game->next = [&] { g_game->Stage(cells); };
+    h.RunFor(100);
+    tour.TapCell(7, 1, 300);
+    tour.TapCell(4, 6, 3000);
     CalmField(cells);
     cells[0][0] = 10 + 1;
     cells[1][0] = 10 + 3;
@@ -410,10 +419,11 @@ int main(int argc, char** argv)
     tour.TapCell(0, 0, 0);
     tour.WaitFor(SCREEN_NAME_ENTRY, 20000);
     h.RunFor(500);
-    // "Bo": Shift, B, o.
+    // "Ann" again.
     tour.Tap(13 + 20, 140 + 30 + 7);
-    tour.Tap(13 + 51 + 75 + 7 - 15 * 4, 140 + 45 + 7);
-    tour.Tap(13 + 51 + 75 + 7 + 15 * 3, 140 + 15 + 7);
+    tour.Tap(13 + 41 + 7, 140 + 30 + 7);
+    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
+    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
     tour.Tap(195, 248, 500);
     tour.WaitFor(SCREEN_DAILY_SCORES);
     h.RunFor(300);
