@@ -678,49 +678,36 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
 {
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    RegNode* parent = NodeOf(registry, key, &status);
-    if (!parent)
-        return status;
     std::vector<std::u16string> parts;
     if (!SplitPath(subKey, &parts) || parts.empty())
         return ERROR_INVALID_PARAMETER;
-    for (size_t i = 0; i + 1 < parts.size(); ++i)
-    {
-        parent = parent->FindSubkey(parts[i]);
-        if (!parent)
+    return WithKey(key, [&](Registry& registry, RegNode& node) -> LONG {
+        RegNode* parent = &node;
+        for (size_t i = 0; i + 1 < parts.size() && parent; ++i)
+            parent = parent->FindSubkey(parts[i]);
+        RegNode* doomed = parent ? parent->FindSubkey(parts.back()) : nullptr;
+        if (!doomed)
             return ERROR_FILE_NOT_FOUND;
-    }
-    RegNode* doomed = parent->FindSubkey(parts.back());
-    if (!doomed)
-        return ERROR_FILE_NOT_FOUND;
 
-    // Handles open on the key or below it go stale.
-    std::unordered_set<const RegNode*> below;
-    std::vector<const RegNode*> pending{doomed};
-    while (!pending.empty())
-    {
-        const RegNode* node = pending.back();
-        pending.pop_back();
-        below.insert(node);
-        for (const auto& child : node->subkeys)
-            pending.push_back(child.get());
-    }
-    for (OpenKey* handle : registry.open)
-        if (below.count(handle->node.get()))
-            handle->deleted = true;
-
-    auto& siblings = parent->subkeys;
-    for (auto it = siblings.begin(); it != siblings.end(); ++it)
-        if (it->get() == doomed)
+        // Handles open on the key or below it go stale.
+        std::unordered_set<const RegNode*> below;
+        std::vector<const RegNode*> pending{doomed};
+        while (!pending.empty())
         {
-            siblings.erase(it);
-            break;
+            const RegNode* next = pending.back();
+            pending.pop_back();
+            below.insert(next);
+            for (const auto& child : next->Subkeys())
+                pending.push_back(child.get());
         }
-    registry.dirty = true;
-    return ERROR_SUCCESS;
+        for (OpenKey* handle : registry.open)
+            if (below.count(handle->node.get()))
+                handle->deleted = true;
+
+        parent->RemoveSubkey(doomed);
+        registry.dirty = true;
+        return ERROR_SUCCESS;
+    });
 }
 
 void TestRegistryUseFile(const std::string& path)
