@@ -467,6 +467,9 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
                       LPDWORD dataLength);
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataLength);
+// Deletes the subkey with everything below it. Keys of it that are still open
+// fail every use with ERROR_KEY_DELETED until they are closed.
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 
 // ---------------------------------------------------------------------------
 // Resources (embedded in the executable at build time)
