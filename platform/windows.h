@@ -467,6 +467,9 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
                       LPDWORD dataLength);
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataLength);
+// Deletes the subkey with everything below it. Keys of it that are still open
+// fail every use with ERROR_KEY_DELETED until they are closed.
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 
 // ---------------------------------------------------------------------------
 // Resources (embedded in the executable at build time)
@@ -495,6 +498,14 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 // that is too small gives 0 and ERROR_INSUFFICIENT_BUFFER.
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesMax,
                         LPCSTR defaultChar, BOOL* usedDefault);
+
+#define CSTR_LESS_THAN 1
+#define CSTR_EQUAL 2
+#define CSTR_GREATER_THAN 3
+// Compares two texts by their 16-bit characters (-1: zero-terminated); with
+// ignoreCase, letters compare as the registry compares names, whatever their
+// case. 0 with ERROR_INVALID_PARAMETER for a null text.
+int CompareStringOrdinal(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, BOOL ignoreCase);
 
 // ---------------------------------------------------------------------------
 // Time
