@@ -261,6 +261,9 @@ void CGameScreen::ToggleMute()
         indicator->Attach(this, 0);
         DetachWidget(m_muteIndicator);
         m_muteIndicator = indicator;
+        // The effects heard now end; while muted none start (the sound
+        // output refuses them), so the unmute gives back the music alone.
+        GetSoundSystem()->StopAllSamples();
         PauseSound();
     }
     else
