@@ -363,21 +363,51 @@ bool CScreen::DeliverInput(DWORD time)
         if (!take)
             break;
 
-        for (int i = 0; i < inputListeners.Count(); ++i)
-        {
-            bool taken = inputListeners[i]->OnInput(event);
-            if (guard.gone)
-                return false;
-            if (taken || left)
-                break;
-        }
-        if (guard.Stop())
+        if (!DeliverEvent(event))
             break;
-        InputHandler handler = event.handler ? event.handler : InputHandlerFor(event.type);
-        if (handler)
-            handler(this, event);
     }
     return !guard.gone;
+}
+
+bool CScreen::DeliverEvent(const InputEvent& event)
+{
+    CScreenGuard guard(this);
+    for (int i = 0; i < inputListeners.Count(); ++i)
+    {
+        bool taken = inputListeners[i]->OnInput(event);
+        if (guard.gone)
+            return false;
+        if (taken || left)
+            break;
+    }
+    if (guard.Stop())
+        return false;
+    InputHandler handler = event.handler ? event.handler : InputHandlerFor(event.type);
+    if (handler)
+        handler(this, event);
+    return !guard.Stop();
+}
+
+bool CScreen::DeliverTap(int x, int y)
+{
+    CScreenGuard guard(this);
+    bool outer = tapFromKey;
+    tapFromKey = true;
+    DWORD now = GetTicks();
+    bool stays = DeliverEvent(MakeInputEvent(INPUT_STYLUS_DOWN, x, y, now, 0)) &&
+                 DeliverEvent(MakeInputEvent(INPUT_STYLUS_UP, x, y, GetTicks(), 0));
+    if (guard.gone)
+        return false;
+    tapFromKey = outer;
+    return stays;
+}
+
+bool CScreen::DeliverTapOn(CWidget* widget)
+{
+    if (!widget)
+        return false;
+    RECT r = widget->GetBounds();
+    return DeliverTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 // ---- tweens and drawing -----------------------------------------------------

@@ -140,6 +140,14 @@ public:
     // a press of a tap key (IsTapKey), that arrives after the start ends it
     // early with false.
     bool RunFor(int duration, bool interruptible, bool callUpdate, bool advanceTweens, bool keepInput = false);
+    // A tap at (x, y) made by a key: a stylus down and up delivered at once,
+    // through the input listeners, the screen's handlers and its hit test,
+    // exactly as a tap there. IsTapFromKey() is true meanwhile. False when
+    // the screen was left or deleted by it (it must not be touched then).
+    bool DeliverTap(int x, int y);
+    // The same at the centre of the widget.
+    bool DeliverTapOn(CWidget* widget);
+    bool IsTapFromKey() const { return tapFromKey; }
     // Pauses every tween that is started, not finished and not paused.
     void PauseTweens(DWORD time);
     // Resumes every paused tween.
@@ -187,6 +195,9 @@ public:
 
 protected:
     bool DeliverInput(DWORD time);
+    // Offers the event to the listeners, then runs its screen handler; false
+    // when the screen was left or deleted meanwhile.
+    bool DeliverEvent(const InputEvent& event);
     void AdvanceTweens(DWORD time);
     void DrawWidgets();
     CWidget* HitTest(int x, int y);
@@ -199,6 +210,7 @@ protected:
     bool active;
     bool left;
     bool suspended;
+    bool tapFromKey = false;
     CGrowArray<InputEvent> inputQueue;
     CGrowArray<CInputListener*> inputListeners;
     CGrowArray<CWidget*> drawList;
