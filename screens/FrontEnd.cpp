@@ -182,9 +182,11 @@ void CSliderScroll::ScrollBy(int pixels, int currentTop)
         target = 0;
     if (target > m_range)
         target = m_range;
-    // The first slider value whose window starts at the target or below it
-    // (the screens truncate range x value / 100).
-    unsigned value = (unsigned)(((long long)target * 100 + m_range - 1) / m_range);
+    // Down: the first slider value whose window starts at the target or
+    // below it; up: the last that starts at it or above (the screens
+    // truncate range x value / 100).
+    long long scaled = (long long)target * 100;
+    unsigned value = (unsigned)(pixels > 0 ? (scaled + m_range - 1) / m_range : scaled / m_range);
     if (value > 100)
         value = 100;
     unsigned now = m_slider->GetValue();

@@ -194,7 +194,7 @@ void COptionsScreen::ShowFocus()
     // A check box is framed on its own, a slider along its whole track.
     RECT r = control->GetBounds();
     if (m_focus == OPTIONS_FOCUS_SOUND_VOLUME || m_focus == OPTIONS_FOCUS_MUSIC_VOLUME)
-        r.right += VOLUME_TRACK;
+        r = static_cast<CSlider*>(control)->hitRect;
     r.left -= 2;
     r.top -= 2;
     r.right += 2;
