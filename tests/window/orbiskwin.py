@@ -404,6 +404,23 @@ class Game:
         if settle:
             time.sleep(settle)
 
+    def focus(self):
+        """Gives the window the keyboard focus, as a player's click on its title would."""
+        self.xdotool("windowactivate", "--sync", self.window, check=False)
+        self.xdotool("windowfocus", "--sync", self.window, check=False)
+
+    def key(self, *names, settle=0.0):
+        """Presses keys (X key names) on the focused window, through the X server's input."""
+        self.xdotool("key", "--delay", "40", *names)
+        if settle:
+            time.sleep(settle)
+
+    def type_text(self, text, settle=0.0):
+        """Types text as the keyboard layout makes it, through the X server's input."""
+        self.xdotool("type", "--delay", "80", text)
+        if settle:
+            time.sleep(settle)
+
     def go(self, point, screen, timeout=20, also=None):
         """Taps a point and waits for the named screen: one tap, as a player
         expects it to be taken."""

@@ -1,4 +1,5 @@
-"""The player's session in a real window, and the window closed mid-play.
+"""The player's session in a real window, a game by keys with the name typed,
+and the window closed mid-play.
 
 usage: session.py BINARY WORKDIR [--quick]
 
@@ -15,7 +16,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from orbiskwin import (BACK_TO_MENU, GAME_EXIT, GAME_MUTE, GAME_PAUSE, HELP_THUMB, MENU_ITEMS,  # noqa: E402
                        OPTIONS_MUSIC_BOX, OPTIONS_SOUND_BOX, RUNNING, Failure, Game, best_move, cell_centre,
-                       classify, log, planets)
+                       classify, log, planets, reachable, run_after)
 
 SLOW = float(os.environ.get("ORBISK_WINDOW_SLOW", "1"))   # time-out factor (sanitizer builds)
 
@@ -172,6 +173,91 @@ def main_session(binary, env, shots):
     return game
 
 
+def quiet_move(field):
+    """A move that makes no line (the game fills up soonest); (run, sc, sr, dc, dr)."""
+    for sc in range(8):
+        for sr in range(8):
+            cell = field[sc][sr]
+            if cell is None or cell[0] != "planet":
+                continue
+            for dc, dr in reachable(field, sc, sr):
+                run = run_after(field, sc, sr, dc, dr)
+                if run < 4:
+                    return run, sc, sr, dc, dr
+    return best_move(field)
+
+
+def move_by_keys(game, at, to):
+    """Walks the cell cursor from at to to with the arrow keys."""
+    (c, r), (tc, tr) = at, to
+    names = (["Right"] * (tc - c) if tc > c else ["Left"] * (c - tc)) + \
+            (["Down"] * (tr - r) if tr > r else ["Up"] * (r - tr))
+    if names:
+        game.key(*names)
+    return to
+
+
+def keys_session(binary, env, shots):
+    """A game played with the keyboard alone to its end, the name typed."""
+    path = os.path.join(env["XDG_CONFIG_HOME"], "orbisk", "registry.reg")
+    if os.path.exists(path):
+        os.remove(path)
+    game = Game(binary, env, shots, "keys")
+    game.find_window(30 * SLOW)
+    game.wait_screen("menu", 30 * SLOW)
+    game.focus()
+    # Enter on a fresh menu plays.
+    game.key("Return")
+    game.wait_screen("game", 30 * SLOW)
+    game.assert_alive("Enter on the menu")
+    field, _ = game.stable_field(30 * SLOW)
+    # The first arrow shows the cursor on the top-left cell.
+    game.key("Right", settle=0.2)
+    cursor = (0, 0)
+    for move in range(1, 80):
+        # No free cell: the game is over (or ends with this turn); the keys
+        # that follow would go to the name entry.
+        if all(cell is not None for column in field for cell in column):
+            break
+        plan = quiet_move(field)
+        if plan is None:
+            break
+        run, sc, sr, dc, dr = plan
+        before = field[sc][sr]
+        cursor = move_by_keys(game, cursor, (sc, sr))
+        game.key("space", settle=0.2)
+        cursor = move_by_keys(game, cursor, (dc, dr))
+        game.key("Return", settle=0.3)
+        game.assert_alive(f"move {move} by keys from {sc},{sr} to {dc},{dr}")
+        frame = game.screenshot()
+        if frame is not None and classify(frame, game.art) == "nameentry":
+            break
+        try:
+            field, frame = game.stable_field(10 * SLOW)
+        except Failure:
+            break   # the field is no longer shown: the game is over
+        if move == 1:
+            frame.logical().save(os.path.join(game.shots, "keys-move01.png"))
+            if field[sc][sr] is not None or (field[dc][dr] != before and run < 4):
+                raise Failure(f"the arrow keys and Space did not move {before} from {sc},{sr} to {dc},{dr}")
+            log("keys: a move played with the arrow keys, Space and Enter")
+    game.wait_screen("nameentry", 60 * SLOW)
+    game.assert_alive("game over")
+    # The name typed on the desktop's keyboard, a space and a backslash in it.
+    game.type_text("Key Bot\\", settle=0.5)
+    game.screenshot(keep="name-typed")
+    game.key("Return")
+    game.wait_screen("highscores", 20 * SLOW)
+    text = registry_text(env)
+    if '"PLAYER_NAME"="Key Bot\\\\"' not in text:
+        raise Failure(f"the typed name is not in the registry file:\n{text}")
+    log("keys: the typed name is in the registry file")
+    game.key("Escape")
+    game.wait_screen("menu", 20 * SLOW)
+    game.key("Escape")
+    check_exit(game, "Escape on the menu")
+
+
 def closed_during(binary, env, shots, moment):
     """The window closed at a moment of play: settings saved, exit status 0."""
     path = os.path.join(env["XDG_CONFIG_HOME"], "orbisk", "registry.reg")
@@ -211,6 +297,7 @@ def main():
     try:
         games.append(main_session(binary, env, shots))
         if not quick:
+            keys_session(binary, env, shots)
             for moment in ("opening", "journey"):
                 closed_during(binary, env, shots, moment)
     except Failure as failure:
