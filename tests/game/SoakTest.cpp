@@ -29,6 +29,29 @@ int SoakGames()
     return n > 0 ? n : 100;
 }
 
+// A legal move at random; for low rolls the mission hunter's, for a few a
+// destination that may have no way to it. False when no move is left.
+bool ChooseMove(CGameScreen* g, BotRandom& rnd, int roll, BotMove* m)
+{
+    std::vector<BotMove> moves = BotLegalMoves();
+    if (moves.empty())
+        return false;
+    *m = moves[rnd.Below((int)moves.size())];
+    if (roll < 40)
+        BotMissionMove(g->MissionColour(g->MissionPosition() < MISSION_LENGTH ? g->MissionPosition() : 0), m);
+    else if (roll < 44)
+        m->dc = rnd.Below(8), m->dr = rnd.Below(8);  // perhaps no way there
+    return true;
+}
+
+// After the pause: the player brings the window back.
+void Restore(GameSession& s)
+{
+    s.h.Restore(s.h.Elapsed() + 200);
+    s.h.RunUntil([&] { return s.h.App().IsActive(); }, 5000);
+    s.h.RunFor(50);
+}
+
 // One action of the bot in a running game, by keys alone.
 void ActByKeys(GameSession& s, BotRandom& rnd)
 {
@@ -37,9 +60,7 @@ void ActByKeys(GameSession& s, BotRandom& rnd)
     if (roll < 2)
     {
         s.Key('P');
-        s.h.Restore(s.h.Elapsed() + 200);
-        s.h.RunUntil([&] { return s.h.App().IsActive(); }, 5000);
-        s.h.RunFor(50);
+        Restore(s);
         return;
     }
     if (roll < 5)
@@ -78,18 +99,11 @@ void ActByKeys(GameSession& s, BotRandom& rnd)
         EXPECT_EQ(g->MovesSinceMission(), moves);
         return;
     }
-    std::vector<BotMove> moves = BotLegalMoves();
-    if (moves.empty())
-    {
+    BotMove m{};
+    if (ChooseMove(g, rnd, roll, &m))
+        s.MoveByKeys(m);
+    else
         s.PickCell(rnd.Below(8), rnd.Below(8));
-        return;
-    }
-    BotMove m = moves[rnd.Below((int)moves.size())];
-    if (roll < 40)
-        BotMissionMove(g->MissionColour(g->MissionPosition() < MISSION_LENGTH ? g->MissionPosition() : 0), &m);
-    else if (roll < 44)
-        m.dc = rnd.Below(8), m.dr = rnd.Below(8);  // perhaps no way there
-    s.MoveByKeys(m);
 }
 
 // One action of the bot in a running game.
@@ -100,9 +114,7 @@ void Act(GameSession& s, BotRandom& rnd)
     if (roll < 2)
     {
         s.Tap(kPauseButton);
-        s.h.Restore(s.h.Elapsed() + 200);
-        s.h.RunUntil([&] { return s.h.App().IsActive(); }, 5000);
-        s.h.RunFor(50);
+        Restore(s);
         return;
     }
     if (roll < 5)
@@ -126,18 +138,11 @@ void Act(GameSession& s, BotRandom& rnd)
         s.Tap(rnd.Below(240), rnd.Below(320));  // anywhere
         return;
     }
-    std::vector<BotMove> moves = BotLegalMoves();
-    if (moves.empty())
-    {
+    BotMove m{};
+    if (ChooseMove(g, rnd, roll, &m))
+        s.Move(m);
+    else
         s.TapCell(rnd.Below(8), rnd.Below(8));
-        return;
-    }
-    BotMove m = moves[rnd.Below((int)moves.size())];
-    if (roll < 40)
-        BotMissionMove(g->MissionColour(g->MissionPosition() < MISSION_LENGTH ? g->MissionPosition() : 0), &m);
-    else if (roll < 44)
-        m.dc = rnd.Below(8), m.dr = rnd.Below(8);  // perhaps no way there
-    s.Move(m);
 }
 }  // namespace
 

@@ -240,16 +240,10 @@ TEST(HighScoreKeys, TheTableScrollsByKeysAndWheelAndEscapeIsMenu)
     HarnessOptions options;
     options.registryFile = ScratchFile("keys-eleven.reg");
     options.keepRegistry = true;
-    {
-        std::string text = TournamentSection();
-        for (int n = 0; n <= 10; n++)
-            text += RecordSection(std::to_string(n), Record(1000u * (unsigned)(n + 1), "p" + std::to_string(n)));
-        FILE* f = std::fopen(options.registryFile.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::string all = RegistryFileText(text);
-        std::fwrite(all.data(), 1, all.size(), f);
-        std::fclose(f);
-    }
+    std::string records = TournamentSection();
+    for (int n = 0; n <= 10; n++)
+        records += RecordSection(std::to_string(n), Record(1000u * (unsigned)(n + 1), "p" + std::to_string(n)));
+    ASSERT_TRUE(WriteRegistryFile(options.registryFile, records));
     CSession session(options);
     CHarness& h = session.h;
     ASSERT_TRUE(StartToMenu(h));

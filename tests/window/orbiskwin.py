@@ -243,8 +243,9 @@ def run_after(field, sc, sr, dc, dr):
     return best
 
 
-def best_move(field):
-    """The move that makes the longest run of one colour; (run, sc, sr, dc, dr)."""
+def best_move(field, quiet=False):
+    """The move that makes the longest run of one colour (quiet: the shortest,
+    so that the field fills up soonest); (run, sc, sr, dc, dr)."""
     best = None
     for sc in range(8):
         for sr in range(8):
@@ -256,10 +257,10 @@ def best_move(field):
                 # Prefer targets with room to grow: free neighbours in a row.
                 room = sum(1 for nc, nr in ((dc + 1, dr), (dc - 1, dr), (dc, dr + 1), (dc, dr - 1))
                            if 0 <= nc < 8 and 0 <= nr < 8 and passable(field[nc][nr]))
-                key = (run, room)
+                key = (-run if quiet else run, room)
                 if best is None or key > best[0]:
                     best = (key, sc, sr, dc, dr)
-    return None if best is None else (best[0][0],) + best[1:]
+    return None if best is None else (abs(best[0][0]),) + best[1:]
 
 
 def planets(field):

@@ -16,7 +16,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from orbiskwin import (BACK_TO_MENU, GAME_EXIT, GAME_MUTE, GAME_PAUSE, HELP_THUMB, MENU_ITEMS,  # noqa: E402
                        OPTIONS_MUSIC_BOX, OPTIONS_SOUND_BOX, RUNNING, Failure, Game, best_move, cell_centre,
-                       classify, log, planets, reachable, run_after)
+                       classify, log, planets)
 
 SLOW = float(os.environ.get("ORBISK_WINDOW_SLOW", "1"))   # time-out factor (sanitizer builds)
 
@@ -173,20 +173,6 @@ def main_session(binary, env, shots):
     return game
 
 
-def quiet_move(field):
-    """A move that makes no line (the game fills up soonest); (run, sc, sr, dc, dr)."""
-    for sc in range(8):
-        for sr in range(8):
-            cell = field[sc][sr]
-            if cell is None or cell[0] != "planet":
-                continue
-            for dc, dr in reachable(field, sc, sr):
-                run = run_after(field, sc, sr, dc, dr)
-                if run < 4:
-                    return run, sc, sr, dc, dr
-    return best_move(field)
-
-
 def move_by_keys(game, at, to):
     """Walks the cell cursor from at to to with the arrow keys."""
     (c, r), (tc, tr) = at, to
@@ -215,11 +201,11 @@ def keys_session(binary, env, shots):
     game.key("Right", settle=0.2)
     cursor = (0, 0)
     for move in range(1, 80):
-        # No free cell: the game is over (or ends with this turn); the keys
-        # that follow would go to the name entry.
-        if all(cell is not None for column in field for cell in column):
+        # Planets everywhere: the game is over (or ends with this turn); the
+        # keys that follow would go to the name entry.
+        if all(cell is not None and cell[0] == "planet" for column in field for cell in column):
             break
-        plan = quiet_move(field)
+        plan = best_move(field, quiet=True)
         if plan is None:
             break
         run, sc, sr, dc, dr = plan
@@ -236,6 +222,15 @@ def keys_session(binary, env, shots):
             field, frame = game.stable_field(10 * SLOW)
         except Failure:
             break   # the field is no longer shown: the game is over
+        # Near the end, "Game Over!" may stand over the field for a moment
+        # before the name entry: no keys go out until that moment has passed.
+        free = sum(1 for column in field for cell in column if cell is None or cell[0] == "seed")
+        if free <= 8:
+            time.sleep(1.6 * SLOW)
+            frame = game.screenshot()
+            if frame is not None and classify(frame, game.art) != "game":
+                break
+            field, frame = game.stable_field(10 * SLOW)
         if move == 1:
             frame.logical().save(os.path.join(game.shots, "keys-move01.png"))
             if field[sc][sr] is not None or (field[dc][dr] != before and run < 4):
