@@ -49,6 +49,19 @@ CScreenGuard::~CScreenGuard()
     t_guards = outer;
 }
 
+// Empties a list of widgets or tweens from its last item to its first,
+// releasing the reference of each.
+template <class T>
+void ReleaseFromLast(CGrowArray<T*>& list)
+{
+    for (int i = list.Count() - 1; i >= 0; --i)
+    {
+        T* item = list[i];
+        list.RemoveAt(i);
+        item->Release();
+    }
+}
+
 // True when a is later than b on the wrapping tick count.
 bool IsLater(DWORD a, DWORD b)
 {
@@ -199,13 +212,18 @@ void CScreen::ReleaseResources()
     created = false;
 }
 
-void CScreen::Activate()
+void CScreen::ApplyDisplayModeAndFrameRate()
 {
     if (g_app)
         g_app->SetDisplayMode(displayMode);
     OnDisplayModeSet();
     if (g_app)
         g_app->SetFrameRate(frameRate);
+}
+
+void CScreen::Activate()
+{
+    ApplyDisplayModeAndFrameRate();
     active = true;
     left = false;
     suspended = false;
@@ -217,25 +235,13 @@ void CScreen::Leave()
     OnDeactivate();
     EmptyInputQueue();
     inputListeners.Clear();
-    for (int i = hitList.Count() - 1; i >= 0; --i)
-    {
-        CWidget* widget = hitList[i];
-        hitList.RemoveAt(i);
-        widget->Release();
-    }
-    for (int i = drawList.Count() - 1; i >= 0; --i)
-    {
-        CWidget* widget = drawList[i];
-        drawList.RemoveAt(i);
-        widget->Release();
-    }
-    for (int i = tweens.Count() - 1; i >= 0; --i)
-    {
-        CTween* tween = tweens[i];
-        tweens.RemoveAt(i);
-        tween->Release();
-    }
+    ReleaseFromLast(hitList);
+    ReleaseFromLast(drawList);
+    ReleaseFromLast(tweens);
+    // A left screen is neither active nor suspended (RequestSwitch suspends it
+    // on the way out): at the end, only screens still current are left again.
     active = false;
+    suspended = false;
     left = true;
 }
 
@@ -247,11 +253,7 @@ void CScreen::Suspend()
 
 void CScreen::Resume()
 {
-    if (g_app)
-        g_app->SetDisplayMode(displayMode);
-    OnDisplayModeSet();
-    if (g_app)
-        g_app->SetFrameRate(frameRate);
+    ApplyDisplayModeAndFrameRate();
     OnResume();
     suspended = false;
 }
@@ -302,18 +304,21 @@ CWidget* CScreen::HitTest(int x, int y)
 
 void CScreen::DeliverStylusDown(const InputEvent& event)
 {
-    CScreenGuard guard(this);
-    OnStylusDown(event.x, event.y);
-    if (guard.Stop())
-        return;
-    if (CWidget* widget = HitTest(event.x, event.y))
-        OnWidgetPressed(widget, event.x, event.y);
+    DeliverTap(event, false);
 }
 
 void CScreen::DeliverDoubleClick(const InputEvent& event)
 {
+    DeliverTap(event, true);
+}
+
+void CScreen::DeliverTap(const InputEvent& event, bool doubleClick)
+{
     CScreenGuard guard(this);
-    OnDoubleClick(event.x, event.y);
+    if (doubleClick)
+        OnDoubleClick(event.x, event.y);
+    else
+        OnStylusDown(event.x, event.y);
     if (guard.Stop())
         return;
     if (CWidget* widget = HitTest(event.x, event.y))
@@ -388,7 +393,7 @@ bool CScreen::DeliverEvent(const InputEvent& event)
     return !guard.Stop();
 }
 
-bool CScreen::DeliverTap(int x, int y)
+bool CScreen::TapByKey(int x, int y)
 {
     CScreenGuard guard(this);
     bool outer = tapFromKey;
@@ -402,12 +407,12 @@ bool CScreen::DeliverTap(int x, int y)
     return stays;
 }
 
-bool CScreen::DeliverTapOn(CWidget* widget)
+bool CScreen::TapByKeyOn(CWidget* widget)
 {
     if (!widget)
         return false;
     RECT r = widget->GetBounds();
-    return DeliverTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return TapByKey((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 // ---- tweens and drawing -----------------------------------------------------

@@ -33,6 +33,7 @@ constexpr int SCREEN_HIGHSCORES = 4;
 constexpr int SCREEN_OPTIONS = 5;
 constexpr int SCREEN_NAME_ENTRY = 8;
 constexpr int SCREEN_GAME = 10;
+constexpr int SCREEN_DAILY_SCORES = 11;  // the table of a day's challenge
 
 // Input event types.
 constexpr DWORD INPUT_STYLUS_DOWN = 1;
@@ -117,7 +118,8 @@ public:
     // Applies the display mode and frame rate, then OnActivate.
     void Activate();
     // OnDeactivate, then empties the input queue, the listeners, and the
-    // hit, draw and tween lists (releasing their references).
+    // hit, draw and tween lists (releasing their references). The screen is
+    // then left: neither active nor suspended.
     void Leave();
     void Suspend();
     void Resume();
@@ -144,9 +146,9 @@ public:
     // through the input listeners, the screen's handlers and its hit test,
     // exactly as a tap there. IsTapFromKey() is true meanwhile. False when
     // the screen was left or deleted by it (it must not be touched then).
-    bool DeliverTap(int x, int y);
+    bool TapByKey(int x, int y);
     // The same at the centre of the widget.
-    bool DeliverTapOn(CWidget* widget);
+    bool TapByKeyOn(CWidget* widget);
     bool IsTapFromKey() const { return tapFromKey; }
     // Pauses every tween that is started, not finished and not paused.
     void PauseTweens(DWORD time);
@@ -194,10 +196,14 @@ public:
     void DeliverKeyRepeat(const InputEvent& event);
 
 protected:
+    // Applies the display mode (then OnDisplayModeSet) and the frame rate.
+    void ApplyDisplayModeAndFrameRate();
     bool DeliverInput(DWORD time);
     // Offers the event to the listeners, then runs its screen handler; false
     // when the screen was left or deleted meanwhile.
     bool DeliverEvent(const InputEvent& event);
+    // A stylus down or a double click: its handler, then the hit test.
+    void DeliverTap(const InputEvent& event, bool doubleClick);
     void AdvanceTweens(DWORD time);
     void DrawWidgets();
     CWidget* HitTest(int x, int y);

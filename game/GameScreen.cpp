@@ -8,6 +8,7 @@
 #include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
 #include "game/SlideTween.h"
+#include "screens/DailyRecords.h"
 #include "screens/HighScoreRecords.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystem.h"
@@ -28,6 +29,7 @@ namespace
 {
 // Pictures (GIF unless said).
 const int PIC_BACKGROUND = 104;  // JPEG
+const int PIC_CAPTION_PLATE = 225;  // JPEG: the title's corner of 104 without the title
 const int PIC_GRID = 164;
 const int PIC_CORNERS = 165;
 const int PIC_EXPLOSION = 167;
@@ -94,14 +96,16 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
-    const CSettingsEntry* volume = g_settings.Get(u"MUSIC_VOLUME");
-    m_musicVolume = volume ? (int)(volume->number > 64 ? 64 : volume->number) : 64;
+    m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
     SetMuted(false);
     SetChallengeDay(TakeNextGameMode());
 
-    // The hi-score display starts from the best record of the table.
+    // The hi-score display starts from the best record of the game's table.
     CHighScoreTable table;
-    table.Read();
+    if (ChallengeDay())
+        ReadDailyTable(ChallengeDay(), table);
+    else
+        table.Read();
     const HighScoreRecord* best = table.At(0);
     ResetScore(best && best->score <= 0x7FFFFFFFu ? (int)best->score : 0);
 
@@ -179,6 +183,8 @@ void CGameScreen::CreateLayout()
     }
     m_rocketSurface = Gif(PIC_ROCKET);
 
+    if (ChallengeDay())
+        ShowChallengeCaption();
     m_labels.Add(MakeLabel(u"Score", FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     m_labels.Add(MakeLabel(u"Hi Score", FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
@@ -197,6 +203,16 @@ void CGameScreen::CreateLayout()
     m_gameMusic = nullptr;
     for (CSample*& sample : m_samples)
         sample = nullptr;
+}
+
+void CGameScreen::ShowChallengeCaption()
+{
+    // The challenge's date where the title stands, on the same sky.
+    CImageWidget* plate = new CImageWidget(RECT{144, 0, 240, 32}, 1,
+                                           GetImageSurface(PIC_CAPTION_PLATE, u"JPEG", false, 100), true, false);
+    plate->Attach(this, 0);
+    m_labels.Add(MakeLabel(ChallengeCaption(ChallengeDay()).CStr(), FONT_SMALL, 192, 17, ALIGN_CENTER, ALIGN_CENTER,
+                           602, 0));
 }
 
 void CGameScreen::LoadSounds()
@@ -332,20 +348,20 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
         if (!shown)
             ShowCursorAt(m_cursorColumn, m_cursorRow);
         else
-            DeliverTap(CellCentreX(m_cursorColumn), CellCentreY(m_cursorRow));
+            TapByKey(CellCentreX(m_cursorColumn), CellCentreY(m_cursorRow));
         break;
     case 'P':
-        DeliverTapOn(m_pauseButton);
+        TapByKeyOn(m_pauseButton);
         break;
     case 'M':
-        DeliverTapOn(m_muteButton);
+        TapByKeyOn(m_muteButton);
         break;
     case VK_ESCAPE:
-        DeliverTapOn(m_exitButton);
+        TapByKeyOn(m_exitButton);
         break;
     default:
         if (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS)
-            DeliverTapOn(m_brickPictures[virtualKey - '1']);
+            TapByKeyOn(m_brickPictures[virtualKey - '1']);
         break;
     }
 }
@@ -360,6 +376,9 @@ void CGameScreen::ToggleMute()
         indicator->Attach(this, 0);
         DetachWidget(m_muteIndicator);
         m_muteIndicator = indicator;
+        // The effects heard now end; while muted none start (the sound
+        // output refuses them), so the unmute gives back the music alone.
+        GetSoundSystem()->StopAllSamples();
         PauseSound();
     }
     else
@@ -448,7 +467,12 @@ void CGameScreen::ForgetPictures()
     m_scorePanel = m_missionPanel = nullptr;
 }
 
-bool CGameScreen::QualifiesForHighScores(int score) { return ::QualifiesForHighScores((DWORD)score); }
+bool CGameScreen::QualifiesForHighScores(int score)
+{
+    if (ChallengeDay())
+        return QualifiesForDailyTable(ChallengeDay(), (DWORD)score);
+    return ::QualifiesForHighScores((DWORD)score);
+}
 
 void CGameScreen::ShowPauseLabel()
 {
@@ -578,7 +602,7 @@ void CGameScreen::ShowTrailGhost(int x, int y, const RECT& frame, int picture, i
     CImageWidget* ghost = new CImageWidget(frame, 9, Gif(picture), true, true);
     ghost->SetPosition(x, y, ALIGN_CENTER, ALIGN_CENTER);
     ghost->Attach(this, 0);
-    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, 1, false, false);
+    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, FramePasses::Times(1), false, false);
     fade->Attach(this, 0);
     fade->Start(GetTicks());
 }
@@ -727,7 +751,7 @@ void CGameScreen::StopGameMusic()
 
 void CGameScreen::LeaveAfterGameOver(bool toNameEntry)
 {
-    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : SCREEN_HIGHSCORES);
+    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES);
 }
 
 void CGameScreen::PlaySample(int id, bool loop)

@@ -116,10 +116,10 @@ bool PressFrontEndButtonKey(CScreen* screen, DWORD virtualKey, CWidget* menuButt
     {
     case VK_ESCAPE:
     case VK_BACK:
-        screen->DeliverTapOn(menuButton);
+        screen->TapByKeyOn(menuButton);
         return true;
     case VK_RETURN:
-        screen->DeliverTapOn(playButton);
+        screen->TapByKeyOn(playButton);
         return true;
     default:
         return false;

@@ -152,7 +152,7 @@ void CMainMenuScreen::ChooseItem(int item)
     const RECT& r = m_items[item];
     bool shown = m_keyHighlight && m_keyHighlight->IsVisible();
     // An item that stays on the menu gives the bar back after its flash.
-    if (DeliverTap((r.left + r.right) / 2, (r.top + r.bottom) / 2) && shown)
+    if (TapByKey((r.left + r.right) / 2, (r.top + r.bottom) / 2) && shown)
         ShowKeyHighlight();
 }
 

@@ -5,6 +5,7 @@
 #include "gd205/CGapiInput.h"
 #include "platform/windows.h"
 #include "gd205/CGapiSurface.h"
+#include "screens/DailyRecords.h"
 #include "screens/HighScoreRecords.h"
 #include "support/Helpers.h"
 #include "ui/BoxWidget.h"
@@ -104,10 +105,16 @@ void CNameEntryScreen::OnUpdate(DWORD)
 {
 }
 
+int CNameEntryScreen::TableScreen() { return GetFinalChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES; }
+
 void CNameEntryScreen::SaveRecord()
 {
     CWideString name = m_field ? m_field->GetText() : CWideString();
-    SaveHighScoreRecord((DWORD)GetFinalScore(), NowAsMinutes(), name.CStr());
+    // A challenge game's record goes to the table of its day only.
+    if (GetFinalChallengeDay())
+        SaveDailyRecord(GetFinalChallengeDay(), (DWORD)GetFinalScore(), name.CStr(), NowAsMinutes());
+    else
+        SaveHighScoreRecord((DWORD)GetFinalScore(), NowAsMinutes(), name.CStr());
 }
 
 void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
@@ -121,12 +128,12 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
     {
         DestroyKeyboard();
         SaveRecord();
-        RequestSwitch(SCREEN_HIGHSCORES);
+        RequestSwitch(TableScreen());
     }
     else if (id == NAME_ENTRY_ID_CANCEL)
     {
         DestroyKeyboard();
-        RequestSwitch(SCREEN_HIGHSCORES);
+        RequestSwitch(TableScreen());
     }
 }
 
@@ -147,7 +154,7 @@ void CNameEntryScreen::OnChar(WCHAR character)
     bool other = layer >= 0 && (layer == 1) != shifted;
     if (other)
         keyboard->SetShiftLayer(layer == 1);
-    if (DeliverTapOn(key) && other && GetKeyboard() == keyboard)
+    if (TapByKeyOn(key) && other && GetKeyboard() == keyboard)
         keyboard->SetShiftLayer(shifted);
 }
 
@@ -158,13 +165,13 @@ void CNameEntryScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
     {
     case VK_BACK:
         if (keyboard)
-            DeliverTapOn(keyboard->SpecialKeyBox(KEY_ID_BACKSPACE));
+            TapByKeyOn(keyboard->SpecialKeyBox(KEY_ID_BACKSPACE));
         break;
     case VK_RETURN:
-        DeliverTapOn(m_ok);
+        TapByKeyOn(m_ok);
         break;
     case VK_ESCAPE:
-        DeliverTapOn(m_cancel);
+        TapByKeyOn(m_cancel);
         break;
     default:
         break;

@@ -15,14 +15,14 @@
 
 namespace {
 
-// A stored number, or the fallback when the store lacks it.
-DWORD StoredNumber(const WCHAR* name, DWORD fallback)
-{
-    const CSettingsEntry* entry = g_settings.Get(name);
-    return entry ? entry->number : fallback;
-}
-
 const int VOLUME_MAX = 64;
+
+// A stored number, limited to 0..maximum, or the fallback when the store
+// lacks it.
+DWORD StoredNumber(const WCHAR* name, DWORD fallback, DWORD maximum = 0xFFFFFFFFu)
+{
+    return g_settings.GetNumber(name, fallback, maximum);
+}
 const int VOLUME_TRACK = 84;
 const DWORD FOCUS_KEY = 0xFF00FF;
 
@@ -76,22 +76,27 @@ void COptionsScreen::OnActivate()
     panel->SetOpacity(128);
     panel->Attach(this, 0);
 
+    // The sliders hear taps before the check boxes: where the edge of a check
+    // box meets the knob drawn over it, the knob takes the tap.
     AddText(u"Sound (On\\Off) :", 10, 118, font);
-    m_controls[OPTIONS_FOCUS_SOUND_ONOFF] =
-        AddCheckBox(110, 125, OPTIONS_ID_SOUND_ONOFF, StoredNumber(u"SOUND_ONOFF", 1) != 0, knob);
     AddText(u"Sound Volume :", 10, 140, font);
-    m_controls[OPTIONS_FOCUS_SOUND_VOLUME] = AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149},
-                                                       OPTIONS_ID_SOUND_VOLUME, StoredNumber(u"SOUND_VOLUME", 32), knob);
+    m_controls[OPTIONS_FOCUS_SOUND_VOLUME] =
+        AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149}, OPTIONS_ID_SOUND_VOLUME,
+                  StoredNumber(u"SOUND_VOLUME", 32, VOLUME_MAX), knob);
 
     CBoxWidget* divider = new CBoxWidget(RECT{5, 161, 235, 162}, 10, 0x184A, true);
     divider->Attach(this, 0);
 
     AddText(u"Music (On\\Off) :", 10, 169, font);
+    AddText(u"Music Volume :", 10, 191, font);
+    m_controls[OPTIONS_FOCUS_MUSIC_VOLUME] =
+        AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200}, OPTIONS_ID_MUSIC_VOLUME,
+                  StoredNumber(u"MUSIC_VOLUME", 32, VOLUME_MAX), knob);
+
+    m_controls[OPTIONS_FOCUS_SOUND_ONOFF] =
+        AddCheckBox(110, 125, OPTIONS_ID_SOUND_ONOFF, StoredNumber(u"SOUND_ONOFF", 1) != 0, knob);
     m_controls[OPTIONS_FOCUS_MUSIC_ONOFF] =
         AddCheckBox(110, 176, OPTIONS_ID_MUSIC_ONOFF, StoredNumber(u"MUSIC_ONOFF", 1) != 0, knob);
-    AddText(u"Music Volume :", 10, 191, font);
-    m_controls[OPTIONS_FOCUS_MUSIC_VOLUME] = AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200},
-                                                       OPTIONS_ID_MUSIC_VOLUME, StoredNumber(u"MUSIC_VOLUME", 32), knob);
 
     m_focus = OPTIONS_FOCUS_SOUND_ONOFF;
     m_focusFrame = new CCanvasWidget(RECT{0, 0, 24, 24}, 12, false);
@@ -269,7 +274,7 @@ void COptionsScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
     case VK_SPACE:
         ShowFocus();
         if (m_focus == OPTIONS_FOCUS_SOUND_ONOFF || m_focus == OPTIONS_FOCUS_MUSIC_ONOFF)
-            DeliverTapOn(m_controls[m_focus]);
+            TapByKeyOn(m_controls[m_focus]);
         break;
     case VK_LEFT:
     case VK_RIGHT:

@@ -304,7 +304,7 @@ TEST_F(ScreenTest, KeysTapThroughTheTapsPathAndATapKeyEndsARunFor)
     screen->AddToHitList(button);
     bool fromKey = false;
     screen->onPressed = [&] { fromKey = screen->IsTapFromKey(); };
-    EXPECT_TRUE(screen->DeliverTap(10, 20));
+    EXPECT_TRUE(screen->TapByKey(10, 20));
     EXPECT_EQ(log.calls, (std::vector<std::string>{"first.input 1", "screen7.down 10,20", "hit button",
                                                    "screen7.pressed 5", "first.input 3", "screen7.up 10,20"}));
     EXPECT_TRUE(fromKey);
@@ -442,6 +442,37 @@ TEST_F(ScreenTest, SwitchingLeavesDeletesTheTemporaryAndEndsOnNoScreen)
     EXPECT_EQ(app->OnSuspend(), -1);
     EXPECT_EQ(app->OnResume(), -1);
     EXPECT_FALSE(app->SwitchScreen(SCREEN_NONE));
+}
+
+// Each screen is left once: at the end only a screen still current (even a
+// minimised one) is left, not every screen visited before.
+TEST_F(ScreenTest, EveryScreenIsLeftOnceUpToTheEnd)
+{
+    CLogScreen* menu = new CLogScreen(log, SCREEN_MENU);
+    CLogScreen* options = new CLogScreen(log, SCREEN_OPTIONS);
+    CLogScreen* game = new CLogScreen(log, SCREEN_GAME);
+    for (CLogScreen* s : {menu, options, game})
+        RegisterScreen(s);
+    ASSERT_TRUE(app->SwitchScreen(SCREEN_MENU));
+    menu->RequestSwitch(SCREEN_OPTIONS);
+    options->RequestSwitch(SCREEN_GAME);
+    game->RequestSwitch(SCREEN_MENU);
+    EXPECT_FALSE(options->IsSuspended());
+    EXPECT_FALSE(game->IsSuspended());
+    EXPECT_TRUE(game->IsLeft());
+    // The menu, current again, is minimised when the program ends.
+    EXPECT_EQ(app->OnSuspend(), 0);
+    EXPECT_TRUE(menu->IsSuspended());
+    EXPECT_EQ(log.With("screen5.deactivate").size(), 1u);
+    EXPECT_EQ(log.With("screen10.deactivate").size(), 1u);
+    EXPECT_EQ(log.With("screen2.deactivate").size(), 1u);
+
+    log.calls.clear();
+    DestroyAllScreens();
+    EXPECT_EQ(log.With("screen2.deactivate").size(), 1u); // the minimised current screen
+    EXPECT_EQ(log.With("screen5.deactivate").size(), 0u);
+    EXPECT_EQ(log.With("screen10.deactivate").size(), 0u);
+    EXPECT_EQ(log.With("screen").size(), 7u); // that one leave, three releases, three deletes
 }
 
 // The temporary screen switches away from inside its own frame, at each place
