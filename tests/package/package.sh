@@ -62,8 +62,10 @@ mkdir -p "$src"
 snapshot=$(git -C "$root" stash create 2>/dev/null || true)
 git -C "$root" archive "${snapshot:-HEAD}" | tar -x -C "$src"
 echo "== package: dpkg-buildpackage -us -uc -b (log in $work/build.log)"
-jobs=$(nproc 2>/dev/null || echo 2)
-if ! (cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b) \
+# All cores, unless DEB_BUILD_OPTIONS names its own parallel=N.
+options=${DEB_BUILD_OPTIONS:-}
+case " $options " in *" parallel="*) ;; *) options="parallel=$(nproc 2>/dev/null || echo 2) $options" ;; esac
+if ! (cd "$src" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc -b) \
     >"$work/build.log" 2>&1; then
   tail -n 60 "$work/build.log" >&2
   fail "dpkg-buildpackage failed"
