@@ -67,7 +67,23 @@ void CGameRules::NewGame()
     m_paused = false;
     m_muted = false;
     StartGameMusic();
+    ResetGame();
 
+    DWORD seed = CurrentTicks();
+    if (seed % kRandomModulus == 0)
+        seed = 1;
+    SeedRandom(seed);
+
+    PlayIntro();
+
+    SpawnSeeds();
+    GrowSeeds();
+    SpawnSeeds();
+    OnTurnCompleted();
+}
+
+void CGameRules::ResetGame()
+{
     m_seedsPerTurn = 3;
     m_movesSinceMission = 0;
     m_selected = false;
@@ -105,19 +121,10 @@ void CGameRules::NewGame()
             d = 0;
     for (int& draw : m_cellDraws)
         draw = 0;
+    m_movesPlayed = 0;
+    m_rocketBonus = 0;
 
     m_gameOver = false;
-
-    DWORD seed = CurrentTicks();
-    if (seed % kRandomModulus == 0)
-        seed = 1;
-    SeedRandom(seed);
-
-    PlayIntro();
-
-    SpawnSeeds();
-    GrowSeeds();
-    SpawnSeeds();
 }
 
 void CGameRules::PlayIntro()
@@ -207,6 +214,7 @@ void CGameRules::ClearDisplacedSeeds() { m_displacedSeeds.clear(); }
 
 void CGameRules::PlayTurn()
 {
+    ++m_movesPlayed;
     if (++m_movesSinceMission == 20)
     {
         m_movesSinceMission = 0;
@@ -285,6 +293,7 @@ void CGameRules::ClearField()
 void CGameRules::GameOver()
 {
     m_gameOver = true;
+    OnGameFinished();
     g_finalScore = m_score;
     ShowGameOverLabel();
     RunFrames(200, false, true, true);
@@ -394,6 +403,7 @@ void CGameRules::MoveSelectedTo(int column, int row)
         return;
     }
 
+    OnTurnStarting();
     BuildPath();
     int length = m_pathLength;
     m_pathIndex = length;
@@ -434,6 +444,9 @@ void CGameRules::MoveSelectedTo(int column, int row)
     m_pathIndex = -1;
 
     PlayTurn();
+    // Game over has left the screen: nothing of the game goes on.
+    if (!m_gameOver)
+        OnTurnCompleted();
 }
 
 bool CGameRules::SearchPath(int column, int row, int distance)
@@ -754,6 +767,7 @@ void CGameRules::UseBrick(int id)
     int colour = id / ID_BRICK_UNIT - 1;
     if (!IsPlanet(colour) || !HasPlanetOfColour(colour))
         return;
+    OnTurnStarting();
     if (m_selected)
         Deselect(m_selectedColumn, m_selectedRow, true);
     RemoveBricks();
@@ -769,6 +783,8 @@ void CGameRules::UseBrick(int id)
             CPlanetField::SetCell(c, r, CELL_EMPTY);
         }
     CheckFieldState();
+    if (!m_gameOver)
+        OnTurnCompleted();
 }
 
 // ---------------------------------------------------------------------------

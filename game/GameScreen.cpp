@@ -6,6 +6,7 @@
 #include "game/AnimatedSprite.h"
 #include "game/BonusPopupTween.h"
 #include "game/FlyTween.h"
+#include "game/SavedGameStore.h"
 #include "game/SlideTween.h"
 #include "screens/HighScoreRecords.h"
 #include "sound/SoundCache.h"
@@ -63,10 +64,15 @@ int SampleIndex(int id)
 }
 }  // namespace
 
-CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false)
+{
+    g_findInterruptedGame = FindInterruptedGame;
+}
 
 CGameScreen::~CGameScreen()
 {
+    // The last turn's game reaches the file before the program ends.
+    StopSavedGameWriter();
     // The screen's widgets and tweens belong to its lists; the sprites of
     // the tables are the screen's own.
     DeleteSprites();
@@ -113,7 +119,11 @@ void CGameScreen::OnActivate()
     SetField(new CPlanetField(4));
     CreateLayout();
     LoadSounds();
-    NewGame();
+    CSavedGame interrupted;
+    if (TakeInterruptedGame(&interrupted))
+        ResumeGame(interrupted);
+    else
+        NewGame();
 }
 
 void CGameScreen::CreateLayout()
@@ -223,6 +233,8 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
             g_app->RequestMinimise();
         break;
     case ID_EXIT_BUTTON:
+        // The game is given up: it does not come back at the next start.
+        RemoveSavedGame();
         StopGameMusic();
         RequestSwitch(SCREEN_MENU);
         break;
@@ -631,3 +643,17 @@ bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool ad
 }
 
 DWORD CGameScreen::CurrentTicks() { return GetTicks(); }
+
+// ---------------------------------------------------------------------------
+// The game kept for the next start
+
+void CGameScreen::OnTurnStarting() { WaitForSavedGame(); }
+
+void CGameScreen::OnTurnCompleted()
+{
+    CSavedGame game;
+    CaptureGame(&game);
+    PostSavedGame(game);
+}
+
+void CGameScreen::OnGameFinished() { RemoveSavedGame(); }

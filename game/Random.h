@@ -11,3 +11,6 @@ void SeedRandom(DWORD value);
 // than 0 the state stays in 1 .. 2^31 - 2, so NextRandom() % n lies in
 // 0 .. n - 1 (a "draw below n").
 int NextRandom();
+
+// The generator's state, as the next step starts from it.
+DWORD RandomState();

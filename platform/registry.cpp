@@ -575,6 +575,25 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     return ERROR_SUCCESS;
 }
 
+LONG RegDeleteValueW(HKEY key, LPCWSTR valueName)
+{
+    std::u16string name;
+    if (!Bounded(valueName, kMaxValueName, &name))
+        return ERROR_INVALID_PARAMETER;
+    std::unique_lock<std::mutex> lock;
+    Registry& registry = Loaded(lock);
+    LONG status = ERROR_SUCCESS;
+    RegNode* node = NodeOf(registry, key, &status);
+    if (!node)
+        return status;
+    const RegValue* value = node->FindValue(name);
+    if (!value)
+        return ERROR_FILE_NOT_FOUND;
+    node->values.erase(node->values.begin() + (value - node->values.data()));
+    registry.dirty = true;
+    return ERROR_SUCCESS;
+}
+
 void TestRegistryUseFile(const std::string& path)
 {
     Registry& registry = GetRegistry();

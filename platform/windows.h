@@ -467,6 +467,8 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
                       LPDWORD dataLength);
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataLength);
+// Removes a value of the key; ERROR_FILE_NOT_FOUND when it has none of that name.
+LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 
 // ---------------------------------------------------------------------------
 // Resources (embedded in the executable at build time)

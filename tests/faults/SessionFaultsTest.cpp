@@ -210,7 +210,14 @@ TEST(SessionFaults, KilledAtAnyMomentTheFileReadsBackWhole)
         {
             {
                 GameSession s(KeptRegistry(file));
-                if (s.Start())
+                bool started = s.StartToMenuOrGame();
+                // A game the last round was killed in goes on: it is given up.
+                if (started && s.ScreenId() == SCREEN_GAME)
+                {
+                    s.h.RunFor(1000);
+                    s.Tap(kExitButton);
+                }
+                if (started)
                     for (int k = 0;; ++k)
                     {
                         s.Tap(120, 138);               // OPTIONS
