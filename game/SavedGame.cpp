@@ -282,7 +282,9 @@ void CGameRules::ResumeGame(const CSavedGame& g)
         m_cellDraws[n] = g.cellDraws[n];
     SeedRandom(g.randomState);
 
-    // The field, the bricks and the score as they were, at once.
+    // The field, the bricks and the score as they were, at once. Between
+    // two turns every seed's picture is younger than every planet's, so a
+    // planet travelling through a seed is drawn over it: the seeds come last.
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
         {
@@ -290,9 +292,13 @@ void CGameRules::ResumeGame(const CSavedGame& g)
             CPlanetField::SetCell(c, r, value);
             if (value == CELL_ROCKET)
                 ShowRestingRocket(c, r);
-            else if (value != CELL_EMPTY)
+            else if (IsPlanet(value))
                 ShowCellPicture(c, r);
         }
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            if (IsSeed(g.cells[c][r]))
+                ShowCellPicture(c, r);
     for (int i = 0; i < g.bricksHeld; ++i)
     {
         ShowBrick(i, g.brickColours[i]);
