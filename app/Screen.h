@@ -33,6 +33,7 @@ constexpr int SCREEN_HIGHSCORES = 4;
 constexpr int SCREEN_OPTIONS = 5;
 constexpr int SCREEN_NAME_ENTRY = 8;
 constexpr int SCREEN_GAME = 10;
+constexpr int SCREEN_DAILY_SCORES = 11;  // the table of a day's challenge
 
 // Input event types.
 constexpr DWORD INPUT_STYLUS_DOWN = 1;
@@ -103,7 +104,8 @@ public:
     // Applies the display mode and frame rate, then OnActivate.
     void Activate();
     // OnDeactivate, then empties the input queue, the listeners, and the
-    // hit, draw and tween lists (releasing their references).
+    // hit, draw and tween lists (releasing their references). The screen is
+    // then left: neither active nor suspended.
     void Leave();
     void Suspend();
     void Resume();
@@ -169,7 +171,11 @@ public:
     void DeliverKeyDown(const InputEvent& event);
 
 protected:
+    // Applies the display mode (then OnDisplayModeSet) and the frame rate.
+    void ApplyDisplayModeAndFrameRate();
     bool DeliverInput(DWORD time);
+    // A stylus down or a double click: its handler, then the hit test.
+    void DeliverTap(const InputEvent& event, bool doubleClick);
     void AdvanceTweens(DWORD time);
     void DrawWidgets();
     CWidget* HitTest(int x, int y);

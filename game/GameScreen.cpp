@@ -5,9 +5,11 @@
 #include "app/GameApp.h"
 #include "game/AnimatedSprite.h"
 #include "game/BonusPopupTween.h"
+#include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
 #include "game/SavedGameStore.h"
 #include "game/SlideTween.h"
+#include "screens/DailyRecords.h"
 #include "screens/HighScoreRecords.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystem.h"
@@ -26,6 +28,7 @@ namespace
 {
 // Pictures (GIF unless said).
 const int PIC_BACKGROUND = 104;  // JPEG
+const int PIC_CAPTION_PLATE = 225;  // JPEG: the title's corner of 104 without the title
 const int PIC_GRID = 164;
 const int PIC_CORNERS = 165;
 const int PIC_EXPLOSION = 167;
@@ -97,13 +100,20 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
-    const CSettingsEntry* volume = g_settings.Get(u"MUSIC_VOLUME");
-    m_musicVolume = volume ? (int)(volume->number > 64 ? 64 : volume->number) : 64;
+    m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
     SetMuted(false);
+    // A game interrupted at the last run goes on in its own mode.
+    CSavedGame interrupted;
+    bool resuming = TakeInterruptedGame(&interrupted);
+    DWORD mode = TakeNextGameMode();
+    SetChallengeDay(resuming ? interrupted.mode : mode);
 
-    // The hi-score display starts from the best record of the table.
+    // The hi-score display starts from the best record of the game's table.
     CHighScoreTable table;
-    table.Read();
+    if (ChallengeDay())
+        ReadDailyTable(ChallengeDay(), table);
+    else
+        table.Read();
     const HighScoreRecord* best = table.At(0);
     ResetScore(best && best->score <= 0x7FFFFFFFu ? (int)best->score : 0);
 
@@ -119,8 +129,7 @@ void CGameScreen::OnActivate()
     SetField(new CPlanetField(4));
     CreateLayout();
     LoadSounds();
-    CSavedGame interrupted;
-    if (TakeInterruptedGame(&interrupted))
+    if (resuming)
         ResumeGame(interrupted);
     else
         NewGame();
@@ -162,6 +171,8 @@ void CGameScreen::CreateLayout()
     }
     m_rocketSurface = Gif(PIC_ROCKET);
 
+    if (ChallengeDay())
+        ShowChallengeCaption();
     m_labels.Add(MakeLabel(u"Score", FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     m_labels.Add(MakeLabel(u"Hi Score", FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
@@ -180,6 +191,16 @@ void CGameScreen::CreateLayout()
     m_gameMusic = nullptr;
     for (CSample*& sample : m_samples)
         sample = nullptr;
+}
+
+void CGameScreen::ShowChallengeCaption()
+{
+    // The challenge's date where the title stands, on the same sky.
+    CImageWidget* plate = new CImageWidget(RECT{144, 0, 240, 32}, 1,
+                                           GetImageSurface(PIC_CAPTION_PLATE, u"JPEG", false, 100), true, false);
+    plate->Attach(this, 0);
+    m_labels.Add(MakeLabel(ChallengeCaption(ChallengeDay()).CStr(), FONT_SMALL, 192, 17, ALIGN_CENTER, ALIGN_CENTER,
+                           602, 0));
 }
 
 void CGameScreen::LoadSounds()
@@ -255,6 +276,9 @@ void CGameScreen::ToggleMute()
         indicator->Attach(this, 0);
         DetachWidget(m_muteIndicator);
         m_muteIndicator = indicator;
+        // The effects heard now end; while muted none start (the sound
+        // output refuses them), so the unmute gives back the music alone.
+        GetSoundSystem()->StopAllSamples();
         PauseSound();
     }
     else
@@ -341,7 +365,12 @@ void CGameScreen::ForgetPictures()
     m_scorePanel = m_missionPanel = nullptr;
 }
 
-bool CGameScreen::QualifiesForHighScores(int score) { return ::QualifiesForHighScores((DWORD)score); }
+bool CGameScreen::QualifiesForHighScores(int score)
+{
+    if (ChallengeDay())
+        return QualifiesForDailyTable(ChallengeDay(), (DWORD)score);
+    return ::QualifiesForHighScores((DWORD)score);
+}
 
 void CGameScreen::ShowPauseLabel()
 {
@@ -471,7 +500,7 @@ void CGameScreen::ShowTrailGhost(int x, int y, const RECT& frame, int picture, i
     CImageWidget* ghost = new CImageWidget(frame, 9, Gif(picture), true, true);
     ghost->SetPosition(x, y, ALIGN_CENTER, ALIGN_CENTER);
     ghost->Attach(this, 0);
-    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, 1, false, false);
+    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, FramePasses::Times(1), false, false);
     fade->Attach(this, 0);
     fade->Start(GetTicks());
 }
@@ -620,7 +649,7 @@ void CGameScreen::StopGameMusic()
 
 void CGameScreen::LeaveAfterGameOver(bool toNameEntry)
 {
-    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : SCREEN_HIGHSCORES);
+    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES);
 }
 
 void CGameScreen::PlaySample(int id, bool loop)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "game/DailyChallenge.h"
 #include "game/GameRules.h"
 #include "game/Random.h"
 
@@ -75,6 +76,9 @@ bool ValidCell(int value) { return value == CELL_EMPTY || IsGrown(value) || IsSe
 // Why the game cannot be one of this program's between two turns, or null.
 const char* Implausible(const CSavedGame& g)
 {
+    // An ordinary game, or the challenge of a day: 00:00 of that day.
+    if (g.mode % MINUTES_PER_DAY != 0)
+        return "an unknown mode";
     if (g.randomState == 0 || g.randomState >= kRandomModulus)
         return "a random state out of range";
     if (g.score < 0 || g.movesPlayed < 0 || g.movesSinceMission < 0 || g.rocketBonus < 0)
@@ -237,7 +241,7 @@ bool DecodeSavedGame(const BYTE* data, size_t size, CSavedGame* game, const char
 
 void CGameRules::CaptureGame(CSavedGame* g) const
 {
-    g->mode = 0;
+    g->mode = m_challengeDay;
     g->randomState = RandomState();
     g->score = m_score;
     g->hiScore = m_hiScore;
@@ -267,6 +271,7 @@ void CGameRules::ResumeGame(const CSavedGame& g)
     StartGameMusic();
     ResetGame();
 
+    m_challengeDay = g.mode;
     m_score = g.score;
     m_hiScore = g.hiScore;
     m_seedsPerTurn = g.seedsPerTurn;

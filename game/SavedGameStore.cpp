@@ -10,6 +10,8 @@ const WCHAR SAVED_GAME_VALUE_NAME[] = u"GAME";
 
 namespace
 {
+const WCHAR SAVED_GAME_PARENT_PATH[] = u"Software\\Velmora\\Orbisk";
+const WCHAR SAVED_GAME_KEY_NAME[] = u"SavedGame";
 // Far above the bytes of any game this program keeps.
 const DWORD kLargestValue = 64 * 1024;
 
@@ -62,13 +64,14 @@ void WriteValue(const std::vector<BYTE>& bytes)
     RegCloseKey(key);
 }
 
+// The key goes with its value; closing the settings key saves the file.
 void DeleteValue()
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SAVED_GAME_KEY_PATH, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    HKEY settings = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SAVED_GAME_PARENT_PATH, 0, KEY_ALL_ACCESS, &settings) != ERROR_SUCCESS)
         return;
-    RegDeleteValueW(key, SAVED_GAME_VALUE_NAME);
-    RegCloseKey(key);
+    RegDeleteKeyW(settings, SAVED_GAME_KEY_NAME);
+    RegCloseKey(settings);
 }
 
 // Takes the pending game, if any, and writes it; false when none was pending.

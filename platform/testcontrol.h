@@ -28,6 +28,13 @@ void TestSetVirtualWaitsAdvanceClock(bool on);
 // How many threads are asleep in such a wait, their deadlines taken.
 int TestVirtualClockWaiters();
 
+// --- Local calendar time ---------------------------------------------------
+// While set, GetLocalTime reads a calendar clock that showed *time at the
+// moment of the call and runs on with the tick count (the virtual one while
+// that is on). Null gives the machine's own local time back. FALSE, changing
+// nothing, when *time is not a valid date and time.
+BOOL TestSetLocalTime(const SYSTEMTIME* time);
+
 // --- Injected input --------------------------------------------------------
 enum TEST_INPUT_KIND
 {
@@ -89,6 +96,10 @@ void TestWaveOutForceSilent(bool on);
 
 // What the open device is: "sdl", "silent" or "pulled"; "" when none is open.
 std::string TestWaveOutDeviceKind();
+// Called on the audio device's thread with every piece of sound the SDL
+// output hands to SDL, as it hands it over (null: none). For measuring when a
+// sound reaches the device.
+void TestWaveOutSetPlayedHook(void (*hook)(const BYTE* data, DWORD bytes));
 
 // --- Registry --------------------------------------------------------------
 // Points the registry at path (created when saved) and loads it from there,

@@ -3,7 +3,7 @@
 #include "gd205/gd205.h"
 #include "ui/Clip.h"
 
-static LONG Abs(LONG v) { return v < 0 ? -v : v; }
+#include <algorithm>
 
 CImageWidget::CImageWidget(const RECT& rect, int depth_, CGapiSurface* surface_, bool visible_,
                            bool alphaMask_)
@@ -24,19 +24,39 @@ CGapiSurface* CImageWidget::GetSurface() { return surface; }
 void CImageWidget::SetSourceRect(const RECT& rect)
 {
     sourceRect = rect;
-    LONG w = Abs(rect.right - rect.left);
-    LONG h = Abs(rect.bottom - rect.top);
-    bounds.right = bounds.left + w;
-    bounds.bottom = bounds.top + h;
     if (alphaMask)
+    {
+        LONG h = Abs(rect.bottom - rect.top);
         alphaSourceRect = RECT{rect.left, rect.bottom, rect.right, rect.bottom + h};
-    SetPosition(anchor.left, anchor.top, hAlign, vAlign);
+    }
+    FitBoundsToSource();
 }
 
-void CImageWidget::SetFrame(int n)
+RECT CImageWidget::InkBounds()
 {
-    LONG w = sourceRect.right - sourceRect.left;
-    SetSourceRect(RECT{n * w, sourceRect.top, n * w + w, sourceRect.bottom});
+    if (!surface || (!alphaMask && !useColorKey))
+        return bounds;
+    LONG w = Abs(sourceRect.right - sourceRect.left);
+    LONG h = Abs(sourceRect.bottom - sourceRect.top);
+    DWORD key = KeyFor(surface);
+    LONG left = w, top = h, right = 0, bottom = 0;
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x)
+        {
+            bool shows = alphaMask ? (surface->GetPixel(alphaSourceRect.left + x,
+                                                        alphaSourceRect.top + y) &
+                                      0xFFFFFF) != 0
+                                   : surface->GetPixel(sourceRect.left + x, sourceRect.top + y) != key;
+            if (!shows)
+                continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+    if (right <= left)
+        return bounds;
+    return RECT{bounds.left + left, bounds.top + top, bounds.left + right, bounds.top + bottom};
 }
 
 void CImageWidget::Draw(CGapiSurface* target)
@@ -44,14 +64,5 @@ void CImageWidget::Draw(CGapiSurface* target)
     ClippedDraw c;
     if (!surface || !ClipToTarget(bounds, target, c))
         return;
-    if (alphaMask)
-    {
-        AlphaBlitClipped(target, c, surface, sourceRect, surface, alphaSourceRect, useOpacity,
-                         opacity);
-        return;
-    }
-    DWORD key = 0;
-    if (useColorKey)
-        key = keyColor == COLORKEY_FROM_PIXEL ? surface->GetPixel(keyX, keyY) : keyColor;
-    BlitClipped(target, c, surface, sourceRect, useColorKey, key, useOpacity, opacity);
+    BlitPicture(target, c, surface, sourceRect, surface, alphaSourceRect, KeyFor(surface));
 }

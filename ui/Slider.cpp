@@ -38,12 +38,18 @@ unsigned CSlider::GetValue() { return value; }
 void CSlider::SetTrackLength(int length)
 {
     trackLength = length;
-    // The construction rectangle, lengthened along the slider's axis.
+    // The construction rectangle, lengthened along the slider's axis, less
+    // the knob picture's transparent margin: the stretch the knob is drawn on.
+    RECT ink = InkBounds();
     hitRect = initialRect;
     if (horizontal)
         hitRect.right = initialRect.right + length;
     else
         hitRect.bottom = initialRect.bottom + length;
+    hitRect.left += ink.left - bounds.left;
+    hitRect.top += ink.top - bounds.top;
+    hitRect.right -= bounds.right - ink.right;
+    hitRect.bottom -= bounds.bottom - ink.bottom;
     if (value <= maximum)
         SetValue(value);
 }
@@ -75,9 +81,9 @@ bool CSlider::HitTest(int x, int y)
            y < hitRect.bottom;
 }
 
-void CSlider::Attach(CScreen* target, int newId) { AttachAsListener(target, newId, this); }
+void CSlider::Attach(CScreen* target, int newId) { AttachWith(target, newId, this); }
 
-void CSlider::Detach() { DetachAsListener(this); }
+void CSlider::Detach() { DetachWith(this); }
 
 bool CSlider::OnInput(InputEvent event)
 {

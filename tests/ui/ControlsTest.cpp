@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace uitest;
 
 namespace
@@ -113,6 +117,110 @@ TEST_F(ButtonTest, AttachedWithIdZeroItIsDrawnButHearsNothing)
     EXPECT_EQ(screen.GetInputListeners().Count(), 0);
     b->Detach(); // deletes it
     EXPECT_EQ(screen.GetDrawList().Count(), 0);
+}
+
+// A screen whose handler lets go of the control on its last report, as a
+// handler that switches screens does: the control is deleted inside its own
+// OnInput, and nothing of it may be touched afterwards (AddressSanitizer
+// reports any access).
+class LettingGoScreen : public TestScreen
+{
+  public:
+    size_t letGoOn = 1; // the report that lets go
+    bool leave = false; // leave the screen, else detach the control
+    void OnWidgetPressed(CWidget* widget, int x, int y) override
+    {
+        TestScreen::OnWidgetPressed(widget, x, y);
+        if (presses.size() != letGoOn)
+            return;
+        if (leave)
+            Leave();
+        else
+            widget->Detach();
+    }
+};
+
+TEST(Controls, AHandlerMayLetGoOfTheControlThatReportedThePress)
+{
+    auto strip = MakeSurface(20, 10, 0xFF0000);
+    const struct
+    {
+        const char* name;
+        bool slider;
+        bool toggle;
+        std::vector<std::pair<DWORD, int>> events; // type, x
+        size_t reports;
+    } cases[] = {
+        {"push button", false, false,
+         {{INPUT_STYLUS_DOWN, 5}, {INPUT_STYLUS_MOVE, 6}, {INPUT_STYLUS_UP, 6}}, 1},
+        {"toggle button", false, true, {{INPUT_STYLUS_DOWN, 5}, {INPUT_STYLUS_UP, 5}}, 1},
+        {"slider", true, false,
+         {{INPUT_STYLUS_DOWN, 5}, {INPUT_STYLUS_MOVE, 30}, {INPUT_STYLUS_UP, 30}}, 3},
+    };
+    for (bool leave : {false, true})
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (leave ? ", screen left" : ", detached"));
+            LettingGoScreen screen;
+            screen.leave = leave;
+            screen.letGoOn = c.reports;
+            CWidget* control =
+                c.slider ? static_cast<CWidget*>(
+                               new CSlider(RECT{0, 0, 10, 10}, 10, 1, strip.get(), 1, 50, true, false))
+                         : new CImageButton(RECT{0, 0, 10, 10}, 1, strip.get(), c.toggle, true, false);
+            control->Attach(&screen, 7);
+            for (auto& e : c.events)
+                screen.QueueInput(MakeInputEvent(e.first, e.second, 5, 0, 0));
+            screen.Frame(0);
+            EXPECT_EQ(screen.presses.size(), c.reports);
+            EXPECT_EQ(screen.GetDrawList().Count(), 0);
+            EXPECT_EQ(screen.GetInputListeners().Count(), 0);
+        }
+}
+
+// A knob of 10 x 10 over its mask: a square of ink with a transparent margin
+// of 1 at the left and top, 2 at the right and bottom.
+std::unique_ptr<CGapiSurface> MaskedKnob()
+{
+    auto s = MakeSurface(10, 20, 0xFFFFFF);
+    RECT mask{0, 10, 10, 20};
+    s->FillRect(&mask, 0x000000, 0, nullptr);
+    RECT ink{1, 11, 8, 18};
+    s->FillRect(&ink, 0x808080, 0, nullptr);
+    return s;
+}
+
+TEST(Controls, ButtonsAndSlidersHearTapsWhereTheirPictureShows)
+{
+    auto knob = MaskedKnob();
+    CImageButton button(RECT{20, 20, 30, 30}, 1, knob.get(), true, true, true);
+    CSlider slider(RECT{20, 40, 30, 50}, 10, 1, knob.get(), 1, 50, true, true);
+    const struct
+    {
+        int x, y;
+        bool button, slider; // the slider's points lie 20 further down
+    } cases[] = {
+        {20, 25, false, false}, {21, 25, true, true},  {27, 25, true, true},
+        {28, 25, false, true},  {77, 25, false, true}, {78, 25, false, false},
+        {25, 20, false, false}, {25, 21, true, true},  {25, 27, true, true},
+        {25, 28, false, false},
+    };
+    for (auto& c : cases)
+    {
+        EXPECT_EQ(button.HitTest(c.x, c.y), c.button) << c.x << ", " << c.y;
+        EXPECT_EQ(slider.HitTest(c.x, c.y + 20), c.slider) << c.x << ", " << c.y + 20;
+    }
+    // Keyed pictures show where they are not the key; plain ones everywhere.
+    auto plain = MakeSurface(10, 10, 0x00FF00);
+    CImageButton keyed(RECT{0, 0, 10, 10}, 1, plain.get(), true, true, false);
+    EXPECT_TRUE(keyed.HitTest(0, 0));
+    RECT spot{4, 4, 6, 6};
+    plain->FillRect(&spot, 0xFF0000, 0, nullptr);
+    keyed.SetColorKeyFromPixel(0, 0);
+    EXPECT_FALSE(keyed.HitTest(3, 4));
+    EXPECT_TRUE(keyed.HitTest(5, 5));
+    keyed.visible = false;
+    EXPECT_FALSE(keyed.HitTest(5, 5));
 }
 
 class SliderTest : public ::testing::Test
@@ -304,6 +412,18 @@ TEST_F(EditFieldTest, AShortTextStartsAtTheMargin)
     field.Draw(target.get());
     EXPECT_EQ(Pixel(*target, 3, 8 - kFontHeight / 2), kGlyphColour);
     EXPECT_EQ(Pixel(*target, 3 + CharWidth(u'a'), 8 - kFontHeight / 2), kGlyphColour);
+
+    // The inner canvas the text is cut by is made once, and again only when
+    // the margin (or the field's size) changes: the text then starts at the
+    // new margin.
+    CCanvasWidget* inner = field.inner;
+    field.Draw(target.get());
+    EXPECT_EQ(field.inner, inner);
+    field.SetMargin(6);
+    field.Draw(target.get());
+    EXPECT_EQ(Pixel(*target, 3, 8 - kFontHeight / 2), 0x808080u);
+    EXPECT_EQ(Pixel(*target, 6, 8 - kFontHeight / 2), kGlyphColour);
+    EXPECT_EQ(field.inner->GetBounds().right - field.inner->GetBounds().left, 60 - 2 * 6);
 }
 
 } // namespace

@@ -1,0 +1,250 @@
+// Desktop events to window messages: SDL's events on the window thread turned
+// into the messages the handheld's window would get, and the window thread's
+// waits for them.
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/internal.h"
+#include "platform/window_internal.h"
+
+using namespace platform_detail;
+
+namespace platform_window
+{
+namespace
+{
+
+struct KeyPair
+{
+    SDL_Keycode sdl;
+    UINT vk;
+};
+
+const KeyPair kKeys[] = {
+    {SDLK_LEFT, VK_LEFT},     {SDLK_UP, VK_UP},         {SDLK_RIGHT, VK_RIGHT},   {SDLK_DOWN, VK_DOWN},
+    {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_SPACE, VK_SPACE},
+    {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB},       {SDLK_LSHIFT, VK_SHIFT},  {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL}, {SDLK_DELETE, VK_DELETE},
+};
+
+UINT VirtualKey(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return (UINT)('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return (UINT)('0' + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F10)
+        return (UINT)(VK_F1 + (key - SDLK_F1));
+    for (const KeyPair& pair : kKeys)
+        if (pair.sdl == key)
+            return pair.vk;
+    return 0;
+}
+
+} // namespace
+
+SDL_Keycode SdlKey(UINT vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return SDLK_a + (SDL_Keycode)(vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return SDLK_0 + (SDL_Keycode)(vk - '0');
+    if (vk >= VK_F1 && vk < VK_F1 + 10)
+        return SDLK_F1 + (SDL_Keycode)(vk - VK_F1);
+    for (const KeyPair& pair : kKeys)
+        if (pair.vk == vk)
+            return pair.sdl;
+    return SDLK_UNKNOWN;
+}
+
+namespace
+{
+
+LPARAM PackPoint(Sint32 x, Sint32 y)
+{
+    x = std::clamp<Sint32>(x, -32768, 32767);
+    y = std::clamp<Sint32>(y, -32768, 32767);
+    return MAKELPARAM((WORD)(SHORT)x, (WORD)(SHORT)y);
+}
+
+void Post(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG m{};
+    m.hwnd = reinterpret_cast<HWND>(&window);
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = GetTickCount();
+    PostToThread(window.threadId, m);
+}
+
+} // namespace
+
+void UpdateActivation(Window& window)
+{
+    bool active = window.focused && !window.minimized;
+    if (active == window.activeSent)
+        return;
+    window.activeSent = active;
+    Post(window, WM_ACTIVATE, MAKELONG(active ? WA_ACTIVE : WA_INACTIVE, window.minimized ? 1 : 0), 0);
+}
+
+namespace
+{
+
+void ToggleFullscreen(Window& window)
+{
+    window.fullscreen = !window.fullscreen;
+    SDL_SetWindowFullscreen(window.sdl, window.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window.needsRepaint = true;
+}
+
+void HandleEvent(Window& window, const SDL_Event& event)
+{
+    WindowSystem& system = System();
+    if (event.type == system.userEvent)
+    {
+        switch (event.user.code)
+        {
+        case kWake:
+            system.wakePending.store(false);
+            break;
+        case kFrame:
+            PresentPending(window);
+            break;
+        case kCalls:
+            RunCalls();
+            break;
+        }
+        return;
+    }
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        Post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID != window.sdlId)
+            break;
+        switch (event.window.event)
+        {
+        case SDL_WINDOWEVENT_CLOSE:
+            Post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            window.focused = true;
+            UpdateActivation(window);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            window.focused = false;
+            UpdateActivation(window);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            window.minimized = true;
+            UpdateActivation(window);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            window.minimized = false;
+            UpdateActivation(window);
+            Repaint(window);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+            Repaint(window);
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.windowID != window.sdlId || event.button.button != SDL_BUTTON_LEFT)
+            break;
+        SDL_CaptureMouse(SDL_TRUE);
+        window.capture = true;
+        Post(window,
+             (window.classStyle & CS_DBLCLKS) && event.button.clicks >= 2 && event.button.clicks % 2 == 0
+                 ? WM_LBUTTONDBLCLK
+                 : WM_LBUTTONDOWN,
+             MK_LBUTTON, PackPoint(event.button.x, event.button.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID != window.sdlId || event.button.button != SDL_BUTTON_LEFT)
+            break;
+        if (window.capture)
+            SDL_CaptureMouse(SDL_FALSE);
+        window.capture = false;
+        Post(window, WM_LBUTTONUP, 0, PackPoint(event.button.x, event.button.y));
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.windowID != window.sdlId)
+            break;
+        Post(window, WM_MOUSEMOVE, (event.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0,
+             PackPoint(event.motion.x, event.motion.y));
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (event.key.windowID != window.sdlId && event.key.windowID != 0)
+            break;
+        const bool down = event.type == SDL_KEYDOWN;
+        if (event.key.keysym.sym == SDLK_F11)
+        {
+            if (down && !event.key.repeat)
+                ToggleFullscreen(window);
+            break;
+        }
+        UINT vk = VirtualKey(event.key.keysym.sym);
+        if (!vk)
+            break;
+        DWORD bits = 1 | ((DWORD)(event.key.keysym.scancode & 0xFF) << 16);
+        if (down && event.key.repeat)
+            bits |= 1u << 30;
+        if (!down)
+            bits |= (1u << 30) | (1u << 31);
+        Post(window, down ? WM_KEYDOWN : WM_KEYUP, vk, (LPARAM)bits);
+        break;
+    }
+    }
+}
+
+void DesktopPump()
+{
+    Window* window = WindowOfThisThread();
+    if (!window)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        HandleEvent(*window, event);
+}
+
+void DesktopWait(DWORD timeoutMs)
+{
+    Window* window = WindowOfThisThread();
+    if (!window)
+        return;
+    SDL_Event event;
+    int got;
+    if (timeoutMs == INFINITE)
+        got = SDL_WaitEvent(&event);
+    else
+        got = SDL_WaitEventTimeout(&event, (int)std::min<DWORD>(timeoutMs, 0x7FFFFFFF));
+    if (got)
+        HandleEvent(*window, event);
+    while (SDL_PollEvent(&event))
+        HandleEvent(*window, event);
+}
+
+void DesktopWake()
+{
+    WindowSystem& system = System();
+    if (!system.wakePending.exchange(true))
+        PushUser(kWake);
+}
+
+} // namespace
+
+const DesktopHooks kHooks{DesktopWait, DesktopPump, DesktopWake};
+
+} // namespace platform_window

@@ -1,0 +1,164 @@
+// What the window's sources share: the one window, its classes and icons,
+// the mailbox between the game thread and the window thread, and the calls
+// each part makes into the others.
+//
+//   window.cpp          the window API: classes, creation, showing, focus,
+//                       the window thread's queued calls
+//   window_present.cpp  presenting: change detection, the scaler, the upload
+//   window_input.cpp    desktop events turned into window messages, the
+//                       window thread's waits
+//   window_test.cpp     the test controls
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+
+namespace platform_window
+{
+
+constexpr LONG kPictureWidth = 240;
+constexpr LONG kPictureHeight = 320;
+
+enum UserCode
+{
+    kWake = 1,
+    kFrame = 2,
+    kCalls = 3,
+};
+
+constexpr size_t kPicturePixels = (size_t)kPictureWidth * (size_t)kPictureHeight;
+constexpr RECT kWholePicture{0, 0, kPictureWidth, kPictureHeight};
+
+// The changed parts of the picture: a few rectangles. One that overlaps
+// another so much that their union costs no more than both is merged into
+// it; when one more would not fit, the two whose union adds least merge.
+class Changes
+{
+public:
+    static constexpr size_t kMost = 8;
+
+    void Add(const RECT& added);
+    void Clear() { count_ = 0; }
+    bool Empty() const { return count_ == 0; }
+    const RECT* begin() const { return rects_; }
+    const RECT* end() const { return rects_ + count_; }
+
+private:
+    RECT rects_[kMost + 1]{};
+    size_t count_ = 0;
+};
+
+
+struct WindowClass
+{
+    std::u16string name;
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+};
+
+struct Icon
+{
+    WORD id = 0;
+    SDL_Surface* surface = nullptr;
+};
+
+struct Window
+{
+    std::u16string className;
+    std::u16string title;
+    UINT classStyle = 0;
+    WNDPROC procedure = nullptr;
+    DWORD threadId = 0;
+
+    // Window thread only.
+    SDL_Window* sdl = nullptr;
+    Uint32 sdlId = 0;
+    // The window's own pixels (SDL's framebuffer for it); SDL makes a new one
+    // when the size changes, so it is fetched again before each drawing.
+    SDL_Surface* surface = nullptr;
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    SDL_Surface* shownSurface = nullptr; // shown, seen by SDL's blits (other pixel formats)
+    bool fullscreen = false;
+    bool focused = false;
+    bool minimized = false;
+    bool activeSent = false; // last activation state posted
+    bool capture = false;
+    bool needsRepaint = true;
+    bool hasShown = false;
+    std::vector<DWORD> shown; // the frame on screen; changes only under the lock
+
+    std::atomic<LONG> scale{1};
+    std::atomic<LONG> offsetX{0};
+    std::atomic<LONG> offsetY{0};
+};
+
+struct WindowSystem
+{
+    std::mutex mutex;
+    std::vector<WindowClass> classes;
+    std::vector<Icon*> icons;
+    Window* window = nullptr;
+    bool videoUp = false;
+    Uint32 userEvent = 0;
+
+    // The mailbox: the last frame handed to the window, and the parts of it
+    // the window thread has not taken yet. Only what changed is copied in; a
+    // frame like the last needs neither a copy nor a wake-up, as the window
+    // has it already or will show it.
+    std::vector<DWORD> handed;
+    bool hasLastHanded = false;
+    Changes pending;
+    bool frameEventPending = false;
+
+    // The last frame shown, or handed in while there was no window. While
+    // lastFrameInWindow is set it is the window's own shown frame, which
+    // changes only under the lock; lastFrame takes it when the window goes.
+    std::vector<DWORD> lastFrame;
+    bool hasLastFrame = false;
+    bool lastFrameInWindow = false;
+    uint64_t presentedCount = 0;
+
+    std::deque<std::function<void()>> calls;
+    bool callsEventPending = false;
+    std::atomic<bool> wakePending{false};
+
+    // A window of the first instance in another process.
+    std::u16string remoteClass;
+    std::u16string remoteTitle;
+};
+
+// window.cpp
+WindowSystem& System();
+HWND RemoteHandle();
+HWND Strip(HWND window);
+Window* Current(HWND window);
+bool OnWindowThread(const Window& window);
+bool StartVideo();
+void PushUser(int code);
+void RunOnWindowThread(std::function<void()> call);
+void RunCalls();
+Window* WindowOfThisThread();
+extern std::atomic<uint64_t> g_raisesServed;
+
+// window_present.cpp
+SDL_Surface* FetchSurface(Window& window);
+void PresentPending(Window& window);
+void Repaint(Window& window);
+
+// window_input.cpp
+SDL_Keycode SdlKey(UINT vk);
+void UpdateActivation(Window& window);
+extern const platform_detail::DesktopHooks kHooks;
+
+} // namespace platform_window
