@@ -85,8 +85,10 @@ const char* Implausible(const CSavedGame& g)
         return "a negative counter";
     if (g.hiScore < g.score)
         return "a hi-score below the score";
+    if (g.hiScore > SAVED_GAME_MAX_SCORE)
+        return "a score out of range";
     if (g.seedsPerTurn < 3 || g.seedsPerTurn > SAVED_GAME_MAX_COUNTER || g.movesPlayed > SAVED_GAME_MAX_COUNTER ||
-        g.movesSinceMission >= 20 || g.multiplier < 1 || g.multiplier > SAVED_GAME_MAX_COUNTER ||
+        g.movesSinceMission >= 20 || g.multiplier < 1 || g.multiplier > SAVED_GAME_MAX_MULTIPLIER ||
         (g.rocketBonus != 0 && g.rocketBonus != 1000))
         return "a counter out of range";
     if (g.missionPosition < 0 || g.missionPosition >= MISSION_LENGTH)

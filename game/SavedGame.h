@@ -34,9 +34,12 @@ const int SAVED_GAME_VERSION = 1;
 // Far more displaced seeds than a game ever holds at once (each needs a move
 // that lands on a seed and destroys a line, with no quiet move since).
 const int SAVED_GAME_MAX_DISPLACED = 1024;
-// Bounds of the counters that only ever grow by one a move or a line; a
-// value beyond them is not of a game that was played.
+// Bounds of the counters that only ever grow by one a move or a line, and of
+// the scores: values beyond them are not of a game that was played, and a
+// game with them could not go on without its numbers running over.
 const int SAVED_GAME_MAX_COUNTER = 1 << 24;
+const int SAVED_GAME_MAX_MULTIPLIER = 1 << 16;
+const int SAVED_GAME_MAX_SCORE = 1 << 30;
 
 struct CSavedGame
 {
