@@ -79,13 +79,20 @@ void Handover(benchmark::State& state)
         benchmark::Counter((double)state.iterations() / 3000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void DurableWrite(benchmark::State& state)
+// The crowded game as it is kept.
+CSavedGame CrowdedGame()
 {
     Registry();
     CTestGame g;
     Crowd(g);
     CSavedGame saved;
     g.CaptureGame(&saved);
+    return saved;
+}
+
+void DurableWrite(benchmark::State& state)
+{
+    CSavedGame saved = CrowdedGame();
     for (auto _ : state)
     {
         PostSavedGame(saved);
@@ -98,11 +105,7 @@ void DurableWrite(benchmark::State& state)
 
 void Removal(benchmark::State& state)
 {
-    Registry();
-    CTestGame g;
-    Crowd(g);
-    CSavedGame saved;
-    g.CaptureGame(&saved);
+    CSavedGame saved = CrowdedGame();
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -32,22 +32,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const char kStored[] =
-    "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n"
-    "\"SOUND_ONOFF\"=dword:00000001\n"
-    "\"SOUND_VOLUME\"=dword:00000009\n"
-    "\"MUSIC_ONOFF\"=dword:00000001\n"
-    "\"MUSIC_VOLUME\"=dword:00000011\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\0]\n"
-    "\"PLAYER_NAME\"=\"Ann \\\"the first\\\"\"\n"
-    "\"RECORD_SCORE\"=dword:00000456\n"
-    "\"RECORD_FINISH_DATE\"=dword:01a2b3c4\n";
-
 // What the child tells: a game handed to the writer (T), a removal (R), the
 // game it came back with (S).
 int g_report = -1;
@@ -157,7 +141,7 @@ TEST(ResumeFaults, KilledAtAnyMomentTheLastOrTheTurnBeforeComesBack)
 {
     std::string dir = Scratch("resume-killed");
     std::string file = dir + "/registry.reg";
-    WriteFile(file, kStored);
+    WriteFile(file, kPlayersRegistry);
     std::mt19937 random(20261221);
     std::vector<BYTE> inFile;  // the game the file holds, empty for none
     int rounds = 0, cameBack = 0, withGame = 0, oneBehind = 0, turnsTold = 0;

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -25,6 +22,7 @@
 #include "game/SavedGameStore.h"
 #include "platform/testcontrol.h"
 #include "support/RegKey.h"
+#include "tests/faults/Program.h"
 
 namespace
 {
@@ -421,23 +419,6 @@ TEST(Resume, AChallengeGameGoesOnInItsOwnMode)
 
 namespace
 {
-const char kPlayersRegistry[] =
-    "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n"
-    "\"SOUND_ONOFF\"=dword:00000001\n"
-    "\"SOUND_VOLUME\"=dword:00000009\n"
-    "\"MUSIC_ONOFF\"=dword:00000000\n"
-    "\"MUSIC_VOLUME\"=dword:00000011\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\0]\n"
-    "\"PLAYER_NAME\"=\"Ann\"\n"
-    "\"RECORD_SCORE\"=dword:00000456\n"
-    "\"RECORD_FINISH_DATE\"=dword:01a2b3c4\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\SavedGame]\n";
-
 std::string HexValue(const std::vector<BYTE>& bytes)
 {
     std::string text = "\"GAME\"=hex:";
@@ -480,45 +461,6 @@ std::vector<BYTE> Encoded(const CSavedGame& g)
     return bytes;
 }
 
-// What the program writes on standard error while a test runs.
-class CStderrCapture
-{
-public:
-    explicit CStderrCapture(const std::string& path) : m_path(path)
-    {
-        std::fflush(stderr);
-        m_saved = dup(2);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~CStderrCapture() { Stop(); }
-    std::vector<std::string> Lines()
-    {
-        Stop();
-        std::vector<std::string> lines;
-        FILE* f = std::fopen(m_path.c_str(), "r");
-        char line[1024];
-        while (f && std::fgets(line, sizeof line, f))
-            lines.push_back(line);
-        if (f)
-            std::fclose(f);
-        return lines;
-    }
-
-private:
-    void Stop()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(m_saved, 2);
-        close(m_saved);
-        m_saved = -1;
-    }
-    std::string m_path;
-    int m_saved = -1;
-};
 }  // namespace
 
 // Saved data that is not a game this program keeps: the menu as on any
@@ -572,13 +514,14 @@ TEST(Resume, BadSavedDataIsDroppedWithOneLineAndTheMenu)
         {
             FILE* f = std::fopen(file.c_str(), "wb");
             ASSERT_NE(f, nullptr);
-            std::fputs(kPlayersRegistry, f);
+            std::fputs(faults::kPlayersRegistry, f);
+            std::fputs("\n[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\SavedGame]\n", f);
             std::fputs(c.value.c_str(), f);
             std::fclose(f);
         }
         std::vector<std::string> lines;
         {
-            CStderrCapture capture(dir + "/resume-bad.stderr");
+            faults::CStderrToFile capture(dir + "/resume-bad.stderr");
             GameSession s(Registry(file, true, 1000));
             ASSERT_TRUE(s.Start(isGood ? SCREEN_GAME : SCREEN_MENU));
             if (isGood)
@@ -601,13 +544,13 @@ TEST(Resume, BadSavedDataIsDroppedWithOneLineAndTheMenu)
         CRegKey key;
         EXPECT_FALSE(key.Open(HKEY_CURRENT_USER, SAVED_GAME_KEY_PATH)) << "the bad value is kept";
         ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk"));
-        DWORD volume = 0, music = 1;
+        DWORD volume = 0, music = 0;
         EXPECT_TRUE(key.GetDword(u"SOUND_VOLUME", volume) && volume == 9);
-        EXPECT_TRUE(key.GetDword(u"MUSIC_ONOFF", music) && music == 0);
+        EXPECT_TRUE(key.GetDword(u"MUSIC_VOLUME", music) && music == 0x11);
         ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0\\0"));
         DWORD score = 0;
         CWideString name;
         EXPECT_TRUE(key.GetDword(u"RECORD_SCORE", score) && score == 0x456u);
-        EXPECT_TRUE(key.GetString(u"PLAYER_NAME", name) && name == CWideString(u"Ann"));
+        EXPECT_TRUE(key.GetString(u"PLAYER_NAME", name) && name == CWideString(u"Ann \"the first\""));
     }
 }
