@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,7 +65,13 @@ public:
         std::map<std::string, std::string> set;   // environment values set (or replaced)
         std::vector<std::string> unset;           // environment values removed
         rlim_t fileSizeLimit = RLIM_INFINITY;     // largest file the program may write
+        // Run as a user whom file permissions bind: nobody when the test
+        // runs as root (whom they do not bind), else the test's own user.
+        bool boundByPermissions = false;
     };
+
+    // The user the program runs as with boundByPermissions.
+    static uid_t BoundUser() { return geteuid() == 0 ? 65534 : geteuid(); }
 
     CProgram(const std::string& binary, const std::string& folder, const Options& options)
         : m_stderrPath(folder + "/stderr.txt")
@@ -86,6 +93,9 @@ public:
         char runtime[] = "/tmp/orbisk-rt-XXXXXX";
         if (mkdtemp(runtime))
             m_runtime = runtime;
+        if (options.boundByPermissions && geteuid() == 0 && !m_runtime.empty() &&
+            chown(m_runtime.c_str(), BoundUser(), BoundUser()) != 0)
+            m_runtime.clear();
         env["XDG_RUNTIME_DIR"] = m_runtime;
         env.erase("ORBISK_REGISTRY_FILE");
         for (const auto& [name, value] : options.set)
@@ -111,6 +121,9 @@ public:
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
             dup2(null, 1);
+            if (options.boundByPermissions && geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(BoundUser()) != 0 || setuid(BoundUser()) != 0))
+                _exit(126);
             if (options.fileSizeLimit != RLIM_INFINITY)
             {
                 // Writes past the limit fail with EFBIG, as on a full disk.
@@ -168,6 +181,21 @@ public:
     bool StaysAlive(int milliseconds)
     {
         return !Wait(milliseconds);
+    }
+    // Waits until one of the program's threads bears that name.
+    bool WaitForThread(const std::string& name, int milliseconds)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
+        while (Alive() && std::chrono::steady_clock::now() < end)
+        {
+            std::error_code ignored;
+            for (const auto& task : std::filesystem::directory_iterator(tasks, ignored))
+                if (ReadFile(task.path().string() + "/comm") == name + "\n")
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
     }
     void Signal(int signal) { kill(m_pid, signal); }
     // The desktop's request to quit (SIGTERM, as a session's end sends it), then the wait.
