@@ -76,6 +76,37 @@ TEST(ProcessFaults, NoDisplayEndsWithOneLineAndAFailure)
     }
 }
 
+// A display named that cannot be opened: the one line says which, and why.
+TEST(ProcessFaults, ADisplayThatCannotBeOpenedIsNamedInTheOneLine)
+{
+    // A display number no X server of this machine serves.
+    int number = 7391;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    const char* drivers[] = {"x11", nullptr};
+    for (const char* driver : drivers)
+    {
+        SCOPED_TRACE(driver ? driver : "no driver named");
+        std::string dir = Scratch(driver ? "baddisplay-x11" : "baddisplay-any");
+        CProgram::Options options;
+        options.set["DISPLAY"] = display;
+        options.unset = {"WAYLAND_DISPLAY"};
+        if (driver)
+            options.set["SDL_VIDEODRIVER"] = driver;
+        else
+            options.unset.push_back("SDL_VIDEODRIVER");
+        CProgram p(ORBISK_BINARY, dir, options);
+        ASSERT_TRUE(p.Wait(30000));
+        ASSERT_TRUE(p.Exited()) << Describe(p);
+        EXPECT_NE(p.ExitStatus(), 0);
+        auto lines = p.StderrLines();
+        ASSERT_EQ(lines.size(), 1u) << p.Stderr();
+        EXPECT_NE(lines[0].find("Could not create main window."), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("cannot open the display DISPLAY=" + display), std::string::npos) << lines[0];
+    }
+}
+
 TEST(ProcessFaults, NoAudioDeviceRunsSilently)
 {
     std::string dir = Scratch("noaudio");
