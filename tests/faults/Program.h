@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -216,5 +218,38 @@ private:
     bool m_done = false;
     int m_status = 0;
 };
+
+// A player's registry: own settings and one record. SOUND_VOLUME is missing,
+// so the program stores its default and has something to save.
+inline const char kPlayerFile[] =
+    "REGEDIT4\n\n"
+    "[HKEY_CURRENT_USER\\Software]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n"
+    "\"SOUND_ONOFF\"=dword:00000001\n"
+    "\"MUSIC_ONOFF\"=dword:00000000\n"
+    "\"MUSIC_VOLUME\"=dword:00000011\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\0]\n"
+    "\"PLAYER_NAME\"=\"Ann\"\n"
+    "\"RECORD_SCORE\"=dword:00000456\n"
+    "\"RECORD_FINISH_DATE\"=dword:01a2b3c4\n";
+
+inline std::string Describe(const CProgram& p)
+{
+    return "exit status " + std::to_string(p.ExitStatus()) + ", standard error:\n" + p.Stderr();
+}
+
+// Lets the program run into its opening, then asks it to quit; it must end
+// within quitMs (a game thread that hangs keeps it from ending) with 0.
+inline void RunAWhileAndQuit(CProgram& p, int quitMs = 30000)
+{
+    ASSERT_TRUE(p.Started());
+    ASSERT_TRUE(p.StaysAlive(1500)) << Describe(p);
+    ASSERT_TRUE(p.Quit(quitMs)) << "did not end within " << quitMs << " ms of SIGTERM";
+    ASSERT_TRUE(p.Exited()) << Describe(p);
+    EXPECT_EQ(p.ExitStatus(), 0) << Describe(p);
+}
 
 }  // namespace faults

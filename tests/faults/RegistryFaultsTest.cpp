@@ -25,39 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kStored[] =
-    "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n"
-    "\"SOUND_ONOFF\"=dword:00000001\n"
-    "\"MUSIC_ONOFF\"=dword:00000000\n"
-    "\"MUSIC_VOLUME\"=dword:00000011\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\0]\n"
-    "\"PLAYER_NAME\"=\"Ann\"\n"
-    "\"RECORD_SCORE\"=dword:00000456\n"
-    "\"RECORD_FINISH_DATE\"=dword:01a2b3c4\n";
-
 // The largest file the registry reads: 16 MB.
 const size_t kLimit = 16u * 1024 * 1024;
-
-std::string Describe(const CProgram& p)
-{
-    return "exit status " + std::to_string(p.ExitStatus()) + ", standard error:\n" + p.Stderr();
-}
-
-// Lets the program run into its opening, then asks it to quit. A game thread
-// that hangs keeps the program from ending.
-void RunAWhileAndQuit(CProgram& p)
-{
-    ASSERT_TRUE(p.Started());
-    ASSERT_TRUE(p.StaysAlive(1500)) << Describe(p);
-    ASSERT_TRUE(p.Quit(10000)) << "did not end within 10 s of SIGTERM";
-    ASSERT_TRUE(p.Exited()) << Describe(p);
-    EXPECT_EQ(p.ExitStatus(), 0) << Describe(p);
-}
 
 std::vector<std::string> Names(const std::string& folder)
 {
@@ -121,7 +90,7 @@ TEST(RegistryFaults, WhatIsNoFileIsLeftAsItIs)
         const std::string link = fs::is_symlink(fs::symlink_status(path)) ? fs::read_symlink(path).string() : "";
 
         CProgram p(ORBISK_BINARY, dir, CProgram::Options());
-        RunAWhileAndQuit(p);
+        RunAWhileAndQuit(p, 10000);
         auto lines = p.StderrLines();
         ASSERT_EQ(lines.size(), 1u) << p.Stderr();
         EXPECT_NE(lines[0].find("cannot be read"), std::string::npos) << lines[0];
@@ -145,7 +114,7 @@ TEST(RegistryFaults, ALinkedFileStaysALinkAcrossSaves)
     const std::string dotfiles = dir + "/dotfiles/orbisk";
     fs::create_directories(folder);
     fs::create_directories(dotfiles);
-    WriteFile(dotfiles + "/registry.reg", kStored);
+    WriteFile(dotfiles + "/registry.reg", kPlayerFile);
     // A link to a link, relative, as a manager may leave it.
     fs::create_symlink("../dotfiles/orbisk/registry.reg", dir + "/dotfiles/current.reg");
     fs::create_symlink("../../dotfiles/current.reg", folder + "/registry.reg");
@@ -154,7 +123,7 @@ TEST(RegistryFaults, ALinkedFileStaysALinkAcrossSaves)
     {
         SCOPED_TRACE("run " + std::to_string(run));
         CProgram p(ORBISK_BINARY, dir, CProgram::Options());
-        RunAWhileAndQuit(p);
+        RunAWhileAndQuit(p, 10000);
         EXPECT_EQ(p.Stderr(), "");
         ASSERT_TRUE(fs::is_symlink(folder + "/registry.reg"));
         EXPECT_EQ(fs::read_symlink(folder + "/registry.reg").string(), "../../dotfiles/current.reg");
@@ -180,7 +149,7 @@ TEST(RegistryFaults, AFileAboveTheLimitIsKeptAsideUnread)
     WriteFile(folder + "/registry.reg", text);
 
     CProgram p(ORBISK_BINARY, dir, CProgram::Options());
-    RunAWhileAndQuit(p);
+    RunAWhileAndQuit(p, 10000);
     std::vector<std::string> kept;
     for (const std::string& name : Names(folder))
         if (name.rfind("registry.reg.bad-", 0) == 0)
@@ -259,7 +228,7 @@ TEST(RegistryFaults, ASaveThatFailsSaysTheRealCause)
         CProgram::Options options;
         options.boundByPermissions = c.needsPermissions;
         CProgram p(ORBISK_BINARY, dir, options);
-        RunAWhileAndQuit(p);
+        RunAWhileAndQuit(p, 10000);
         auto lines = p.StderrLines();
         ASSERT_EQ(lines.size(), 1u) << p.Stderr();
         std::string says = c.says;
@@ -279,18 +248,18 @@ TEST(RegistryFaults, AnUnreadableFileInAReadOnlyFolderSaysOneLine)
 {
     const std::string dir = Scratch("unreadable");
     const std::string folder = dir + "/config/orbisk";
-    WriteFile(folder + "/registry.reg", kStored);
+    WriteFile(folder + "/registry.reg", kPlayerFile);
     fs::permissions(folder + "/registry.reg", fs::perms::none);
     fs::permissions(folder, fs::perms(0555));
     CProgram::Options options;
     options.boundByPermissions = true;
     CProgram p(ORBISK_BINARY, dir, options);
-    RunAWhileAndQuit(p);
+    RunAWhileAndQuit(p, 10000);
     auto lines = p.StderrLines();
     ASSERT_EQ(lines.size(), 1u) << p.Stderr();
     EXPECT_NE(lines[0].find("could not be read"), std::string::npos) << lines[0];
     fs::permissions(folder, fs::perms::owner_all);
     fs::permissions(folder + "/registry.reg", fs::perms::owner_read);
-    EXPECT_EQ(ReadFile(folder + "/registry.reg"), kStored);
+    EXPECT_EQ(ReadFile(folder + "/registry.reg"), kPlayerFile);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"registry.reg"});
 }

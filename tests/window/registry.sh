@@ -10,63 +10,48 @@
 # with time-outs four times as long, and fail on any report.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:?usage: registry.sh BUILD_DIR [--tsan TSAN_BUILD_DIR] [--asan ASAN_BUILD_DIR] [--keep]}
+build=${1:?usage: registry.sh BUILD_DIR [--tsan DIR] [--asan DIR] [--keep]}
 shift
-tsan=""
-asan=""
+declare -A sanitizer_build=()
 keep=0
 while [ $# -gt 0 ]; do
-  case "$1" in
-    --tsan) tsan=${2:?--tsan needs a build folder}; shift 2 ;;
-    --asan) asan=${2:?--asan needs a build folder}; shift 2 ;;
-    --keep) keep=1; shift ;;
-    *) echo "registry.sh: unknown option $1" >&2; exit 2 ;;
-  esac
+  if [ "$1" = --keep ]; then keep=1; shift; continue; fi
+  [ "$1" = --tsan ] || [ "$1" = --asan ] || { echo "registry.sh: unknown option $1" >&2; exit 2; }
+  sanitizer_build[${1#--}]=${2:?$1 needs a build folder}
+  shift 2
 done
-python=/usr/bin/python3
-for tool in Xvfb openbox xdotool xprop import "$python"; do
+for tool in Xvfb openbox xdotool xprop import /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "registry.sh: $tool is missing (dev.sh deps installs it)" >&2; exit 1; }
 done
 
 work=$(mktemp -d /tmp/orbisk-window-registry-XXXXXX)
 xvfb_pid=""
 wm_pid=""
-cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if [ "$keep" = 1 ]; then echo "registry.sh: work folder kept: $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
+trap 'kill $wm_pid $xvfb_pid 2>/dev/null || true; wait 2>/dev/null || true
+      if [ "$keep" = 1 ]; then echo "registry.sh: work folder kept: $work"; else rm -rf "$work"; fi' EXIT
 . "$here/xserver.inc"
 start_x_session
 
 run_cases() { # name, binary
-  local name=$1 binary=$2
-  [ -x "$binary" ] || { echo "registry.sh: no $binary" >&2; exit 1; }
-  mkdir -p "$work/$name"
-  echo "== real window, registry file: $name ($binary)"
-  env HOME="$work/home" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \
-    "$python" "$here/registry_session.py" "$binary" "$work/$name"
+  [ -x "$2" ] || { echo "registry.sh: no $2" >&2; exit 1; }
+  mkdir -p "$work/$1"
+  echo "== real window, registry file: $1 ($2)"
+  HOME="$work/home" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \
+    /usr/bin/python3 "$here/registry_session.py" "$2" "$work/$1"
 }
 
 run_cases plain "$build/orbisk"
-
-sanitized() { # name, build folder, report word
-  local name=$1 dir=$2 word=$3
-  ORBISK_WINDOW_SLOW=4 run_cases "$name" "$dir/orbisk"
-  if grep -l -e "$word" -e "runtime error:" "$work/$name"/shots/*.stderr >/dev/null 2>&1; then
-    echo "registry.sh: $word reported:" >&2
+for name in tsan asan; do
+  dir=${sanitizer_build[$name]:-}
+  [ -n "$dir" ] || continue
+  TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
+    LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" ORBISK_WINDOW_SLOW=4 \
+    run_cases "$name" "$dir/orbisk"
+  if grep -l -e "Sanitizer" -e "runtime error:" "$work/$name"/shots/*.stderr >/dev/null 2>&1; then
+    echo "registry.sh: the $name build reported:" >&2
     cat "$work/$name"/shots/*.stderr >&2
     exit 1
   fi
-}
-if [ -n "$tsan" ]; then
-  TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" sanitized tsan "$tsan" ThreadSanitizer
-fi
-if [ -n "$asan" ]; then
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-    LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" sanitized asan "$asan" AddressSanitizer
-fi
+done
 echo "== real window, registry file: passed"

@@ -98,16 +98,16 @@ def main():
     binary, work = sys.argv[1], sys.argv[2]
     shots = os.path.join(work, "shots")
     os.makedirs(shots, exist_ok=True)
-    try:
-        pipe_at_the_registry(binary, work, shots)
-        closed_while_reading(binary, work, shots)
-    except Failure as failure:
-        print(f"[window] FAILED: {failure}", file=sys.stderr)
-        return 1
-    finally:
+    status = 0
+    for case in (pipe_at_the_registry, closed_while_reading):
+        try:
+            case(binary, work, shots)
+        except Failure as failure:
+            print(f"[window] FAILED: {failure}", file=sys.stderr)
+            status = 1
         for game in RUNNING:
             game.kill()
-    return 0
+    return status
 
 
 if __name__ == "__main__":
