@@ -165,6 +165,7 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
+#define WM_MOUSEWHEEL 0x020A
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -250,6 +251,10 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 #define VK_CONTROL 0x11
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
 #define VK_LEFT 0x25
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
@@ -260,6 +265,22 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 
 // Bit 30 of a key message's lParam: the key was already down (auto-repeat).
 #define KF_REPEAT_BIT (1L << 30)
+
+// WM_CHAR: wParam is one UTF-16 code unit of text the user typed (a character
+// outside the basic plane comes as two messages, its surrogates in order).
+// It comes from the desktop's text input (keyboard layout, dead keys,
+// compose), only while text input is on (PlatformTextInput).
+//
+// WM_MOUSEWHEEL: the high word of wParam is the signed distance turned, in
+// multiples of WHEEL_DELTA per notch, positive away from the user; lParam is
+// the pointer's position in window pixels, as for the button messages.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
+
+// Turns the desktop's text input (WM_CHAR) on or off for the one window; off
+// when the window is created, so that an input method never stands between
+// the keys and a screen that does not take text. Safe from any thread.
+void PlatformTextInput(BOOL on);
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 typedef WORD ATOM;
@@ -472,6 +493,9 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
                       LPDWORD dataLength);
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataLength);
+// Deletes the subkey with everything below it. Keys of it that are still open
+// fail every use with ERROR_KEY_DELETED until they are closed.
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 
 // ---------------------------------------------------------------------------
 // Resources (embedded in the executable at build time)
@@ -583,12 +607,23 @@ struct WAVEHDR
 };
 typedef WAVEHDR* LPWAVEHDR;
 
+// The messages of a device, posted to a thread or passed to a function.
+#define WOM_OPEN MM_WOM_OPEN
+#define WOM_CLOSE MM_WOM_CLOSE
+#define WOM_DONE MM_WOM_DONE
+typedef void(CALLBACK* LPWAVECALLBACK)(HWAVEOUT waveOut, UINT message, uintptr_t instance, uintptr_t param1,
+                                       uintptr_t param2);
+
 // 1 (the desktop's default output, or the silent device when there is none).
 UINT waveOutGetNumDevs();
 // PCM, 8 (unsigned) or 16 bit (signed little-endian), 1 or 2 channels, 1000 to
 // 192000 Hz. callback: a thread id with CALLBACK_THREAD (MM_WOM_OPEN, _DONE and
-// _CLOSE are posted to it, lParam the header for _DONE), or CALLBACK_NULL.
-// WAVE_FORMAT_QUERY only checks the format. The device starts playing.
+// _CLOSE are posted to it, lParam the header for _DONE); an LPWAVECALLBACK
+// with CALLBACK_FUNCTION (called with instance, param1 the header for
+// WOM_DONE, on the thread that plays the buffer, with no lock of the device
+// held: it may write the next buffer, which then plays on without a gap);
+// or CALLBACK_NULL. WAVE_FORMAT_QUERY only checks the format. The device
+// starts playing.
 MMRESULT waveOutOpen(LPHWAVEOUT waveOut, UINT deviceId, LPCWAVEFORMATEX format, uintptr_t callback,
                      uintptr_t instance, DWORD flags);
 MMRESULT waveOutClose(HWAVEOUT waveOut);

@@ -16,16 +16,22 @@ const int TABLE_ROW_PITCH = 18;
 const int TABLE_HEIGHT_PER_SUBKEY = 20;
 const DWORD TABLE_KEY_COLOR = 0xFF6DFF;
 
+// The id of the PLAY button.
+const int HIGH_SCORE_ID_PLAY = 1001;
+
 class CHighScoreScreen : public CScreen
 {
 public:
-    CHighScoreScreen();
+    explicit CHighScoreScreen(int id = SCREEN_HIGHSCORES);
     ~CHighScoreScreen() override;
 
     void OnActivate() override;
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnMouseWheel(int x, int y, int delta) override;
 
     // The list canvas while the screen is active (null with no records).
     CCanvasWidget* GetList() const { return m_list; }
@@ -39,12 +45,20 @@ public:
     // The first row of the list shown for a slider value 0..100.
     static int ScrollTop(int listHeight, unsigned sliderValue);
 
+protected:
+    // Reads the records the screen shows; the list is 20 pixels high for
+    // every subkey the result counts.
+    virtual int ReadTable(CHighScoreTable& table) { return table.Read(); }
+
 private:
     void Scroll(unsigned value);
 
     CHighScoreTable m_table;
     CCanvasWidget* m_list;
     CSlider* m_slider;
+    CWidget* m_menuButton;
+    CWidget* m_playButton;
+    CSliderScroll m_scroll;
     int m_listHeight;
     CScreenResources m_resources;
 };

@@ -27,6 +27,11 @@ public:
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
+    // Typed text goes in through the keys of the on-screen keyboard that
+    // type it; Backspace is BS, Enter OK and Escape Cancel.
+    void OnChar(WCHAR character) override;
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
 
     CEditField* GetEditField() const { return m_field; }
 
@@ -34,9 +39,12 @@ private:
     void AddLabel(const CWideString& text, int x, int y, int hAlign, int vAlign, int depth,
                   CGapiBitmapFont* font);
     void SaveRecord();
+    // The table the record goes to: the day's table after a challenge game.
+    static int TableScreen();
 
     CEditField* m_field;
     CBoxWidget* m_panel;
     CBoxWidget* m_keyboardPanel;
     CCanvasWidget* m_cancel;
+    CBoxWidget* m_ok;
 };

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,59 @@ inline std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// A player's registry: own settings and one record with a name that needs
+// escaping.
+inline const char kPlayersRegistry[] =
+    "REGEDIT4\n\n"
+    "[HKEY_CURRENT_USER\\Software]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n"
+    "\"SOUND_ONOFF\"=dword:00000001\n"
+    "\"SOUND_VOLUME\"=dword:00000009\n"
+    "\"MUSIC_ONOFF\"=dword:00000001\n"
+    "\"MUSIC_VOLUME\"=dword:00000011\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\0]\n"
+    "\"PLAYER_NAME\"=\"Ann \\\"the first\\\"\"\n"
+    "\"RECORD_SCORE\"=dword:00000456\n"
+    "\"RECORD_FINISH_DATE\"=dword:01a2b3c4\n";
+
+// This process's standard error goes to a file while one lives.
+class CStderrToFile
+{
+public:
+    explicit CStderrToFile(const std::string& path) : m_path(path)
+    {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~CStderrToFile() { Restore(); }
+    CStderrToFile(const CStderrToFile&) = delete;
+    CStderrToFile& operator=(const CStderrToFile&) = delete;
+    void Restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+        m_saved = -1;
+    }
+    std::vector<std::string> Lines()
+    {
+        Restore();
+        return faults::Lines(ReadFile(m_path));
+    }
+
+private:
+    std::string m_path;
+    int m_saved = -1;
+};
+
 class CProgram
 {
 public:
@@ -66,6 +120,7 @@ public:
     {
         std::map<std::string, std::string> set;   // environment values set (or replaced)
         std::vector<std::string> unset;           // environment values removed
+        std::vector<std::string> args;            // command-line arguments after the program's name
         rlim_t fileSizeLimit = RLIM_INFINITY;     // largest file the program may write
         // Run as a user whom file permissions bind: nobody when the test
         // runs as root (whom they do not bind), else the test's own user.
@@ -76,7 +131,7 @@ public:
     static uid_t BoundUser() { return geteuid() == 0 ? 65534 : geteuid(); }
 
     CProgram(const std::string& binary, const std::string& folder, const Options& options)
-        : m_stderrPath(folder + "/stderr.txt")
+        : m_stderrPath(folder + "/stderr.txt"), m_stdoutPath(folder + "/stdout.txt")
     {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e)
@@ -112,17 +167,22 @@ public:
         for (auto& entry : entries)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string path = binary;
-        char* argv[] = {path.data(), nullptr};
+        std::vector<std::string> words = {binary};
+        words.insert(words.end(), options.args.begin(), options.args.end());
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
 
         int err = open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int out = open(m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         m_pid = fork();
         if (m_pid == 0)
         {
             dup2(err, 2);
+            dup2(out, 1);
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
-            dup2(null, 1);
             if (options.boundByPermissions && geteuid() == 0 &&
                 (setgroups(0, nullptr) != 0 || setgid(BoundUser()) != 0 || setuid(BoundUser()) != 0))
                 _exit(126);
@@ -133,10 +193,11 @@ public:
                 struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
-            execve(argv[0], argv, envp.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(err);
+        close(out);
     }
     ~CProgram()
     {
@@ -210,9 +271,11 @@ public:
     int ExitStatus() const { return m_done && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
     std::string Stderr() const { return ReadFile(m_stderrPath); }
     std::vector<std::string> StderrLines() const { return Lines(Stderr()); }
+    std::string Stdout() const { return ReadFile(m_stdoutPath); }
 
 private:
     std::string m_stderrPath;
+    std::string m_stdoutPath;
     std::string m_runtime;
     pid_t m_pid = -1;
     bool m_done = false;

@@ -242,6 +242,67 @@ TEST_F(PlatformRegistry, SubkeysAndValuesEnumerateInCreationOrderAcrossSaveAndLo
     RegCloseKey(parent);
 }
 
+// A deleted key goes with everything below it, in memory and in the file;
+// handles still open on it fail until closed, the others go on.
+TEST_F(PlatformRegistry, ADeletedKeyGoesWithItsSubkeysAndItsOpenHandlesGoStale)
+{
+    HKEY parent = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\1");
+    HKEY below = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\1\\3\\deep");
+    HKEY sibling = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\1\\4");
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(below, u"v", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
+    RegCloseKey(parent);
+
+    parent = Open(u"Software\\Velmora\\Orbisk\\Tournaments\\1");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(RegDeleteKeyW(parent, u"3"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(parent, u"3"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(parent, u""), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SubkeyNames(parent), (std::vector<std::u16string>{u"4"}));
+    EXPECT_EQ(RegSetValueExW(below, u"v", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegSetValueExW(sibling, u"v", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(below), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(sibling), ERROR_SUCCESS);
+    // A path reaches a key further down.
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\1\\4"), ERROR_SUCCESS);
+    RegCloseKey(parent);
+
+    // Among many siblings the others are still found by name, in their order.
+    parent = Open(u"Software\\Velmora\\Orbisk\\Tournaments\\1");
+    std::vector<std::u16string> left;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::u16string name = u"key" + std::u16string(1, (char16_t)(u'0' + i / 10)) + (char16_t)(u'0' + i % 10);
+        HKEY child = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(child);
+        if (i % 3 != 1)
+            left.push_back(name);
+    }
+    for (int i = 1; i < 40; i += 3)
+        ASSERT_EQ(RegDeleteKeyW(parent, (u"KEY" + std::u16string(1, (char16_t)(u'0' + i / 10)) + (char16_t)(u'0' + i % 10)).c_str()),
+                  ERROR_SUCCESS);
+    EXPECT_EQ(SubkeyNames(parent), left);
+    for (const std::u16string& name : left)
+    {
+        HKEY child = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, &child), ERROR_SUCCESS);
+        RegCloseKey(child);
+    }
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(parent, u"key01", 0, KEY_ALL_ACCESS, &gone), ERROR_FILE_NOT_FOUND);
+    for (const std::u16string& name : left)
+        RegDeleteKeyW(parent, name.c_str());
+    RegCloseKey(parent);
+
+    std::string text = ReadAll(file);
+    EXPECT_NE(text.find("Tournaments\\1]"), std::string::npos);
+    EXPECT_EQ(text.find("Tournaments\\1\\"), std::string::npos) << text;
+    TestRegistryReload();
+    EXPECT_EQ(Open(u"Software\\Velmora\\Orbisk\\Tournaments\\1\\3"), nullptr);
+}
+
 TEST_F(PlatformRegistry, QueryInfoAndBufferSizesFollowTheSystemsRules)
 {
     HKEY key = Create(u"Software\\Velmora\\Orbisk");
