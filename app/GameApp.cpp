@@ -32,6 +32,10 @@ HRESULT CGameApp::OnInit()
 {
     g_instance = config.instance;
     g_settings.Load(HKEY_CURRENT_USER, kSettingsKey);
+    // Closed while the settings were read (a large file): nothing more to
+    // start, the program ends.
+    if (IsQuitting())
+        return 0;
     if (!OpenSound(soundConfig))
         return -1;
     if (!PreloadScreens(display, backBuffer, input, timer))

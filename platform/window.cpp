@@ -54,6 +54,25 @@ bool OnWindowThread(const Window& window)
     return GetCurrentThreadId() == window.threadId;
 }
 
+// Keeps why no window could be made, in the desktop's words. When the
+// desktop itself could not be reached, the display the environment names
+// comes first.
+void NoteWindowFailure(const char* what, bool desktopUnreached)
+{
+    std::string reason;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    {
+        const char* value = SDL_getenv(name);
+        if (desktopUnreached && value && *value)
+            reason += std::string(reason.empty() ? "" : " or ") + name + "=" + value;
+    }
+    if (!reason.empty())
+        reason = "cannot open the display " + reason + ": ";
+    reason += what && *what ? what : "no video driver";
+    std::lock_guard<std::mutex> lock(System().mutex);
+    System().failure = reason;
+}
+
 bool StartVideo()
 {
     WindowSystem& system = System();
@@ -62,7 +81,10 @@ bool StartVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        NoteWindowFailure(SDL_GetError(), true);
         return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     // The window's surface straight to the desktop: no GPU driver is loaded
     // behind it (on Mesa that alone is some 90 MB resident). Only drivers with
@@ -78,6 +100,7 @@ bool StartVideo()
     if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
         !(asked && SDL_strcasecmp(asked, driver) == 0))
     {
+        NoteWindowFailure((std::string("only SDL's ") + driver + " driver, which shows nothing, is left").c_str(), true);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -302,6 +325,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window->sdl)
     {
+        NoteWindowFailure(SDL_GetError(), false);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         System().videoUp = false;
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -322,10 +346,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     {
         std::lock_guard<std::mutex> lock(system.mutex);
         system.window = raw;
+        system.failure.clear();
         system.pending.Clear();
         system.frameEventPending = false;
         system.hasLastHanded = false;
     }
+    // A close asked of an earlier window is not this one's.
+    g_closeRequested = false;
     {
         std::lock_guard<std::mutex> lock(GetCore().mutex);
         self->windowThread = true;
@@ -357,6 +384,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (style & WS_VISIBLE)
         ShowWindow(handle, SW_SHOW);
     return handle;
+}
+
+std::string GetWindowFailureReason()
+{
+    std::lock_guard<std::mutex> lock(System().mutex);
+    return System().failure;
 }
 
 BOOL DestroyWindow(HWND handle)

@@ -166,6 +166,7 @@ void HandleEvent(Window& window, const SDL_Event& event)
     switch (event.type)
     {
     case SDL_QUIT:
+        g_closeRequested = true;
         Post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case SDL_WINDOWEVENT:
@@ -174,6 +175,7 @@ void HandleEvent(Window& window, const SDL_Event& event)
         switch (event.window.event)
         {
         case SDL_WINDOWEVENT_CLOSE:
+            g_closeRequested = true;
             Post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

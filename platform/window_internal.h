@@ -111,6 +111,8 @@ struct WindowSystem
     Window* window = nullptr;
     bool videoUp = false;
     Uint32 userEvent = 0;
+    // Why the last window could not be made (GetWindowFailureReason).
+    std::string failure;
 
     // The mailbox: the last frame handed to the window, and the parts of it
     // the window thread has not taken yet. Only what changed is copied in; a
