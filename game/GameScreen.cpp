@@ -7,6 +7,7 @@
 #include "game/BonusPopupTween.h"
 #include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
+#include "game/SavedGameStore.h"
 #include "game/SlideTween.h"
 #include "screens/DailyRecords.h"
 #include "screens/HighScoreRecords.h"
@@ -68,10 +69,15 @@ int SampleIndex(int id)
 }
 }  // namespace
 
-CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false)
+{
+    g_findInterruptedGame = FindInterruptedGame;
+}
 
 CGameScreen::~CGameScreen()
 {
+    // The last turn's game reaches the file before the program ends.
+    StopSavedGameWriter();
     // The screen's widgets and tweens belong to its lists; the sprites of
     // the tables are the screen's own.
     DeleteSprites();
@@ -98,7 +104,11 @@ void CGameScreen::OnActivate()
     m_pauseLabel = nullptr;
     m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
     SetMuted(false);
-    SetChallengeDay(TakeNextGameMode());
+    // A game interrupted at the last run goes on in its own mode.
+    CSavedGame interrupted;
+    bool resuming = TakeInterruptedGame(&interrupted);
+    DWORD mode = TakeNextGameMode();
+    SetChallengeDay(resuming ? interrupted.mode : mode);
 
     // The hi-score display starts from the best record of the game's table.
     CHighScoreTable table;
@@ -121,7 +131,10 @@ void CGameScreen::OnActivate()
     SetField(new CPlanetField(4));
     CreateLayout();
     LoadSounds();
-    NewGame();
+    if (resuming)
+        ResumeGame(interrupted);
+    else
+        NewGame();
 }
 
 void CGameScreen::CreateLayout()
@@ -266,6 +279,8 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
             g_app->RequestMinimise();
         break;
     case ID_EXIT_BUTTON:
+        // The game is given up: it does not come back at the next start.
+        RemoveSavedGame();
         StopGameMusic();
         RequestSwitch(SCREEN_MENU);
         break;
@@ -774,3 +789,17 @@ bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool ad
 }
 
 DWORD CGameScreen::CurrentTicks() { return GetTicks(); }
+
+// ---------------------------------------------------------------------------
+// The game kept for the next start
+
+void CGameScreen::OnTurnStarting() { WaitForSavedGame(); }
+
+void CGameScreen::OnTurnCompleted()
+{
+    CSavedGame game;
+    CaptureGame(&game);
+    PostSavedGame(game);
+}
+
+void CGameScreen::OnGameFinished() { RemoveSavedGame(); }

@@ -110,6 +110,9 @@ protected:
     void StopSample(int id) override;
     bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) override;
     DWORD CurrentTicks() override;
+    void OnTurnStarting() override;
+    void OnTurnCompleted() override;
+    void OnGameFinished() override;
 
     // Creates a label with a font of the picture cache, places and attaches it.
     CLabel* MakeLabel(const char16_t* text, int fontId, int x, int y, int hAlign, int vAlign, int depth,

@@ -59,10 +59,18 @@ public:
 
     CHarness h;
 
-    bool Start()
+    // Starts the program and waits for the screen it leads to: the menu, or
+    // the game when one that the last run left unfinished goes on.
+    bool Start(int expected = SCREEN_MENU)
     {
         RegisterProgramScreens();
-        return h.Start() && WaitFor(SCREEN_MENU, 30000);
+        return h.Start() && WaitFor(expected, 30000);
+    }
+    bool StartToMenuOrGame()
+    {
+        RegisterProgramScreens();
+        return h.Start() &&
+               h.RunUntil([&] { return ScreenId() == SCREEN_MENU || ScreenId() == SCREEN_GAME; }, 30000);
     }
     int ScreenId()
     {
