@@ -7,7 +7,7 @@
 #      AppStream file validated, the manual page and icons in place;
 #   4. the game started from its desktop entry's Exec line under a private X
 #      server, its window mapped and the main menu read from its pixels;
-#   5. apt-get remove and purge, and nothing of the package left behind.
+#   5. apt-get remove, dpkg --purge, and nothing of the package left behind.
 #
 #   package.sh [--keep]
 #
@@ -62,8 +62,10 @@ mkdir -p "$src"
 snapshot=$(git -C "$root" stash create 2>/dev/null || true)
 git -C "$root" archive "${snapshot:-HEAD}" | tar -x -C "$src"
 echo "== package: dpkg-buildpackage -us -uc -b (log in $work/build.log)"
-jobs=$(nproc 2>/dev/null || echo 2)
-if ! (cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b) \
+# All cores, unless DEB_BUILD_OPTIONS names its own parallel=N.
+options=${DEB_BUILD_OPTIONS:-}
+case " $options " in *" parallel="*) ;; *) options="parallel=$(nproc 2>/dev/null || echo 2) $options" ;; esac
+if ! (cd "$src" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc -b) \
     >"$work/build.log" 2>&1; then
   tail -n 60 "$work/build.log" >&2
   fail "dpkg-buildpackage failed"
@@ -80,11 +82,12 @@ dpkg-deb -I "$deb" | sed -n 's/^ \(Installed-Size\|Depends\|Section\|Version\):/
 # ---- 2. lintian -------------------------------------------------------------
 echo "== package: lintian"
 # Warnings and errors fail; informational tags are shown for the record.
-if ! lintian --display-info --fail-on error,warning "$changes" 2>&1 | grep -v 'running with root privileges' |
-    tee "$work/lintian.txt"; then
-  fail "lintian found errors or warnings"
-fi
-[ -s "$work/lintian.txt" ] || echo "  (lintian: nothing to report)"
+status=0
+lintian --display-info --fail-on error,warning "$changes" >"$work/lintian.txt" 2>&1 || status=$?
+# (lintian's word about root ends without a line break.)
+sed 's/running with root privileges is not recommended!//g' "$work/lintian.txt" | grep . ||
+  echo "  (lintian: nothing to report)"
+[ "$status" -eq 0 ] || fail "lintian found errors or warnings (status $status)"
 
 # ---- 3. install and validate ------------------------------------------------
 # Every path of the system before the install, to find what is left after the
@@ -136,12 +139,14 @@ wm_pid=""
 xvfb_pid=""
 
 # ---- 5. remove, purge, nothing left -----------------------------------------
-echo "== package: apt-get remove, then purge"
+echo "== package: apt-get remove, then dpkg --purge"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q orbisk >"$work/remove.log" 2>&1 ||
   { cat "$work/remove.log" >&2; fail "apt-get remove failed"; }
 [ ! -e /usr/games/orbisk ] || fail "/usr/games/orbisk is still there after the removal"
-as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q orbisk >>"$work/remove.log" 2>&1 ||
-  { cat "$work/remove.log" >&2; fail "apt-get purge failed"; }
+# The package has no configuration files, so the removal leaves nothing for
+# the purge; the purge goes through dpkg, as apt no longer knows a package
+# that came from a file once it is removed.
+as_root dpkg --purge orbisk >>"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "dpkg --purge failed"; }
 installed=0
 case "$(dpkg_state)" in
   "" | not-installed) ;;
