@@ -43,23 +43,5 @@ run_session() { # name, binary, extra python args...
 
 run_session installed "$work/prefix/bin/orbisk"
 
-sanitized_session() { # name, build folder, report word
-  local name=$1 dir=$2 word=$3
-  [ -x "$dir/orbisk" ] || { echo "realwindow.sh: no $dir/orbisk" >&2; exit 1; }
-  ORBISK_WINDOW_SLOW=4 run_session "$name" "$dir/orbisk" --quick
-  if grep -l -e "$word" -e "runtime error:" "$work/$name"/shots/*.stderr >/dev/null 2>&1; then
-    echo "realwindow.sh: $word reported:" >&2
-    cat "$work/$name"/shots/*.stderr >&2
-    exit 1
-  fi
-  echo "== real window under $word: quiet"
-}
-if [ -n "$tsan" ]; then
-  TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" sanitized_session tsan "$tsan" ThreadSanitizer
-fi
-if [ -n "$asan" ]; then
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-    LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" \
-    sanitized_session asan "$asan" AddressSanitizer
-fi
+run_sanitized_sessions --quick
 echo "== real window: passed"
