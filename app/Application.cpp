@@ -377,6 +377,9 @@ HRESULT CApplication::OnStylusDown(int, int) { return S_OK; }
 HRESULT CApplication::OnStylusUp(int, int) { return S_OK; }
 HRESULT CApplication::OnDoubleClick(int, int) { return S_OK; }
 HRESULT CApplication::OnStylusMove(int, int) { return S_OK; }
+HRESULT CApplication::OnKeyRepeat(DWORD, GDKEYLIST&) { return S_OK; }
+HRESULT CApplication::OnChar(WCHAR) { return S_OK; }
+HRESULT CApplication::OnMouseWheel(int, int, int) { return S_OK; }
 void CApplication::OnNestedFrame() {}
 
 // ---- full screen ------------------------------------------------------------
@@ -600,13 +603,30 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return DefWindowProcW(hwnd, message, wParam, lParam);
 
     case WM_KEYDOWN:
-        if (!(lParam & (1 << 30)))
-        {
-            GDKEYLIST keys = {};
-            input->GetKeyList(&keys);
+    {
+        // An auto-repeat is no new press: it has a hook of its own.
+        GDKEYLIST keys = {};
+        input->GetKeyList(&keys);
+        if (!(lParam & KF_REPEAT_BIT))
             OnKeyDown((DWORD)wParam, keys);
-        }
+        else
+            OnKeyRepeat((DWORD)wParam, keys);
         return 0;
+    }
+
+    case WM_CHAR:
+        OnChar((WCHAR)wParam);
+        return 0;
+
+    case WM_MOUSEWHEEL:
+    {
+        POINT point;
+        point.x = GET_X_LPARAM(lParam);
+        point.y = GET_Y_LPARAM(lParam);
+        display->DeviceToLogical(&point);
+        OnMouseWheel(point.x, point.y, GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    }
 
     case WM_KEYUP:
     {

@@ -82,6 +82,12 @@ public:
     virtual HRESULT OnStylusMove(int x, int y);
     virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     virtual ~CApplication();
+    // The desktop's keyboard and wheel (window thread): a key down again by
+    // auto-repeat, one UTF-16 code unit of typed text, the wheel turned by
+    // delta (WHEEL_DELTA a notch) with the pointer at logical (x, y).
+    virtual HRESULT OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList);
+    virtual HRESULT OnChar(WCHAR character);
+    virtual HRESULT OnMouseWheel(int x, int y, int delta);
 
     // Used by loops that draw outside the frame loop (see PresentFrame).
     CGapiDisplay* GetDisplay() { return display; }

@@ -19,6 +19,7 @@ bool g_soundOn = false;
 bool g_musicOn = false;
 CModule* g_frontEndMusic = nullptr;
 CSample* g_clickSound = nullptr;
+bool (*g_findInterruptedGame)() = nullptr;
 
 namespace {
 
@@ -104,6 +105,13 @@ void CFirstScreen::OnUpdate(DWORD)
     if (m_openingPlayed)
         return;
     m_openingPlayed = true;
+
+    if (g_findInterruptedGame && g_findInterruptedGame())
+    {
+        // Leaves and deletes this screen.
+        RequestSwitch(SCREEN_GAME);
+        return;
+    }
 
     CImageWidget* title = new CImageWidget(RECT{0, 0, 240, 320}, 0,
                                            GetImageSurface(IMAGE_TITLE, u"JPEG", false, 100), false, false);

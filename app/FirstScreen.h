@@ -17,6 +17,11 @@ extern bool g_musicOn;                // MUSIC_ONOFF: music on
 extern CModule* g_frontEndMusic;      // PTMOD 139, the menu music
 extern CSample* g_clickSound;         // WAVE 141, the front-end click
 
+// Set at start-up by the game: whether a game that the last run left
+// unfinished waits to go on. When it does, the first screen leads straight
+// to the game screen, without its opening. Null: never.
+extern bool (*g_findInterruptedGame)();
+
 // Durations of the opening, in milliseconds.
 const int OPENING_LOGO_FADE = 1600;   // in over half of it, out over the other half
 const int OPENING_LOGO_TIME = 1700;
@@ -34,7 +39,8 @@ public:
     void OnReleaseResources() override;
     void OnActivate() override;
     void OnDeactivate() override;
-    // Plays the opening on the first call and switches to the main menu.
+    // Plays the opening on the first call and switches to the main menu; or
+    // goes straight on to an interrupted game.
     void OnUpdate(DWORD time) override;
 
 private:

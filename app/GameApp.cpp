@@ -127,6 +127,24 @@ HRESULT CGameApp::OnStylusMove(int x, int y)
     return 0;
 }
 
+HRESULT CGameApp::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
+{
+    QueueEvent(INPUT_KEY_REPEAT, 0, 0, virtualKey);
+    return 0;
+}
+
+HRESULT CGameApp::OnChar(WCHAR character)
+{
+    QueueEvent(INPUT_CHAR, 0, 0, character);
+    return 0;
+}
+
+HRESULT CGameApp::OnMouseWheel(int x, int y, int delta)
+{
+    QueueEvent(INPUT_WHEEL, x, y, (DWORD)(LONG)delta);
+    return 0;
+}
+
 bool CGameApp::SwitchScreen(int id)
 {
     CScreen* old = currentScreen;

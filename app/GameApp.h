@@ -24,6 +24,9 @@ public:
     HRESULT OnStylusUp(int x, int y) override;
     HRESULT OnDoubleClick(int x, int y) override;
     HRESULT OnStylusMove(int x, int y) override;
+    HRESULT OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    HRESULT OnChar(WCHAR character) override;
+    HRESULT OnMouseWheel(int x, int y, int delta) override;
 
     // Leaves (and for a temporary screen deletes) the current screen and
     // makes the screen with that id current. False when no screen bears the

@@ -92,6 +92,18 @@ void HandleKeyDown(CScreen* screen, const InputEvent& event)
 {
     screen->DeliverKeyDown(event);
 }
+void HandleKeyRepeat(CScreen* screen, const InputEvent& event)
+{
+    screen->DeliverKeyRepeat(event);
+}
+void HandleChar(CScreen* screen, const InputEvent& event)
+{
+    screen->OnChar(static_cast<WCHAR>(event.keyCode));
+}
+void HandleWheel(CScreen* screen, const InputEvent& event)
+{
+    screen->OnMouseWheel(event.x, event.y, static_cast<int>(static_cast<LONG>(event.keyCode)));
+}
 }  // namespace
 
 void LockInput()
@@ -114,6 +126,9 @@ InputHandler InputHandlerFor(DWORD type)
     case INPUT_STYLUS_MOVE: return HandleStylusMove;
     case INPUT_KEY_UP: return HandleKeyUp;
     case INPUT_KEY_DOWN: return HandleKeyDown;
+    case INPUT_KEY_REPEAT: return HandleKeyRepeat;
+    case INPUT_CHAR: return HandleChar;
+    case INPUT_WHEEL: return HandleWheel;
     default: return nullptr;
     }
 }
@@ -171,6 +186,13 @@ void CScreen::OnDoubleClick(int, int) {}
 void CScreen::OnWidgetPressed(CWidget*, int, int) {}
 void CScreen::OnKeyUp(DWORD, GDKEYLIST&) {}
 void CScreen::OnKeyDown(DWORD, GDKEYLIST&) {}
+void CScreen::OnKeyRepeat(DWORD, GDKEYLIST&) {}
+void CScreen::OnChar(WCHAR) {}
+void CScreen::OnMouseWheel(int, int, int) {}
+bool CScreen::IsTapKey(DWORD)
+{
+    return false;
+}
 
 int CScreen::CreateResources(CGapiDisplay* newDisplay, CGapiSurface* newBackBuffer, CGapiInput* newInput,
                              CGapiTimer* newTimer)
@@ -319,6 +341,14 @@ void CScreen::DeliverKeyDown(const InputEvent& event)
     OnKeyDown(event.keyCode, keys);
 }
 
+void CScreen::DeliverKeyRepeat(const InputEvent& event)
+{
+    GDKEYLIST keys = {};
+    if (input)
+        input->GetKeyList(&keys);
+    OnKeyRepeat(event.keyCode, keys);
+}
+
 // Delivers the queued events that are due at time. False when the screen was
 // deleted meanwhile.
 bool CScreen::DeliverInput(DWORD time)
@@ -338,21 +368,51 @@ bool CScreen::DeliverInput(DWORD time)
         if (!take)
             break;
 
-        for (int i = 0; i < inputListeners.Count(); ++i)
-        {
-            bool taken = inputListeners[i]->OnInput(event);
-            if (guard.gone)
-                return false;
-            if (taken || left)
-                break;
-        }
-        if (guard.Stop())
+        if (!DeliverEvent(event))
             break;
-        InputHandler handler = event.handler ? event.handler : InputHandlerFor(event.type);
-        if (handler)
-            handler(this, event);
     }
     return !guard.gone;
+}
+
+bool CScreen::DeliverEvent(const InputEvent& event)
+{
+    CScreenGuard guard(this);
+    for (int i = 0; i < inputListeners.Count(); ++i)
+    {
+        bool taken = inputListeners[i]->OnInput(event);
+        if (guard.gone)
+            return false;
+        if (taken || left)
+            break;
+    }
+    if (guard.Stop())
+        return false;
+    InputHandler handler = event.handler ? event.handler : InputHandlerFor(event.type);
+    if (handler)
+        handler(this, event);
+    return !guard.Stop();
+}
+
+bool CScreen::TapByKey(int x, int y)
+{
+    CScreenGuard guard(this);
+    bool outer = tapFromKey;
+    tapFromKey = true;
+    DWORD now = GetTicks();
+    bool stays = DeliverEvent(MakeInputEvent(INPUT_STYLUS_DOWN, x, y, now, 0)) &&
+                 DeliverEvent(MakeInputEvent(INPUT_STYLUS_UP, x, y, GetTicks(), 0));
+    if (guard.gone)
+        return false;
+    tapFromKey = outer;
+    return stays;
+}
+
+bool CScreen::TapByKeyOn(CWidget* widget)
+{
+    if (!widget)
+        return false;
+    RECT r = widget->GetBounds();
+    return TapByKey((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 // ---- tweens and drawing -----------------------------------------------------
@@ -424,7 +484,7 @@ void CScreen::Frame(DWORD time)
     OnUpdate(time);
 }
 
-bool CScreen::RunFor(int duration, bool interruptible, bool callUpdate, bool advanceTweens)
+bool CScreen::RunFor(int duration, bool interruptible, bool callUpdate, bool advanceTweens, bool keepInput)
 {
     CScreenGuard guard(this);
     DWORD start = GetTicks();
@@ -451,7 +511,8 @@ bool CScreen::RunFor(int duration, bool interruptible, bool callUpdate, bool adv
                 for (int i = 0; i < inputQueue.Count() && !tapped; ++i)
                 {
                     const InputEvent& event = inputQueue[i];
-                    tapped = (event.type == INPUT_STYLUS_DOWN || event.type == INPUT_DOUBLE_CLICK) &&
+                    tapped = (event.type == INPUT_STYLUS_DOWN || event.type == INPUT_DOUBLE_CLICK ||
+                              (event.type == INPUT_KEY_DOWN && IsTapKey(event.keyCode))) &&
                              IsLater(event.time, start);
                 }
                 UnlockInput();
@@ -476,7 +537,8 @@ bool CScreen::RunFor(int duration, bool interruptible, bool callUpdate, bool adv
                 break;
         }
     }
-    EmptyInputQueue();
+    if (!keepInput)
+        EmptyInputQueue();
     return result;
 }
 

@@ -42,6 +42,13 @@ constexpr DWORD INPUT_STYLUS_UP = 3;
 constexpr DWORD INPUT_STYLUS_MOVE = 4;
 constexpr DWORD INPUT_KEY_UP = 5;
 constexpr DWORD INPUT_KEY_DOWN = 6;
+// The desktop's own input: a key down again by auto-repeat (OnKeyDown sees
+// only the first press), a character typed (keyCode: one UTF-16 code unit),
+// and the mouse wheel (x, y: the pointer; keyCode: the signed distance turned,
+// WHEEL_DELTA a notch, positive away from the user).
+constexpr DWORD INPUT_KEY_REPEAT = 7;
+constexpr DWORD INPUT_CHAR = 8;
+constexpr DWORD INPUT_WHEEL = 9;
 
 struct InputEvent;
 
@@ -92,6 +99,13 @@ public:
     virtual void OnWidgetPressed(CWidget* widget, int x, int y);
     virtual void OnKeyUp(DWORD virtualKey, GDKEYLIST& keyList);
     virtual void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList);
+    // The desktop's keyboard and wheel, after the handheld's operations.
+    virtual void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList);
+    virtual void OnChar(WCHAR character);
+    virtual void OnMouseWheel(int x, int y, int delta);
+    // Whether a press of the key does what a tap does on this screen: such a
+    // key ends an interruptible RunFor early, as a tap would.
+    virtual bool IsTapKey(DWORD virtualKey);
 
     CScreen(const CScreen&) = delete;
     CScreen& operator=(const CScreen&) = delete;
@@ -123,9 +137,19 @@ public:
     // call: it must not touch itself after it returns.
     void RequestSwitch(int newId);
     // A nested frame loop of duration ms that draws and presents but delivers
-    // no input; queued input is thrown away at its end. Interruptible: a tap
-    // that arrives after the start ends it early with false.
-    bool RunFor(int duration, bool interruptible, bool callUpdate, bool advanceTweens);
+    // no input; queued input is thrown away at its end, unless keepInput is
+    // set (it is then delivered by the next frame). Interruptible: a tap, or
+    // a press of a tap key (IsTapKey), that arrives after the start ends it
+    // early with false.
+    bool RunFor(int duration, bool interruptible, bool callUpdate, bool advanceTweens, bool keepInput = false);
+    // A tap at (x, y) made by a key: a stylus down and up delivered at once,
+    // through the input listeners, the screen's handlers and its hit test,
+    // exactly as a tap there. IsTapFromKey() is true meanwhile. False when
+    // the screen was left or deleted by it (it must not be touched then).
+    bool TapByKey(int x, int y);
+    // The same at the centre of the widget.
+    bool TapByKeyOn(CWidget* widget);
+    bool IsTapFromKey() const { return tapFromKey; }
     // Pauses every tween that is started, not finished and not paused.
     void PauseTweens(DWORD time);
     // Resumes every paused tween.
@@ -169,11 +193,15 @@ public:
     void DeliverDoubleClick(const InputEvent& event);
     void DeliverKeyUp(const InputEvent& event);
     void DeliverKeyDown(const InputEvent& event);
+    void DeliverKeyRepeat(const InputEvent& event);
 
 protected:
     // Applies the display mode (then OnDisplayModeSet) and the frame rate.
     void ApplyDisplayModeAndFrameRate();
     bool DeliverInput(DWORD time);
+    // Offers the event to the listeners, then runs its screen handler; false
+    // when the screen was left or deleted meanwhile.
+    bool DeliverEvent(const InputEvent& event);
     // A stylus down or a double click: its handler, then the hit test.
     void DeliverTap(const InputEvent& event, bool doubleClick);
     void AdvanceTweens(DWORD time);
@@ -188,6 +216,7 @@ protected:
     bool active;
     bool left;
     bool suspended;
+    bool tapFromKey = false;
     CGrowArray<InputEvent> inputQueue;
     CGrowArray<CInputListener*> inputListeners;
     CGrowArray<CWidget*> drawList;

@@ -71,7 +71,24 @@ void CGameRules::NewGame()
     m_paused = false;
     m_muted = false;
     StartGameMusic();
+    ResetGame();
 
+    // A challenge game opens the same for everyone on its day.
+    DWORD seed = m_challengeDay ? ChallengeSeed(m_challengeDay) : CurrentTicks();
+    if (seed % kRandomModulus == 0)
+        seed = 1;
+    SeedRandom(seed);
+
+    PlayIntro();
+
+    SpawnSeeds();
+    GrowSeeds();
+    SpawnSeeds();
+    OnTurnCompleted();
+}
+
+void CGameRules::ResetGame()
+{
     m_seedsPerTurn = 3;
     m_movesSinceMission = 0;
     m_selected = false;
@@ -109,20 +126,10 @@ void CGameRules::NewGame()
             d = 0;
     for (int& draw : m_cellDraws)
         draw = 0;
+    m_movesPlayed = 0;
+    m_rocketBonus = 0;
 
     m_gameOver = false;
-
-    // A challenge game opens the same for everyone on its day.
-    DWORD seed = m_challengeDay ? ChallengeSeed(m_challengeDay) : CurrentTicks();
-    if (seed % kRandomModulus == 0)
-        seed = 1;
-    SeedRandom(seed);
-
-    PlayIntro();
-
-    SpawnSeeds();
-    GrowSeeds();
-    SpawnSeeds();
 }
 
 void CGameRules::PlayIntro()
@@ -212,6 +219,7 @@ void CGameRules::ClearDisplacedSeeds() { m_displacedSeeds.clear(); }
 
 void CGameRules::PlayTurn()
 {
+    ++m_movesPlayed;
     if (++m_movesSinceMission == 20)
     {
         m_movesSinceMission = 0;
@@ -290,6 +298,7 @@ void CGameRules::ClearField()
 void CGameRules::GameOver()
 {
     m_gameOver = true;
+    OnGameFinished();
     g_finalScore = m_score;
     g_finalChallengeDay = m_challengeDay;
     ShowGameOverLabel();
@@ -400,6 +409,7 @@ void CGameRules::MoveSelectedTo(int column, int row)
         return;
     }
 
+    OnTurnStarting();
     BuildPath();
     int length = m_pathLength;
     m_pathIndex = length;
@@ -440,6 +450,9 @@ void CGameRules::MoveSelectedTo(int column, int row)
     m_pathIndex = -1;
 
     PlayTurn();
+    // Game over has left the screen: nothing of the game goes on.
+    if (!m_gameOver)
+        OnTurnCompleted();
 }
 
 bool CGameRules::SearchPath(int column, int row, int distance)
@@ -760,6 +773,7 @@ void CGameRules::UseBrick(int id)
     int colour = id / ID_BRICK_UNIT - 1;
     if (!IsPlanet(colour) || !HasPlanetOfColour(colour))
         return;
+    OnTurnStarting();
     if (m_selected)
         Deselect(m_selectedColumn, m_selectedRow, true);
     RemoveBricks();
@@ -775,6 +789,8 @@ void CGameRules::UseBrick(int id)
             CPlanetField::SetCell(c, r, CELL_EMPTY);
         }
     CheckFieldState();
+    if (!m_gameOver)
+        OnTurnCompleted();
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 
 #include <vector>
 
+struct CSavedGame;
+
 // The final score of the last finished game; 0 from each entry into the game
 // screen until a game ends. The name-entry screen stores it as a record.
 int GetFinalScore();
@@ -157,12 +159,23 @@ public:
     // every planet of that colour at the cost of all bricks held.
     void UseBrick(int id);
 
+    // ---- an interrupted game ----
+
+    // What the next turn reads, taken between two turns.
+    void CaptureGame(CSavedGame* saved) const;
+    // Goes on with a game taken by CaptureGame instead of starting a new
+    // one: its field, bricks and scores are shown at once, the game music
+    // starts, the panels slide in and the mission bar shows what is left of
+    // the mission. The generator goes on from the state it had.
+    void ResumeGame(const CSavedGame& saved);
+
     // ---- state, for the screen and for tests ----
     bool IsGameOver() const { return m_gameOver; }
     bool IsPaused() const { return m_paused; }
     bool IsMuted() const { return m_muted; }
     void SetMuted(bool muted) { m_muted = muted; }
     int Score() const { return m_score; }
+    int MovesPlayed() const { return m_movesPlayed; }
     int HiScore() const { return m_hiScore; }
     int SeedsPerTurn() const { return m_seedsPerTurn; }
     int MovesSinceMission() const { return m_movesSinceMission; }
@@ -247,11 +260,21 @@ protected:
     virtual bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) = 0;
     // The millisecond tick count.
     virtual DWORD CurrentTicks() = 0;
+    // A move or a brick is about to change the game.
+    virtual void OnTurnStarting() {}
+    // A game's opening, a turn or a brick has ended: the field waits for the
+    // next tap.
+    virtual void OnTurnCompleted() {}
+    // The game is over: nothing of it may go on at the next start.
+    virtual void OnGameFinished() {}
 
     // The move of the selected object to (column, row), then the turn.
     void MoveSelectedTo(int column, int row);
     // The part of a move that follows the object's arrival.
     void PlayTurn();
+
+    // Every rule's state as a game starts, and no picture on the field.
+    void ResetGame();
 
     int DrawBelow(int n);
     int CountEmptyCells() const;
@@ -267,6 +290,8 @@ protected:
 
     int m_score = 0;
     int m_hiScore = 0;
+    // Completed moves of this game.
+    int m_movesPlayed = 0;
 
     int m_seedsPerTurn = 3;
     int m_movesSinceMission = 0;

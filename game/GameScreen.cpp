@@ -7,6 +7,7 @@
 #include "game/BonusPopupTween.h"
 #include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
+#include "game/SavedGameStore.h"
 #include "game/SlideTween.h"
 #include "screens/DailyRecords.h"
 #include "screens/HighScoreRecords.h"
@@ -16,6 +17,8 @@
 #include "support/RegKey.h"
 #include "support/Settings.h"
 #include "ui/BoxWidget.h"
+#include "ui/CanvasWidget.h"
+#include "gd205/CGapiSurface.h"
 #include "ui/FrameTween.h"
 #include "ui/ImageWidget.h"
 #include "ui/Label.h"
@@ -66,10 +69,15 @@ int SampleIndex(int id)
 }
 }  // namespace
 
-CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false)
+{
+    g_findInterruptedGame = FindInterruptedGame;
+}
 
 CGameScreen::~CGameScreen()
 {
+    // The last turn's game reaches the file before the program ends.
+    StopSavedGameWriter();
     // The screen's widgets and tweens belong to its lists; the sprites of
     // the tables are the screen's own.
     DeleteSprites();
@@ -96,7 +104,11 @@ void CGameScreen::OnActivate()
     m_pauseLabel = nullptr;
     m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
     SetMuted(false);
-    SetChallengeDay(TakeNextGameMode());
+    // A game interrupted at the last run goes on in its own mode.
+    CSavedGame interrupted;
+    bool resuming = TakeInterruptedGame(&interrupted);
+    DWORD mode = TakeNextGameMode();
+    SetChallengeDay(resuming ? interrupted.mode : mode);
 
     // The hi-score display starts from the best record of the game's table.
     CHighScoreTable table;
@@ -119,7 +131,10 @@ void CGameScreen::OnActivate()
     SetField(new CPlanetField(4));
     CreateLayout();
     LoadSounds();
-    NewGame();
+    if (resuming)
+        ResumeGame(interrupted);
+    else
+        NewGame();
 }
 
 void CGameScreen::CreateLayout()
@@ -135,11 +150,13 @@ void CGameScreen::CreateLayout()
     } buttons[] = {{{13, 271, 38, 282}, ID_EXIT_BUTTON},
                    {{13, 285, 38, 296}, ID_PAUSE_BUTTON},
                    {{13, 301, 38, 312}, ID_MUTE_BUTTON}};
-    for (const auto& b : buttons)
+    CWidget** keep[] = {&m_exitButton, &m_pauseButton, &m_muteButton};
+    for (int i = 0; i < 3; ++i)
     {
-        CBoxWidget* box = new CBoxWidget(b.rect, 501, 0xFFFFFF, true);
+        CBoxWidget* box = new CBoxWidget(buttons[i].rect, 501, 0xFFFFFF, true);
         box->SetOpacity(0);
-        box->Attach(this, b.id);
+        box->Attach(this, buttons[i].id);
+        *keep[i] = box;
     }
 
     CImageWidget* corners = new CImageWidget(RECT{9, 37, 224, 252}, 2, Gif(PIC_CORNERS), true, true);
@@ -149,6 +166,27 @@ void CGameScreen::CreateLayout()
     CBoxWidget* field = new CBoxWidget(RECT{12, 40, 220, 248}, 501, 0xFFFFFF, true);
     field->SetOpacity(0);
     field->Attach(this, ID_FIELD_AREA);
+
+    // The cell cursor: a frame of 26 x 26 over the cell, hidden until a key
+    // is pressed; every game starts it at the top-left cell.
+    m_cursorColumn = 0;
+    m_cursorRow = 0;
+    m_cursor = new CCanvasWidget(RECT{0, 0, CURSOR_SIZE, CURSOR_SIZE}, CURSOR_DEPTH, false);
+    if (CGapiSurface* surface = m_cursor->GetSurface())
+    {
+        const DWORD key = 0xFF00FF;
+        surface->FillRect(nullptr, key, 0, nullptr);
+        const DWORD rings[4] = {CURSOR_DARK, CURSOR_LIGHT, CURSOR_LIGHT, CURSOR_DARK};
+        for (int i = 0; i < 4; ++i)
+        {
+            RECT ring{i, i, CURSOR_SIZE - i, CURSOR_SIZE - i};
+            surface->DrawRect(&ring, rings[i], 0);
+        }
+        m_cursor->SetColorKey(key);
+    }
+    m_cursor->Attach(this, 0);
+    ShowCursorAt(0, 0);
+    m_cursor->SetVisible(false);
 
     for (int i = 0; i < PLANET_COLOURS; ++i)
     {
@@ -241,12 +279,104 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
             g_app->RequestMinimise();
         break;
     case ID_EXIT_BUTTON:
+        // The game is given up: it does not come back at the next start.
+        RemoveSavedGame();
         StopGameMusic();
         RequestSwitch(SCREEN_MENU);
         break;
     case ID_FIELD_AREA:
         if (!IsPaused())
             OnFieldTapped(x, y);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Keys: each does what a tap on its button or cell does, through the same
+// delivery, so the rules, sounds and timing are the taps'.
+
+bool CGameScreen::CursorShown() const
+{
+    return m_cursor && m_cursor->IsVisible();
+}
+
+void CGameScreen::ShowCursorAt(int column, int row)
+{
+    if (!m_cursor)
+        return;
+    m_cursorColumn = column < 0 ? 0 : column >= FIELD_COLUMNS ? FIELD_COLUMNS - 1 : column;
+    m_cursorRow = row < 0 ? 0 : row >= FIELD_ROWS ? FIELD_ROWS - 1 : row;
+    m_cursor->SetPosition(CellCentreX(m_cursorColumn), CellCentreY(m_cursorRow), ALIGN_CENTER, ALIGN_CENTER);
+    m_cursor->SetVisible(true);
+}
+
+void CGameScreen::OnStylusDown(int, int)
+{
+    if (!IsTapFromKey() && m_cursor)
+        m_cursor->SetVisible(false);
+}
+
+void CGameScreen::OnStylusMove(int, int)
+{
+    if (m_cursor)
+        m_cursor->SetVisible(false);
+}
+
+bool CGameScreen::IsTapKey(DWORD virtualKey)
+{
+    return virtualKey == VK_SPACE || virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == 'P' ||
+           virtualKey == 'M' || (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS);
+}
+
+void CGameScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
+{
+    // A held arrow walks on; a pick or a button never repeats.
+    if (virtualKey == VK_LEFT || virtualKey == VK_RIGHT || virtualKey == VK_UP || virtualKey == VK_DOWN)
+        OnKeyDown(virtualKey, keyList);
+}
+
+void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    if (!m_cursor)
+        return;
+    bool shown = m_cursor->IsVisible();
+    switch (virtualKey)
+    {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    {
+        // The first press shows the cursor where it stands.
+        int dc = 0, dr = 0;
+        if (shown)
+        {
+            dc = virtualKey == VK_LEFT ? -1 : virtualKey == VK_RIGHT ? 1 : 0;
+            dr = virtualKey == VK_UP ? -1 : virtualKey == VK_DOWN ? 1 : 0;
+        }
+        ShowCursorAt(m_cursorColumn + dc, m_cursorRow + dr);
+        break;
+    }
+    case VK_SPACE:
+    case VK_RETURN:
+        // A pick needs the cursor seen: a hidden one only shows itself.
+        if (!shown)
+            ShowCursorAt(m_cursorColumn, m_cursorRow);
+        else
+            TapByKey(CellCentreX(m_cursorColumn), CellCentreY(m_cursorRow));
+        break;
+    case 'P':
+        TapByKeyOn(m_pauseButton);
+        break;
+    case 'M':
+        TapByKeyOn(m_muteButton);
+        break;
+    case VK_ESCAPE:
+        TapByKeyOn(m_exitButton);
+        break;
+    default:
+        if (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS)
+            TapByKeyOn(m_brickPictures[virtualKey - '1']);
         break;
     }
 }
@@ -340,6 +470,8 @@ void CGameScreen::ForgetPictures()
         for (int r = 0; r < FIELD_ROWS; ++r)
             m_cellPictures[c][r] = nullptr;
     m_background = nullptr;
+    m_exitButton = m_pauseButton = m_muteButton = nullptr;
+    m_cursor = nullptr;
     for (CWidget*& brick : m_brickPictures)
         brick = nullptr;
     for (CWidget*& item : m_missionItems)
@@ -657,3 +789,17 @@ bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool ad
 }
 
 DWORD CGameScreen::CurrentTicks() { return GetTicks(); }
+
+// ---------------------------------------------------------------------------
+// The game kept for the next start
+
+void CGameScreen::OnTurnStarting() { WaitForSavedGame(); }
+
+void CGameScreen::OnTurnCompleted()
+{
+    CSavedGame game;
+    CaptureGame(&game);
+    PostSavedGame(game);
+}
+
+void CGameScreen::OnGameFinished() { RemoveSavedGame(); }

@@ -18,6 +18,14 @@ class CGapiSurface;
 class CSample;
 class CModule;
 class CAnimatedSprite;
+class CCanvasWidget;
+
+// The keyboard's cell cursor: a frame around one cell, dark, light, dark, so
+// that it stands out on every planet colour and on the empty field.
+const DWORD CURSOR_DARK = 0x000000;
+const DWORD CURSOR_LIGHT = 0xFFFFFF;
+const int CURSOR_DEPTH = 25;   // over planets, rings and rockets
+const int CURSOR_SIZE = 26;    // a cell
 
 class CGameScreen : public CScreen, public CGameRules
 {
@@ -33,6 +41,14 @@ public:
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
+    void OnStylusDown(int x, int y) override;
+    void OnStylusMove(int x, int y) override;
+    // Arrows move the cell cursor (auto-repeat too); Space and Enter tap its
+    // cell, 1 to 5 the bricks, P the pause, M the mute and Escape the exit
+    // button.
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    bool IsTapKey(DWORD virtualKey) override;
 
     bool QualifiesForHighScores(int score) override;
     void LoadSounds() override;
@@ -48,6 +64,11 @@ public:
     CNumberLabel* HiScoreLabel() const { return m_hiScoreLabel; }
     int LabelCount() const { return m_labels.Count(); }
     int LooseSpriteCount() const { return m_looseSprites.Count(); }
+    // The cell cursor: its cell, and whether it is shown (after a key, until
+    // the pointer is used).
+    int CursorColumn() const { return m_cursorColumn; }
+    int CursorRow() const { return m_cursorRow; }
+    bool CursorShown() const;
 
 protected:
     void CreateLayout();
@@ -89,11 +110,15 @@ protected:
     void StopSample(int id) override;
     bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) override;
     DWORD CurrentTicks() override;
+    void OnTurnStarting() override;
+    void OnTurnCompleted() override;
+    void OnGameFinished() override;
 
     // Creates a label with a font of the picture cache, places and attaches it.
     CLabel* MakeLabel(const char16_t* text, int fontId, int x, int y, int hAlign, int vAlign, int depth,
                       int letterSpacing);
     void ToggleMute();
+    void ShowCursorAt(int column, int row);
     void DetachWidget(CWidget*& widget);
     void ForgetPictures();
     void DeleteSprites();
@@ -105,6 +130,12 @@ protected:
     // Explosions and launched rockets: sprites no table holds.
     CGrowArray<CAnimatedSprite*> m_looseSprites;
     CWidget* m_background = nullptr;
+    CWidget* m_exitButton = nullptr;
+    CWidget* m_pauseButton = nullptr;
+    CWidget* m_muteButton = nullptr;
+    CCanvasWidget* m_cursor = nullptr;
+    int m_cursorColumn = 0;
+    int m_cursorRow = 0;
     CWidget* m_brickPictures[MAX_BRICKS] = {};
     CWidget* m_missionItems[MISSION_LENGTH] = {};
     CWidget* m_pauseIndicator = nullptr;

@@ -7,6 +7,8 @@ DWORD g_randomState = 1;
 
 void SeedRandom(DWORD value) { g_randomState = value; }
 
+DWORD RandomState() { return g_randomState; }
+
 int NextRandom()
 {
     // Schrage: 48271 * state mod (2^31 - 1) without overflowing 32 bits,

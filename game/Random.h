@@ -12,6 +12,9 @@ void SeedRandom(DWORD value);
 // 0 .. n - 1 (a "draw below n").
 int NextRandom();
 
+// The generator's state, as the next step starts from it.
+DWORD RandomState();
+
 // The seed of the daily challenge of a day (a day number, any numbering):
 // the same for the same day on every machine, spread over the generator's
 // whole range so that neighbouring days open differently, never 0.

@@ -32,3 +32,15 @@ HRESULT CGapiInput::GetKeyList(GDKEYLIST* keys)
     keys->vkStart = VK_RETURN;
     return GD_OK;
 }
+
+HRESULT CGapiInput::StartTextInput()
+{
+    PlatformTextInput(TRUE);
+    return GD_OK;
+}
+
+HRESULT CGapiInput::StopTextInput()
+{
+    PlatformTextInput(FALSE);
+    return GD_OK;
+}

@@ -28,6 +28,10 @@ public:
     HRESULT CloseInput(); // gives them back
     // Fills keys with the key codes (whether or not the input is open).
     HRESULT GetKeyList(GDKEYLIST* keys);
+    // Typed text (WM_CHAR) from the desktop's keyboard layout, dead keys and
+    // compose: on while a screen takes text, off otherwise (off at start).
+    HRESULT StartTextInput();
+    HRESULT StopTextInput();
 
     bool IsOpen() const { return open_.load(); }
 

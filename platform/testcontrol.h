@@ -50,6 +50,8 @@ enum TEST_INPUT_KIND
     TEST_INPUT_MINIMIZED,
     TEST_INPUT_RESTORED,
     TEST_INPUT_RESIZED,      // the window's new size is (x, y)
+    TEST_INPUT_TEXT,         // text typed (UTF-8), as the desktop's text input gives it
+    TEST_INPUT_WHEEL,        // the wheel turned by wheel notches (positive away from the user), pointer at (x, y)
 };
 
 struct TEST_INPUT
@@ -59,11 +61,14 @@ struct TEST_INPUT
     int y = 0;
     UINT key = 0;
     bool repeat = false; // key down by auto-repeat
+    std::string text;    // TEST_INPUT_TEXT
+    float wheel = 0;     // TEST_INPUT_WHEEL
 };
 
 // Queues the input as a desktop event for the window; the window thread turns
 // it into window messages on its next peek or wait, exactly as real input.
-// FALSE when there is no window.
+// FALSE when there is no window, and for text while text input is off (the
+// desktop would send none then).
 BOOL TestInjectInput(const TEST_INPUT& input);
 
 // Raise requests from second instances that this process has served.

@@ -331,6 +331,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         self->windowThread = true;
     }
     g_desktopHooks.store(&kHooks);
+    // No text input until a screen asks for it (PlatformTextInput).
+    SDL_StopTextInput();
     InstanceServe(raw->className, raw->title, RaiseFromOtherInstance);
 
     CREATESTRUCTW create{};

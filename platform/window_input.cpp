@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/internal.h"
 #include "platform/window_internal.h"
@@ -27,6 +29,8 @@ const KeyPair kKeys[] = {
     {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_SPACE, VK_SPACE},
     {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB},       {SDLK_LSHIFT, VK_SHIFT},  {SDLK_RSHIFT, VK_SHIFT},
     {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL}, {SDLK_DELETE, VK_DELETE},
+    {SDLK_PAGEUP, VK_PRIOR},  {SDLK_PAGEDOWN, VK_NEXT},  {SDLK_HOME, VK_HOME},     {SDLK_END, VK_END},
+    {SDLK_KP_8, VK_UP},       {SDLK_KP_2, VK_DOWN},      {SDLK_KP_4, VK_LEFT},     {SDLK_KP_6, VK_RIGHT},
 };
 
 UINT VirtualKey(SDL_Keycode key)
@@ -78,6 +82,45 @@ void Post(Window& window, UINT message, WPARAM wParam, LPARAM lParam)
     m.lParam = lParam;
     m.time = GetTickCount();
     PostToThread(window.threadId, m);
+}
+
+// Typed text: one WM_CHAR per UTF-16 code unit, in order. A malformed byte
+// sequence ends the text there.
+void PostText(Window& window, const char* text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p)
+    {
+        uint32_t code;
+        int extra;
+        if (*p < 0x80)
+            code = *p, extra = 0;
+        else if ((*p & 0xE0) == 0xC0)
+            code = *p & 0x1F, extra = 1;
+        else if ((*p & 0xF0) == 0xE0)
+            code = *p & 0x0F, extra = 2;
+        else if ((*p & 0xF8) == 0xF0)
+            code = *p & 0x07, extra = 3;
+        else
+            return;
+        ++p;
+        for (int i = 0; i < extra; ++i, ++p)
+        {
+            if ((*p & 0xC0) != 0x80)
+                return;
+            code = (code << 6) | (*p & 0x3F);
+        }
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return;
+        if (code >= 0x10000)
+        {
+            code -= 0x10000;
+            Post(window, WM_CHAR, (WPARAM)(0xD800 + (code >> 10)), 1);
+            Post(window, WM_CHAR, (WPARAM)(0xDC00 + (code & 0x3FF)), 1);
+        }
+        else
+            Post(window, WM_CHAR, (WPARAM)code, 1);
+    }
 }
 
 } // namespace
@@ -206,6 +249,26 @@ void HandleEvent(Window& window, const SDL_Event& event)
         Post(window, down ? WM_KEYDOWN : WM_KEYUP, vk, (LPARAM)bits);
         break;
     }
+    case SDL_TEXTINPUT:
+        if (event.text.windowID != window.sdlId && event.text.windowID != 0)
+            break;
+        PostText(window, event.text.text);
+        break;
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.windowID != window.sdlId || event.wheel.which == SDL_TOUCH_MOUSEID)
+            break;
+        // Fine-grained wheels and touch pads turn by fractions of a notch.
+        float turned = event.wheel.preciseY;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            turned = -turned;
+        long delta = std::lround(turned * WHEEL_DELTA);
+        delta = std::clamp<long>(delta, -32768, 32767);
+        if (delta == 0)
+            break;
+        Post(window, WM_MOUSEWHEEL, (WPARAM)MAKELONG(0, (WORD)(SHORT)delta),
+             PackPoint(event.wheel.mouseX, event.wheel.mouseY));
+        break;
+    }
     }
 }
 
@@ -248,3 +311,13 @@ void DesktopWake()
 const DesktopHooks kHooks{DesktopWait, DesktopPump, DesktopWake};
 
 } // namespace platform_window
+
+void PlatformTextInput(BOOL on)
+{
+    platform_window::RunOnWindowThread([on] {
+        if (on)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    });
+}

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/internal.h"
@@ -34,11 +35,45 @@ BOOL TestInjectInput(const TEST_INPUT& input)
         });
         return TRUE;
     }
+    if (input.kind == TEST_INPUT_TEXT)
+    {
+        if (!SDL_IsTextInputActive())
+            return FALSE;
+        // An event holds a few bytes: longer text goes in pieces, cut
+        // between characters.
+        size_t at = 0;
+        while (at < input.text.size())
+        {
+            SDL_Event event;
+            SDL_zero(event);
+            event.type = SDL_TEXTINPUT;
+            event.text.timestamp = SDL_GetTicks();
+            event.text.windowID = id;
+            size_t end = std::min(input.text.size(), at + sizeof(event.text.text) - 1);
+            while (end < input.text.size() && end > at && (input.text[end] & 0xC0) == 0x80)
+                --end;
+            input.text.copy(event.text.text, end - at, at);
+            at = end;
+            if (SDL_PushEvent(&event) != 1)
+                return FALSE;
+        }
+        return TRUE;
+    }
     SDL_Event event;
     SDL_zero(event);
     event.common.timestamp = SDL_GetTicks();
     switch (input.kind)
     {
+    case TEST_INPUT_WHEEL:
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = id;
+        event.wheel.which = 0;
+        event.wheel.y = (Sint32)input.wheel;
+        event.wheel.preciseY = input.wheel;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        event.wheel.mouseX = input.x;
+        event.wheel.mouseY = input.y;
+        break;
     case TEST_INPUT_MOUSE_DOWN:
     case TEST_INPUT_DOUBLE_CLICK:
     case TEST_INPUT_MOUSE_UP:

@@ -164,6 +164,7 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
+#define WM_MOUSEWHEEL 0x020A
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -249,6 +250,10 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 #define VK_CONTROL 0x11
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
 #define VK_LEFT 0x25
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
@@ -259,6 +264,22 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 
 // Bit 30 of a key message's lParam: the key was already down (auto-repeat).
 #define KF_REPEAT_BIT (1L << 30)
+
+// WM_CHAR: wParam is one UTF-16 code unit of text the user typed (a character
+// outside the basic plane comes as two messages, its surrogates in order).
+// It comes from the desktop's text input (keyboard layout, dead keys,
+// compose), only while text input is on (PlatformTextInput).
+//
+// WM_MOUSEWHEEL: the high word of wParam is the signed distance turned, in
+// multiples of WHEEL_DELTA per notch, positive away from the user; lParam is
+// the pointer's position in window pixels, as for the button messages.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
+
+// Turns the desktop's text input (WM_CHAR) on or off for the one window; off
+// when the window is created, so that an input method never stands between
+// the keys and a screen that does not take text. Safe from any thread.
+void PlatformTextInput(BOOL on);
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 typedef WORD ATOM;

@@ -3,6 +3,9 @@
 #include "app/FirstScreen.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiSurface.h"
+#include "platform/windows.h"
+#include "app/Screen.h"
+#include "ui/Slider.h"
 #include "sound/Sample.h"
 #include "ui/BoxWidget.h"
 #include "ui/ImageWidget.h"
@@ -82,7 +85,7 @@ CWideString UnsignedText(DWORD n)
 }
 
 void AttachBackgroundAndButtons(CScreen* screen, const RECT& menuZone, const RECT& playZone, LONG captionTop,
-                                int menuId, int playId)
+                                int menuId, int playId, CWidget** menuButton, CWidget** playButton)
 {
     CImageWidget* background = new CImageWidget(RECT{0, 0, 240, 320}, 0,
                                                 GetImage(IMAGE_FRONT_BACKGROUND, u"JPEG"), true, false);
@@ -94,6 +97,10 @@ void AttachBackgroundAndButtons(CScreen* screen, const RECT& menuZone, const REC
     CBoxWidget* play = new CBoxWidget(playZone, 2, HOT_ZONE_FILL, true);
     play->SetOpacity(0);
     play->Attach(screen, playId);
+    if (menuButton)
+        *menuButton = menu;
+    if (playButton)
+        *playButton = play;
 
     CImageWidget* menuCaption = new CImageWidget(RECT{5, captionTop, 55, captionTop + 14}, 1,
                                                  GetImage(IMAGE_CAPTION_MENU, u"GIF"), true, true);
@@ -101,4 +108,105 @@ void AttachBackgroundAndButtons(CScreen* screen, const RECT& menuZone, const REC
     CImageWidget* playCaption = new CImageWidget(RECT{180, captionTop, 230, captionTop + 14}, 1,
                                                  GetImage(IMAGE_CAPTION_PLAY, u"GIF"), true, true);
     playCaption->Attach(screen, 0);
+}
+
+bool PressFrontEndButtonKey(CScreen* screen, DWORD virtualKey, CWidget* menuButton, CWidget* playButton)
+{
+    switch (virtualKey)
+    {
+    case VK_ESCAPE:
+    case VK_BACK:
+        screen->TapByKeyOn(menuButton);
+        return true;
+    case VK_RETURN:
+        screen->TapByKeyOn(playButton);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSliderScroll::Set(CScreen* screen, CSlider* slider, int contentHeight, int windowHeight, int lineHeight)
+{
+    m_screen = screen;
+    m_slider = slider;
+    m_range = contentHeight > windowHeight ? contentHeight - windowHeight : 0;
+    m_window = windowHeight;
+    m_line = lineHeight > 0 ? lineHeight : 1;
+    m_wheelRest = 0;
+}
+
+bool CSliderScroll::OnKey(DWORD virtualKey, int currentTop)
+{
+    switch (virtualKey)
+    {
+    case VK_UP:
+        ScrollBy(-m_line, currentTop);
+        return true;
+    case VK_DOWN:
+        ScrollBy(m_line, currentTop);
+        return true;
+    case VK_PRIOR:
+        ScrollBy(-(m_window > 2 * m_line ? m_window - m_line : m_line), currentTop);
+        return true;
+    case VK_NEXT:
+        ScrollBy(m_window > 2 * m_line ? m_window - m_line : m_line, currentTop);
+        return true;
+    case VK_HOME:
+        ScrollToValue(0);
+        return true;
+    case VK_END:
+        ScrollToValue(100);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSliderScroll::OnWheel(int delta, int currentTop)
+{
+    m_wheelRest += delta;
+    int notches = m_wheelRest / WHEEL_DELTA;
+    m_wheelRest -= notches * WHEEL_DELTA;
+    // Turning away from the user shows what lies above.
+    if (notches)
+        ScrollBy(-notches * m_line, currentTop);
+}
+
+void CSliderScroll::ScrollBy(int pixels, int currentTop)
+{
+    if (!m_slider || m_range <= 0 || pixels == 0)
+        return;
+    int target = currentTop + pixels;
+    if (target < 0)
+        target = 0;
+    if (target > m_range)
+        target = m_range;
+    // Down: the first slider value whose window starts at the target or
+    // below it; up: the last that starts at it or above (the screens
+    // truncate range x value / 100).
+    long long scaled = (long long)target * 100;
+    unsigned value = (unsigned)(pixels > 0 ? (scaled + m_range - 1) / m_range : scaled / m_range);
+    if (value > 100)
+        value = 100;
+    unsigned now = m_slider->GetValue();
+    if (value == now)
+    {
+        if (pixels > 0 && now < 100)
+            value = now + 1;
+        else if (pixels < 0 && now > 0)
+            value = now - 1;
+        else
+            return;
+    }
+    ScrollToValue(value);
+}
+
+void CSliderScroll::ScrollToValue(unsigned value)
+{
+    if (!m_slider || !m_screen || m_slider->GetValue() == value)
+        return;
+    m_slider->SetValue(value);
+    RECT knob = m_slider->GetBounds();
+    m_screen->OnWidgetPressed(m_slider, (knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2);
 }

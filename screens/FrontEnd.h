@@ -36,11 +36,46 @@ CGapiSurface* GetImage(int id, const WCHAR* type);
 CGapiBitmapFont* GetFont(int id);
 
 class CScreen;
+class CWidget;
+class CSlider;
 // The front-end background and the MENU and PLAY buttons shared by the
 // high-score, options and help screens: an invisible tap zone for each (ids
-// menuId and playId) and its caption picture, 50 x 14, at captionTop.
+// menuId and playId) and its caption picture, 50 x 14, at captionTop. The
+// zones are given back through menuButton and playButton when not null.
 void AttachBackgroundAndButtons(CScreen* screen, const RECT& menuZone, const RECT& playZone, LONG captionTop,
-                                int menuId, int playId);
+                                int menuId, int playId, CWidget** menuButton = nullptr,
+                                CWidget** playButton = nullptr);
+
+// The keys of a screen with MENU and PLAY buttons: Escape and Backspace tap
+// MENU, Enter taps PLAY. True when the key was one of them.
+bool PressFrontEndButtonKey(CScreen* screen, DWORD virtualKey, CWidget* menuButton, CWidget* playButton);
+
+// Keys and the wheel for a list shown through a window that a 0..100 slider
+// moves (the help text, the high-score table): each step sets the slider and
+// reports it to the screen as a drag of the slider does.
+class CSliderScroll
+{
+public:
+    // The content is contentHeight pixels, the window windowHeight, a line
+    // lineHeight; topOf gives the first row the window shows now.
+    void Set(CScreen* screen, CSlider* slider, int contentHeight, int windowHeight, int lineHeight);
+    void Clear() { Set(nullptr, nullptr, 0, 0, 1); }
+    // Up, Down, Page Up, Page Down, Home, End; true when the key was one.
+    bool OnKey(DWORD virtualKey, int currentTop);
+    // A notch of the wheel (WHEEL_DELTA) is a line; parts of notches add up.
+    void OnWheel(int delta, int currentTop);
+
+private:
+    void ScrollBy(int pixels, int currentTop);
+    void ScrollToValue(unsigned value);
+
+    CScreen* m_screen = nullptr;
+    CSlider* m_slider = nullptr;
+    int m_range = 0;
+    int m_window = 0;
+    int m_line = 1;
+    int m_wheelRest = 0;
+};
 
 // The resource ids a screen loaded and gives back to the caches when it
 // is left.

@@ -1,5 +1,6 @@
 #include "screens/HelpScreen.h"
 
+#include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiSurface.h"
 #include "support/Helpers.h"
 #include "ui/BoxWidget.h"
@@ -22,7 +23,12 @@ const int WINDOW_WIDTH = 190;
 
 }  // namespace
 
-CHelpScreen::CHelpScreen() : CScreen(SCREEN_HELP, 1, 30, true, false), m_text(nullptr), m_slider(nullptr)
+CHelpScreen::CHelpScreen()
+    : CScreen(SCREEN_HELP, 1, 30, true, false),
+      m_text(nullptr),
+      m_slider(nullptr),
+      m_menuButton(nullptr),
+      m_playButton(nullptr)
 {
 }
 
@@ -53,7 +59,8 @@ int CHelpScreen::ScrollTop(int textHeight, unsigned sliderValue)
 void CHelpScreen::OnActivate()
 {
     // The MENU zone reaches past the caption (x 5 to 55) as on the other screens.
-    AttachBackgroundAndButtons(this, RECT{0, 63, 60, 85}, RECT{180, 63, 240, 85}, 69, ID_MENU, ID_PLAY);
+    AttachBackgroundAndButtons(this, RECT{0, 63, 60, 85}, RECT{180, 63, 240, 85}, 69, ID_MENU, ID_PLAY,
+                               &m_menuButton, &m_playButton);
 
     CBoxWidget* panel = new CBoxWidget(RECT{10, 90, 210, 270}, 3, PANEL_FILL, true);
     panel->outlineColor = PANEL_OUTLINE;
@@ -70,6 +77,9 @@ void CHelpScreen::OnActivate()
     m_slider = new CSlider(RECT{212, 86, 236, 110}, 100, 11, GetImage(IMAGE_KNOB, u"GIF"), 0, 164, true, true);
     m_slider->Attach(this, ID_SLIDER);
     m_slider->SetValue(0);
+    int textHeight = m_text->GetSurface() ? (int)m_text->GetSurface()->GetHeight() : 0;
+    CGapiBitmapFont* font = GetFont(FONT_FRONT);
+    m_scroll.Set(this, m_slider, textHeight, HELP_WINDOW_HEIGHT, font ? (int)font->GetHeight() : 1);
 
     CBoxWidget* track = new CBoxWidget(RECT{221, 90, 226, 270}, 10, PANEL_OUTLINE, true);
     track->outlineColor = PANEL_OUTLINE;
@@ -86,6 +96,9 @@ void CHelpScreen::OnDeactivate()
     m_resources.ReleaseAll();
     m_text = nullptr;
     m_slider = nullptr;
+    m_menuButton = nullptr;
+    m_playButton = nullptr;
+    m_scroll.Clear();
 }
 
 void CHelpScreen::OnUpdate(DWORD)
@@ -115,4 +128,27 @@ void CHelpScreen::OnWidgetPressed(CWidget* widget, int, int)
     default:
         break;
     }
+}
+
+// ---- keys and the wheel -----------------------------------------------------
+
+void CHelpScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    if (PressFrontEndButtonKey(this, virtualKey, m_menuButton, m_playButton))
+        return;
+    if (m_text)
+        m_scroll.OnKey(virtualKey, m_text->GetSourceRect().top);
+}
+
+void CHelpScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
+{
+    if (m_text)
+        m_scroll.OnKey(virtualKey, m_text->GetSourceRect().top);
+}
+
+void CHelpScreen::OnMouseWheel(int x, int y, int delta)
+{
+    // Over the panel of the text and its slider.
+    if (m_text && x >= 10 && x < 236 && y >= 86 && y < 270)
+        m_scroll.OnWheel(delta, m_text->GetSourceRect().top);
 }

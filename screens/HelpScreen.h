@@ -26,6 +26,9 @@ public:
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnMouseWheel(int x, int y, int delta) override;
 
     // The six texts joined.
     CWideString JoinedText() const;
@@ -39,5 +42,8 @@ private:
     CWideString m_texts[HELP_TEXT_COUNT];
     CTextBox* m_text;
     CSlider* m_slider;
+    CWidget* m_menuButton;
+    CWidget* m_playButton;
+    CSliderScroll m_scroll;
     CScreenResources m_resources;
 };

@@ -40,7 +40,12 @@ int NameSpacing(const CWideString& name, CGapiBitmapFont* font)
 }  // namespace
 
 CHighScoreScreen::CHighScoreScreen(int id)
-    : CScreen(id, 1, 30, true, false), m_list(nullptr), m_slider(nullptr), m_listHeight(0)
+    : CScreen(id, 1, 30, true, false),
+      m_list(nullptr),
+      m_slider(nullptr),
+      m_menuButton(nullptr),
+      m_playButton(nullptr),
+      m_listHeight(0)
 {
 }
 
@@ -89,7 +94,8 @@ void CHighScoreScreen::OnActivate()
 {
     CGapiSurface* knob = GetImage(IMAGE_KNOB, u"GIF");
 
-    AttachBackgroundAndButtons(this, RECT{0, 78, 60, 100}, RECT{180, 78, 240, 100}, 84, ID_MENU, ID_PLAY);
+    AttachBackgroundAndButtons(this, RECT{0, 78, 60, 100}, RECT{180, 78, 240, 100}, 84, ID_MENU, ID_PLAY,
+                               &m_menuButton, &m_playButton);
 
     // The list: 20 pixels per enumerated subkey, at most as many as the
     // table keeps rows for.
@@ -113,6 +119,7 @@ void CHighScoreScreen::OnActivate()
     m_slider = new CSlider(RECT{212, 112, 236, 136}, 100, 11, knob, 0, 136, true, true);
     m_slider->Attach(this, ID_SLIDER);
     m_slider->SetValue(0);
+    m_scroll.Set(this, m_slider, m_listHeight, TABLE_WINDOW_HEIGHT, TABLE_ROW_PITCH);
 
     CBoxWidget* track = new CBoxWidget(RECT{221, 116, 226, 268}, 10, PANEL_OUTLINE, true);
     track->outlineColor = PANEL_OUTLINE;
@@ -130,6 +137,9 @@ void CHighScoreScreen::OnDeactivate()
     m_table.Clear();
     m_list = nullptr;
     m_slider = nullptr;
+    m_menuButton = nullptr;
+    m_playButton = nullptr;
+    m_scroll.Clear();
     m_listHeight = 0;
 }
 
@@ -164,4 +174,27 @@ void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int, int)
     default:
         break;
     }
+}
+
+// ---- keys and the wheel -----------------------------------------------------
+
+void CHighScoreScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    if (PressFrontEndButtonKey(this, virtualKey, m_menuButton, m_playButton))
+        return;
+    if (m_list)
+        m_scroll.OnKey(virtualKey, m_list->GetSourceRect().top);
+}
+
+void CHighScoreScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
+{
+    if (m_list)
+        m_scroll.OnKey(virtualKey, m_list->GetSourceRect().top);
+}
+
+void CHighScoreScreen::OnMouseWheel(int x, int y, int delta)
+{
+    // Over the panel of the table and its slider.
+    if (m_list && x >= 5 && x < 236 && y >= 109 && y < 274)
+        m_scroll.OnWheel(delta, m_list->GetSourceRect().top);
 }

@@ -29,6 +29,9 @@ public:
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnMouseWheel(int x, int y, int delta) override;
 
     // The list canvas while the screen is active (null with no records).
     CCanvasWidget* GetList() const { return m_list; }
@@ -53,6 +56,9 @@ private:
     CHighScoreTable m_table;
     CCanvasWidget* m_list;
     CSlider* m_slider;
+    CWidget* m_menuButton;
+    CWidget* m_playButton;
+    CSliderScroll m_scroll;
     int m_listHeight;
     CScreenResources m_resources;
 };

@@ -2,6 +2,7 @@
 
 #include "game/DailyChallenge.h"
 #include "gd205/CGapiSurface.h"
+#include "platform/windows.h"
 #include "ui/CanvasWidget.h"
 #include "ui/ImageWidget.h"
 #include "ui/Label.h"
@@ -30,7 +31,7 @@ const int BACKGROUND_ID = 1000;
 }  // namespace
 
 CMainMenuScreen::CMainMenuScreen()
-    : CScreen(SCREEN_MENU, 1, 30, true, false), m_highlight(nullptr)
+    : CScreen(SCREEN_MENU, 1, 30, true, false), m_highlight(nullptr), m_keyHighlight(nullptr), m_keyItem(0)
 {
 }
 
@@ -54,9 +55,14 @@ void CMainMenuScreen::OnActivate()
         m_items.Add(MENU_ITEMS[i].rect);
 
     m_highlight = new CCanvasWidget(RECT{0, 0, HIGHLIGHT_MAX_WIDTH, HIGHLIGHT_HEIGHT}, 2, false);
-    PrepareHighlight(RECT{0, 0, HIGHLIGHT_MAX_WIDTH, HIGHLIGHT_HEIGHT});
+    PrepareHighlight(m_highlight, RECT{0, 0, HIGHLIGHT_MAX_WIDTH, HIGHLIGHT_HEIGHT});
     m_highlight->SetOpacity(100);
     m_highlight->Attach(this, 0);
+
+    m_keyItem = MENU_ITEM_PLAY;
+    m_keyHighlight = new CCanvasWidget(RECT{0, 0, HIGHLIGHT_MAX_WIDTH, HIGHLIGHT_HEIGHT}, 2, false);
+    m_keyHighlight->SetOpacity(100);
+    m_keyHighlight->Attach(this, 0);
 
     CImageWidget* background = new CImageWidget(RECT{0, 0, 240, 320}, 0,
                                                 GetImage(IMAGE_MENU_BACKGROUND, u"JPEG"), true, false);
@@ -75,17 +81,18 @@ void CMainMenuScreen::OnDeactivate()
     m_resources.ReleaseAll();
     m_items.Clear();
     m_highlight = nullptr;
+    m_keyHighlight = nullptr;
 }
 
 void CMainMenuScreen::OnUpdate(DWORD)
 {
 }
 
-void CMainMenuScreen::PrepareHighlight(const RECT& item)
+void CMainMenuScreen::PrepareHighlight(CCanvasWidget* bar, const RECT& item)
 {
     int width = item.right - item.left;
-    m_highlight->Resize(width, HIGHLIGHT_HEIGHT);
-    CGapiSurface* surface = m_highlight->GetSurface();
+    bar->Resize(width, HIGHLIGHT_HEIGHT);
+    CGapiSurface* surface = bar->GetSurface();
     if (surface)
     {
         RECT whole{0, 0, width, HIGHLIGHT_HEIGHT};
@@ -102,8 +109,11 @@ void CMainMenuScreen::OnWidgetPressed(CWidget*, int x, int y)
     if (item < 0 || !m_highlight)
         return;
 
+    // The flash stands in for the keyboard's bar while it runs.
+    if (m_keyHighlight)
+        m_keyHighlight->SetVisible(false);
     const RECT& r = m_items[item];
-    PrepareHighlight(r);
+    PrepareHighlight(m_highlight, r);
     m_highlight->SetPosition(r.left, r.top, ALIGN_NEAR, ALIGN_NEAR);
     m_highlight->SetVisible(true);
     RunFor(100, false, false, false);
@@ -121,4 +131,77 @@ void CMainMenuScreen::OnWidgetPressed(CWidget*, int x, int y)
     }
     if (target >= 0)
         RequestSwitch(target);
+}
+
+// ---- keys -------------------------------------------------------------------
+
+void CMainMenuScreen::ShowKeyHighlight()
+{
+    if (!m_keyHighlight || m_keyItem < 0 || m_keyItem >= m_items.Count())
+        return;
+    const RECT& r = m_items[m_keyItem];
+    PrepareHighlight(m_keyHighlight, r);
+    m_keyHighlight->SetPosition(r.left, r.top, ALIGN_NEAR, ALIGN_NEAR);
+    m_keyHighlight->SetVisible(true);
+}
+
+void CMainMenuScreen::ChooseItem(int item)
+{
+    if (item < 0 || item >= m_items.Count())
+        return;
+    const RECT& r = m_items[item];
+    bool shown = m_keyHighlight && m_keyHighlight->IsVisible();
+    // An item that stays on the menu gives the bar back after its flash.
+    if (TapByKey((r.left + r.right) / 2, (r.top + r.bottom) / 2) && shown)
+        ShowKeyHighlight();
+}
+
+void CMainMenuScreen::OnStylusDown(int, int)
+{
+    if (!IsTapFromKey() && m_keyHighlight)
+        m_keyHighlight->SetVisible(false);
+}
+
+void CMainMenuScreen::OnStylusMove(int, int)
+{
+    if (m_keyHighlight)
+        m_keyHighlight->SetVisible(false);
+}
+
+void CMainMenuScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
+{
+    // Held arrows walk on; nothing else repeats.
+    if (virtualKey == VK_UP || virtualKey == VK_DOWN)
+        OnKeyDown(virtualKey, keyList);
+}
+
+void CMainMenuScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    switch (virtualKey)
+    {
+    case VK_UP:
+    case VK_DOWN:
+    {
+        int count = m_items.Count();
+        if (count == 0)
+            return;
+        // The first press shows the bar where it stands.
+        if (m_keyHighlight && m_keyHighlight->IsVisible())
+            m_keyItem = (m_keyItem + (virtualKey == VK_DOWN ? 1 : count - 1)) % count;
+        ShowKeyHighlight();
+        break;
+    }
+    case VK_RETURN:
+    case VK_SPACE:
+        ChooseItem(m_keyItem);
+        break;
+    case VK_ESCAPE:
+        ChooseItem(MENU_ITEM_EXIT);
+        break;
+    case VK_F1:
+        ChooseItem(MENU_ITEM_HELP);
+        break;
+    default:
+        break;
+    }
 }

@@ -34,19 +34,32 @@ public:
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
+    void OnStylusDown(int x, int y) override;
+    void OnStylusMove(int x, int y) override;
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
 
     // The item whose rectangle holds (x, y) (left and top inclusive, right
     // and bottom exclusive), or -1. No items while the menu is not active.
     int ItemAt(int x, int y) const;
     // The highlight bar while the menu is active.
     CCanvasWidget* GetHighlight() const { return m_highlight; }
+    // The keyboard's highlight: the item Enter chooses (PLAY at every
+    // activation), shown once a key moved it, hidden while the pointer is used.
+    CCanvasWidget* GetKeyHighlight() const { return m_keyHighlight; }
+    int GetKeyItem() const { return m_keyItem; }
 
 private:
     // Sizes the bar to the item, and fills and outlines it afresh (resizing
     // gives it a new, black surface).
-    void PrepareHighlight(const RECT& item);
+    void PrepareHighlight(CCanvasWidget* bar, const RECT& item);
+    void ShowKeyHighlight();
+    // Chooses the item as a tap on the middle of its word does.
+    void ChooseItem(int item);
 
     CGrowArray<RECT> m_items;
     CCanvasWidget* m_highlight;
+    CCanvasWidget* m_keyHighlight;
+    int m_keyItem;
     CScreenResources m_resources;
 };

@@ -2,6 +2,8 @@
 
 #include "game/GameRules.h"
 #include "gd205/CGapiBitmapFont.h"
+#include "gd205/CGapiInput.h"
+#include "platform/windows.h"
 #include "gd205/CGapiSurface.h"
 #include "screens/DailyRecords.h"
 #include "screens/HighScoreRecords.h"
@@ -19,7 +21,8 @@ CNameEntryScreen::CNameEntryScreen()
       m_field(nullptr),
       m_panel(nullptr),
       m_keyboardPanel(nullptr),
-      m_cancel(nullptr)
+      m_cancel(nullptr),
+      m_ok(nullptr)
 {
 }
 
@@ -65,6 +68,7 @@ void CNameEntryScreen::OnActivate()
     ok->outlineColor = PANEL_OUTLINE;
     ok->SetPosition(230, 240, ALIGN_FAR, ALIGN_NEAR);
     ok->Attach(this, NAME_ENTRY_ID_OK);
+    m_ok = ok;
     AddLabel(CWideString(u"OK"), 195, 248, ALIGN_CENTER, ALIGN_CENTER, 4, font);
 
     m_cancel = new CCanvasWidget(RECT{0, 0, 40, 16}, 4, true);
@@ -81,11 +85,16 @@ void CNameEntryScreen::OnActivate()
     CreateKeyboard(this, 0, 13, 140, 4, 0x808080, 0x000000, 255, GetFont(FONT_SMALL), 1);
 
     SetFocusedEditField(m_field);
+    if (CGapiInput* keys = GetInput())
+        keys->StartTextInput();
 }
 
 void CNameEntryScreen::OnDeactivate()
 {
     DestroyKeyboard();
+    if (CGapiInput* keys = GetInput())
+        keys->StopTextInput();
+    m_ok = nullptr;
     m_field = nullptr;
     m_panel = nullptr;
     m_keyboardPanel = nullptr;
@@ -126,4 +135,52 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
         DestroyKeyboard();
         RequestSwitch(TableScreen());
     }
+}
+
+// ---- the physical keyboard --------------------------------------------------
+
+void CNameEntryScreen::OnChar(WCHAR character)
+{
+    COnScreenKeyboard* keyboard = GetKeyboard();
+    if (!keyboard)
+        return;
+    int layer;
+    CBoxWidget* key = keyboard->KeyFor(character, &layer);
+    if (!key)
+        return;  // a character the on-screen keyboard cannot type
+    // A key of the hidden layer is pressed on its layer, shown for the
+    // moment of its flash; the layer the player chose comes back after.
+    bool shifted = keyboard->IsShifted();
+    bool other = layer >= 0 && (layer == 1) != shifted;
+    if (other)
+        keyboard->SetShiftLayer(layer == 1);
+    if (TapByKeyOn(key) && other && GetKeyboard() == keyboard)
+        keyboard->SetShiftLayer(shifted);
+}
+
+void CNameEntryScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    COnScreenKeyboard* keyboard = GetKeyboard();
+    switch (virtualKey)
+    {
+    case VK_BACK:
+        if (keyboard)
+            TapByKeyOn(keyboard->SpecialKeyBox(KEY_ID_BACKSPACE));
+        break;
+    case VK_RETURN:
+        TapByKeyOn(m_ok);
+        break;
+    case VK_ESCAPE:
+        TapByKeyOn(m_cancel);
+        break;
+    default:
+        break;
+    }
+}
+
+void CNameEntryScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
+{
+    // A held Backspace goes on deleting, as typed text repeats.
+    if (virtualKey == VK_BACK)
+        OnKeyDown(virtualKey, keyList);
 }

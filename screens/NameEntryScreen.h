@@ -27,6 +27,11 @@ public:
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
+    // Typed text goes in through the keys of the on-screen keyboard that
+    // type it; Backspace is BS, Enter OK and Escape Cancel.
+    void OnChar(WCHAR character) override;
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
 
     CEditField* GetEditField() const { return m_field; }
 
@@ -41,4 +46,5 @@ private:
     CBoxWidget* m_panel;
     CBoxWidget* m_keyboardPanel;
     CCanvasWidget* m_cancel;
+    CBoxWidget* m_ok;
 };

@@ -5,7 +5,9 @@
 #include "sound/Module.h"
 #include "sound/SoundSystem.h"
 #include "support/Settings.h"
+#include "gd205/CGapiSurface.h"
 #include "ui/BoxWidget.h"
+#include "ui/CanvasWidget.h"
 #include "ui/ImageButton.h"
 #include "ui/ImageWidget.h"
 #include "ui/Label.h"
@@ -22,6 +24,7 @@ DWORD StoredNumber(const WCHAR* name, DWORD fallback, DWORD maximum = 0xFFFFFFFF
     return g_settings.GetNumber(name, fallback, maximum);
 }
 const int VOLUME_TRACK = 84;
+const DWORD FOCUS_KEY = 0xFF00FF;
 
 }  // namespace
 
@@ -65,7 +68,8 @@ void COptionsScreen::OnActivate()
     CGapiSurface* knob = GetImage(IMAGE_KNOB, u"GIF");
     CGapiBitmapFont* font = GetFont(FONT_FRONT);
 
-    AttachBackgroundAndButtons(this, RECT{0, 78, 60, 100}, RECT{180, 78, 240, 100}, 84, OPTIONS_ID_MENU, OPTIONS_ID_PLAY);
+    AttachBackgroundAndButtons(this, RECT{0, 78, 60, 100}, RECT{180, 78, 240, 100}, 84, OPTIONS_ID_MENU, OPTIONS_ID_PLAY,
+                               &m_menuButton, &m_playButton);
 
     CBoxWidget* panel = new CBoxWidget(RECT{5, 109, 235, 274}, 3, PANEL_FILL, true);
     panel->outlineColor = PANEL_OUTLINE;
@@ -76,19 +80,28 @@ void COptionsScreen::OnActivate()
     // box meets the knob drawn over it, the knob takes the tap.
     AddText(u"Sound (On\\Off) :", 10, 118, font);
     AddText(u"Sound Volume :", 10, 140, font);
-    AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149}, OPTIONS_ID_SOUND_VOLUME,
-              StoredNumber(u"SOUND_VOLUME", 32, VOLUME_MAX), knob);
+    m_controls[OPTIONS_FOCUS_SOUND_VOLUME] =
+        AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149}, OPTIONS_ID_SOUND_VOLUME,
+                  StoredNumber(u"SOUND_VOLUME", 32, VOLUME_MAX), knob);
 
     CBoxWidget* divider = new CBoxWidget(RECT{5, 161, 235, 162}, 10, 0x184A, true);
     divider->Attach(this, 0);
 
     AddText(u"Music (On\\Off) :", 10, 169, font);
     AddText(u"Music Volume :", 10, 191, font);
-    AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200}, OPTIONS_ID_MUSIC_VOLUME,
-              StoredNumber(u"MUSIC_VOLUME", 32, VOLUME_MAX), knob);
+    m_controls[OPTIONS_FOCUS_MUSIC_VOLUME] =
+        AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200}, OPTIONS_ID_MUSIC_VOLUME,
+                  StoredNumber(u"MUSIC_VOLUME", 32, VOLUME_MAX), knob);
 
-    AddCheckBox(110, 125, OPTIONS_ID_SOUND_ONOFF, StoredNumber(u"SOUND_ONOFF", 1) != 0, knob);
-    AddCheckBox(110, 176, OPTIONS_ID_MUSIC_ONOFF, StoredNumber(u"MUSIC_ONOFF", 1) != 0, knob);
+    m_controls[OPTIONS_FOCUS_SOUND_ONOFF] =
+        AddCheckBox(110, 125, OPTIONS_ID_SOUND_ONOFF, StoredNumber(u"SOUND_ONOFF", 1) != 0, knob);
+    m_controls[OPTIONS_FOCUS_MUSIC_ONOFF] =
+        AddCheckBox(110, 176, OPTIONS_ID_MUSIC_ONOFF, StoredNumber(u"MUSIC_ONOFF", 1) != 0, knob);
+
+    m_focus = OPTIONS_FOCUS_SOUND_ONOFF;
+    m_focusFrame = new CCanvasWidget(RECT{0, 0, 24, 24}, 12, false);
+    m_focusFrame->SetColorKey(FOCUS_KEY);
+    m_focusFrame->Attach(this, 0);
 
     m_resources.Image(IMAGE_FRONT_BACKGROUND);
     m_resources.Image(IMAGE_CAPTION_MENU);
@@ -101,6 +114,11 @@ void COptionsScreen::OnDeactivate()
 {
     m_resources.ReleaseAll();
     g_settings.Save(HKEY_CURRENT_USER, SETTINGS_KEY_PATH, false);
+    for (CWidget*& control : m_controls)
+        control = nullptr;
+    m_menuButton = nullptr;
+    m_playButton = nullptr;
+    m_focusFrame = nullptr;
 }
 
 void COptionsScreen::OnUpdate(DWORD)
@@ -164,6 +182,108 @@ void COptionsScreen::OnWidgetPressed(CWidget* widget, int, int)
         unsigned v = static_cast<CSlider*>(widget)->GetValue();
         SetMusicVolume((int)v);
         g_settings.SetDword(u"MUSIC_VOLUME", v);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- keys -------------------------------------------------------------------
+
+void COptionsScreen::ShowFocus()
+{
+    CWidget* control = m_controls[m_focus];
+    if (!m_focusFrame || !control)
+        return;
+    // A check box is framed on its own, a slider along its whole track.
+    RECT r = control->GetBounds();
+    if (m_focus == OPTIONS_FOCUS_SOUND_VOLUME || m_focus == OPTIONS_FOCUS_MUSIC_VOLUME)
+        r = static_cast<CSlider*>(control)->hitRect;
+    r.left -= 2;
+    r.top -= 2;
+    r.right += 2;
+    r.bottom += 2;
+    int width = r.right - r.left, height = r.bottom - r.top;
+    m_focusFrame->Resize(width, height);
+    if (CGapiSurface* surface = m_focusFrame->GetSurface())
+    {
+        RECT whole{0, 0, width, height};
+        surface->FillRect(&whole, FOCUS_KEY, 0, nullptr);
+        surface->DrawRect(&whole, OPTIONS_FOCUS_COLOR, 0);
+        RECT inner{1, 1, width - 1, height - 1};
+        surface->DrawRect(&inner, OPTIONS_FOCUS_COLOR, 0);
+    }
+    m_focusFrame->SetPosition(r.left, r.top, ALIGN_NEAR, ALIGN_NEAR);
+    m_focusFrame->SetVisible(true);
+}
+
+void COptionsScreen::StepSlider(int step)
+{
+    if (m_focus != OPTIONS_FOCUS_SOUND_VOLUME && m_focus != OPTIONS_FOCUS_MUSIC_VOLUME)
+        return;
+    CSlider* slider = static_cast<CSlider*>(m_controls[m_focus]);
+    if (!slider)
+        return;
+    int value = (int)slider->GetValue() + step;
+    if (value < 0)
+        value = 0;
+    if (value > VOLUME_MAX)
+        value = VOLUME_MAX;
+    if ((unsigned)value == slider->GetValue())
+        return;
+    slider->SetValue((unsigned)value);
+    RECT knob = slider->GetBounds();
+    OnWidgetPressed(slider, (knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2);
+}
+
+void COptionsScreen::OnStylusDown(int, int)
+{
+    if (!IsTapFromKey() && m_focusFrame)
+        m_focusFrame->SetVisible(false);
+}
+
+void COptionsScreen::OnStylusMove(int, int)
+{
+    if (m_focusFrame)
+        m_focusFrame->SetVisible(false);
+}
+
+void COptionsScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
+{
+    // A held arrow walks on; Space and Enter never repeat.
+    if (virtualKey != VK_SPACE && virtualKey != VK_RETURN && virtualKey != VK_ESCAPE && virtualKey != VK_BACK)
+        OnKeyDown(virtualKey, keyList);
+}
+
+void COptionsScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    if (PressFrontEndButtonKey(this, virtualKey, m_menuButton, m_playButton))
+        return;
+    bool shown = m_focusFrame && m_focusFrame->IsVisible();
+    switch (virtualKey)
+    {
+    case VK_TAB:
+    case VK_DOWN:
+    case VK_UP:
+        // The first press shows the frame where it stands.
+        if (shown)
+            m_focus = (m_focus + (virtualKey == VK_UP ? OPTIONS_FOCUS_COUNT - 1 : 1)) % OPTIONS_FOCUS_COUNT;
+        ShowFocus();
+        break;
+    case VK_SPACE:
+        ShowFocus();
+        if (m_focus == OPTIONS_FOCUS_SOUND_ONOFF || m_focus == OPTIONS_FOCUS_MUSIC_ONOFF)
+            TapByKeyOn(m_controls[m_focus]);
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_PRIOR:
+    case VK_NEXT:
+    {
+        ShowFocus();
+        int step = virtualKey == VK_LEFT || virtualKey == VK_RIGHT ? OPTIONS_VOLUME_STEP : OPTIONS_VOLUME_PAGE;
+        StepSlider(virtualKey == VK_LEFT || virtualKey == VK_NEXT ? -step : step);
         break;
     }
     default:

@@ -6,8 +6,24 @@
 #include "app/Screen.h"
 #include "screens/FrontEnd.h"
 
+class CCanvasWidget;
 class CImageButton;
 class CSlider;
+
+// The controls the keys move between, in their order on the screen.
+enum
+{
+    OPTIONS_FOCUS_SOUND_ONOFF,
+    OPTIONS_FOCUS_SOUND_VOLUME,
+    OPTIONS_FOCUS_MUSIC_ONOFF,
+    OPTIONS_FOCUS_MUSIC_VOLUME,
+    OPTIONS_FOCUS_COUNT
+};
+// Volume steps of the Left and Right keys, and of Page Up and Page Down.
+const int OPTIONS_VOLUME_STEP = 1;
+const int OPTIONS_VOLUME_PAGE = 8;
+// The frame around the control the keys work on.
+const DWORD OPTIONS_FOCUS_COLOR = 0x27D2FF;
 
 // Widget ids of the options screen.
 enum
@@ -30,11 +46,28 @@ public:
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
+    void OnStylusDown(int x, int y) override;
+    void OnStylusMove(int x, int y) override;
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+
+    // The control the keys work on (OPTIONS_FOCUS_*), and its frame, shown
+    // once a key was pressed and hidden while the pointer is used.
+    int GetFocus() const { return m_focus; }
+    CCanvasWidget* GetFocusFrame() const { return m_focusFrame; }
 
 private:
+    void ShowFocus();
+    void StepSlider(int step);
+
     void AddText(const WCHAR* text, int x, int y, CGapiBitmapFont* font);
     CImageButton* AddCheckBox(int centreX, int centreY, int id, bool on, CGapiSurface* knob);
     CSlider* AddSlider(const RECT& thumb, const RECT& track, int id, DWORD value, CGapiSurface* knob);
 
+    CWidget* m_controls[OPTIONS_FOCUS_COUNT] = {};
+    CWidget* m_menuButton = nullptr;
+    CWidget* m_playButton = nullptr;
+    CCanvasWidget* m_focusFrame = nullptr;
+    int m_focus = 0;
     CScreenResources m_resources;
 };

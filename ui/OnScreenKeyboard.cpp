@@ -12,6 +12,8 @@ namespace
 const int kKeySize = 14; // a key box is 14 x 14
 const int kKeyStep = 15; // keys follow each other every 15 pixels
 const int kFlashMs = 70;
+// A pressed key lights up in this colour while it flashes.
+const DWORD kFlashFill = KEYBOARD_FLASH_FILL;
 
 // Each character is one key. Row 0 starts with a backslash in both layers.
 const char16_t* const kRows[2][4] = {
@@ -146,11 +148,24 @@ bool COnScreenKeyboard::HandleKeyboardPress(CWidget* widget)
     if (!isChar && (d < KEY_ID_BACKSPACE || d > KEY_ID_SPACE))
         return false;
 
-    // Flash the key for a moment; the nested frames deliver no input.
+    // Flash the key for a moment. The nested frames deliver no input, but
+    // what arrives meanwhile stays queued for the frames after.
+    CBoxWidget* box = nullptr;
+    for (int i = 0; i < visibleKeys.Count() && !box; ++i)
+        if (visibleKeys[i] == widget)
+            box = visibleKeys[i];
+    for (int i = 0; i < specialBoxes.Count() && !box; ++i)
+        if (specialBoxes[i] == widget)
+            box = specialBoxes[i];
+    DWORD fill = box ? box->fillColor : 0;
+    if (box)
+        box->fillColor = kFlashFill;
     widget->SetOpacity(255);
     if (CScreen* screen = widget->GetScreen())
-        screen->RunFor(kFlashMs, false, false, false);
+        screen->RunFor(kFlashMs, false, false, false, true);
     widget->SetOpacity(keyOpacity);
+    if (box)
+        box->fillColor = fill;
 
     CEditField* field = GetFocusedEditField();
     if (!field)
@@ -192,6 +207,36 @@ COnScreenKeyboard* CreateKeyboard(CScreen* screen, int baseId, int x, int y, int
 }
 
 COnScreenKeyboard* GetKeyboard() { return s_keyboard; }
+
+CBoxWidget* COnScreenKeyboard::KeyFor(WCHAR character, int* layer)
+{
+    if (layer)
+        *layer = -1;
+    if (character == u' ')
+        return SpecialKeyBox(KEY_ID_SPACE);
+    // The visible layer first: the backslash is on both.
+    int id = baseId + KEY_ID_CHAR_BASE + character;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        int l = pass == 0 ? (shifted ? 1 : 0) : (shifted ? 0 : 1);
+        for (int i = 0; i < charBoxes[l].Count(); ++i)
+            if (charBoxes[l][i]->GetId() == id)
+            {
+                if (layer)
+                    *layer = l;
+                return charBoxes[l][i];
+            }
+    }
+    return nullptr;
+}
+
+CBoxWidget* COnScreenKeyboard::SpecialKeyBox(int keyId)
+{
+    for (int i = 0; i < specialBoxes.Count(); ++i)
+        if (specialBoxes[i]->GetId() == baseId + keyId)
+            return specialBoxes[i];
+    return nullptr;
+}
 
 void DestroyKeyboard()
 {

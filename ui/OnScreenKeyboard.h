@@ -23,6 +23,9 @@ enum
     KEY_ID_CHAR_BASE = 105 // + the character's code
 };
 
+// The fill of a key while it flashes after a press.
+const DWORD KEYBOARD_FLASH_FILL = 0xF0F0F0;
+
 class COnScreenKeyboard
 {
   public:
@@ -38,6 +41,12 @@ class COnScreenKeyboard
     bool HandleKeyboardPress(CWidget* widget);
     // Shows the shifted layer when shifted, else the plain one.
     void SetShiftLayer(bool shifted);
+
+    // The key that types the character and its layer (0 plain, 1 shifted;
+    // -1 for Space), the visible layer's first; null when no key types it.
+    CBoxWidget* KeyFor(WCHAR character, int* layer);
+    // One of Caps, Shift, Space and BS (KEY_ID_*), or null.
+    CBoxWidget* SpecialKeyBox(int keyId);
 
     bool IsShifted() const { return shifted; }
     bool IsCapsLock() const { return capsLock; }

@@ -83,6 +83,7 @@ public:
     }
     void OnKeyDown(DWORD key, GDKEYLIST&) override { m_log.Add(m_name + ".keydown " + std::to_string(key)); }
     void OnKeyUp(DWORD key, GDKEYLIST&) override { m_log.Add(m_name + ".keyup " + std::to_string(key)); }
+    bool IsTapKey(DWORD key) override { return tapKey != 0 && key == tapKey; }
 
     // Test hooks; each runs inside the screen's own handler.
     std::function<void()> onUpdate;
@@ -90,6 +91,7 @@ public:
     std::function<void()> onPressed;
     int updates = 0;
     DWORD lastUpdate = 0;
+    DWORD tapKey = 0;   // the key IsTapKey names
 
 private:
     CallLog& m_log;

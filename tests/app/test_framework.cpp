@@ -72,6 +72,21 @@ public:
         m_log.Add("key up " + std::to_string(key));
         return CGameApp::OnKeyUp(key, keys);
     }
+    HRESULT OnKeyRepeat(DWORD key, GDKEYLIST& keys) override
+    {
+        m_log.Add("key repeat " + std::to_string(key));
+        return CGameApp::OnKeyRepeat(key, keys);
+    }
+    HRESULT OnChar(WCHAR character) override
+    {
+        m_log.Add("char " + std::to_string(character));
+        return CGameApp::OnChar(character);
+    }
+    HRESULT OnMouseWheel(int x, int y, int delta) override
+    {
+        m_log.Add("wheel " + std::to_string(delta) + " at " + std::to_string(x) + "," + std::to_string(y));
+        return CGameApp::OnMouseWheel(x, y, delta);
+    }
     HRESULT OnStylusDown(int x, int y) override
     {
         m_log.Add("stylus down " + std::to_string(x) + "," + std::to_string(y));
@@ -229,9 +244,27 @@ TEST_F(FrameworkTest, WindowMessages)
     log.calls.clear();
 
     Send(WM_KEYDOWN, VK_LEFT, 1);
-    Send(WM_KEYDOWN, VK_LEFT, 1 | KF_REPEAT_BIT);   // auto-repeat: nothing
+    Send(WM_KEYDOWN, VK_LEFT, 1 | KF_REPEAT_BIT);   // auto-repeat: no key down
     Send(WM_KEYUP, VK_LEFT, 1);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"key down 37", "key up 37"}));
+    Send(WM_CHAR, 0xE9, 1);
+    Send(WM_MOUSEWHEEL, MAKELONG(0, (WORD)(SHORT)-WHEEL_DELTA), MAKELPARAM(0, 0));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"key down 37", "key repeat 37", "key up 37", "char 233",
+                                                   "wheel -120 at 0,0"}));
+    // Each reaches the current screen's queue as its own event.
+    {
+        CScreen* screen = app->GetCurrentScreen();
+        ASSERT_NE(screen, nullptr);
+        LockInput();
+        std::vector<DWORD> types, codes;
+        for (int i = 0; i < screen->GetInputQueue().Count(); ++i)
+        {
+            types.push_back(screen->GetInputQueue()[i].type);
+            codes.push_back(screen->GetInputQueue()[i].keyCode);
+        }
+        UnlockInput();
+        EXPECT_EQ(types, (std::vector<DWORD>{INPUT_KEY_DOWN, INPUT_KEY_REPEAT, INPUT_KEY_UP, INPUT_CHAR, INPUT_WHEEL}));
+        EXPECT_EQ(codes, (std::vector<DWORD>{VK_LEFT, VK_LEFT, VK_LEFT, 0xE9, (DWORD)-WHEEL_DELTA}));
+    }
 
     // Stylus positions are signed 16-bit values: left of and above the
     // window they stay negative through the conversion.

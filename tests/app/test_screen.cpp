@@ -291,6 +291,54 @@ TEST_F(ScreenTest, InterruptibleRunForEndsOnATapAndDropsIt)
     EXPECT_TRUE(screen->RunFor(500, false, true, false));
 }
 
+// A key's tap goes the tap's way: listeners, the screen's handlers, the hit
+// test; a tap key ends an interruptible RunFor as a tap does; a RunFor that
+// keeps input leaves the queue for the next frame.
+TEST_F(ScreenTest, KeysTapThroughTheTapsPathAndATapKeyEndsARunFor)
+{
+    CLogScreen* screen = Current();
+    CLogListener first(log, "first", false);
+    screen->AddInputListener(&first);
+    CLogWidget* button = new CLogWidget(log, "button", 5, {0, 0, 100, 100});
+    screen->AddToDrawList(button);
+    screen->AddToHitList(button);
+    bool fromKey = false;
+    screen->onPressed = [&] { fromKey = screen->IsTapFromKey(); };
+    EXPECT_TRUE(screen->TapByKey(10, 20));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"first.input 1", "screen7.down 10,20", "hit button",
+                                                   "screen7.pressed 5", "first.input 3", "screen7.up 10,20"}));
+    EXPECT_TRUE(fromKey);
+    EXPECT_FALSE(screen->IsTapFromKey());
+    screen->onPressed = nullptr;
+    screen->RemoveInputListener(&first);
+
+    screen->tapKey = VK_SPACE;
+    int frames = 0;
+    UINT key = 'Q';
+    screen->onUpdate = [&] {
+        if (++frames == 3)
+        {
+            TestAdvanceClock(1);
+            screen->QueueInput(Event(INPUT_KEY_DOWN, 0, 0, GetTicks(), key));
+        }
+    };
+    EXPECT_TRUE(screen->RunFor(300, true, true, false)) << "a key that is no tap";
+    frames = 0;
+    key = VK_SPACE;
+    DWORD start = GetTicks();
+    EXPECT_FALSE(screen->RunFor(5000, true, true, false));
+    EXPECT_LT(GetTicks() - start, 1000u);
+    EXPECT_EQ(screen->GetInputQueue().Count(), 0);
+
+    frames = 0;
+    EXPECT_TRUE(screen->RunFor(300, false, true, false, true));
+    ASSERT_EQ(screen->GetInputQueue().Count(), 1);
+    screen->onUpdate = nullptr;
+    log.calls.clear();
+    screen->Frame(GetTicks());
+    EXPECT_TRUE(log.Has("screen7.keydown 32"));
+}
+
 TEST_F(ScreenTest, RunForEndsAtOnceWhenTheProgramIsQuitting)
 {
     CLogScreen* screen = Current();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,59 @@ inline std::vector<std::string> Lines(const std::string& text)
         lines.push_back(line);
     return lines;
 }
+
+// A player's registry: own settings and one record with a name that needs
+// escaping.
+inline const char kPlayersRegistry[] =
+    "REGEDIT4\n\n"
+    "[HKEY_CURRENT_USER\\Software]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n"
+    "\"SOUND_ONOFF\"=dword:00000001\n"
+    "\"SOUND_VOLUME\"=dword:00000009\n"
+    "\"MUSIC_ONOFF\"=dword:00000001\n"
+    "\"MUSIC_VOLUME\"=dword:00000011\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\0]\n"
+    "\"PLAYER_NAME\"=\"Ann \\\"the first\\\"\"\n"
+    "\"RECORD_SCORE\"=dword:00000456\n"
+    "\"RECORD_FINISH_DATE\"=dword:01a2b3c4\n";
+
+// This process's standard error goes to a file while one lives.
+class CStderrToFile
+{
+public:
+    explicit CStderrToFile(const std::string& path) : m_path(path)
+    {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~CStderrToFile() { Restore(); }
+    CStderrToFile(const CStderrToFile&) = delete;
+    CStderrToFile& operator=(const CStderrToFile&) = delete;
+    void Restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+        m_saved = -1;
+    }
+    std::vector<std::string> Lines()
+    {
+        Restore();
+        return faults::Lines(ReadFile(m_path));
+    }
+
+private:
+    std::string m_path;
+    int m_saved = -1;
+};
 
 class CProgram
 {

@@ -23,22 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kStored[] =
-    "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n"
-    "\"SOUND_ONOFF\"=dword:00000001\n"
-    "\"SOUND_VOLUME\"=dword:00000009\n"
-    "\"MUSIC_ONOFF\"=dword:00000001\n"
-    "\"MUSIC_VOLUME\"=dword:00000011\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\0]\n"
-    "\"PLAYER_NAME\"=\"Ann \\\"the first\\\"\"\n"
-    "\"RECORD_SCORE\"=dword:00000456\n"
-    "\"RECORD_FINISH_DATE\"=dword:01a2b3c4\n";
-
 HarnessOptions KeptRegistry(const std::string& file)
 {
     HarnessOptions options;
@@ -129,7 +113,7 @@ void SaveLastFrame(CHarness& h, const std::string& path)
 TEST(SessionFaults, WindowClosedDuringTheOpening)
 {
     std::string file = Scratch("close-opening") + "/registry.reg";
-    WriteFile(file, kStored);
+    WriteFile(file, kPlayersRegistry);
     GameSession s(KeptRegistry(file));
     RegisterProgramScreens();
     ASSERT_TRUE(s.h.Start());
@@ -140,7 +124,7 @@ TEST(SessionFaults, WindowClosedDuringTheOpening)
 TEST(SessionFaults, WindowClosedDuringAJourney)
 {
     std::string file = Scratch("close-journey") + "/registry.reg";
-    WriteFile(file, kStored);
+    WriteFile(file, kPlayersRegistry);
     GameSession s(KeptRegistry(file));
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(s.EnterGame());
@@ -168,7 +152,7 @@ TEST(SessionFaults, WindowClosedDuringGameOver)
     std::string file = dir + "/registry.reg";
     Played first;
     {
-        WriteFile(file, kStored);
+        WriteFile(file, kPlayersRegistry);
         GameSession s(KeptRegistry(file));
         ASSERT_TRUE(s.Start());
         ASSERT_TRUE(s.EnterGame());
@@ -178,7 +162,7 @@ TEST(SessionFaults, WindowClosedDuringGameOver)
     }
     ASSERT_GT(first.left - first.lastTap, 1200u) << "game over shows for 1.2 s";
     {
-        WriteFile(file, kStored);
+        WriteFile(file, kPlayersRegistry);
         GameSession s(KeptRegistry(file));
         ASSERT_TRUE(s.Start());
         ASSERT_TRUE(s.EnterGame());
@@ -198,7 +182,7 @@ TEST(SessionFaults, KilledAtAnyMomentTheFileReadsBackWhole)
 {
     std::string dir = Scratch("killed");
     std::string file = dir + "/registry.reg";
-    WriteFile(file, kStored);
+    WriteFile(file, kPlayersRegistry);
     std::mt19937 random(12345);
     bool saved = false;
     for (int round = 0; round < 8; ++round)
@@ -210,7 +194,14 @@ TEST(SessionFaults, KilledAtAnyMomentTheFileReadsBackWhole)
         {
             {
                 GameSession s(KeptRegistry(file));
-                if (s.Start())
+                bool started = s.StartToMenuOrGame();
+                // A game the last round was killed in goes on: it is given up.
+                if (started && s.ScreenId() == SCREEN_GAME)
+                {
+                    s.h.RunFor(1000);
+                    s.Tap(kExitButton);
+                }
+                if (started)
                     for (int k = 0;; ++k)
                     {
                         s.Tap(120, 138);               // OPTIONS

@@ -40,39 +40,6 @@ HarnessOptions Kept(const std::string& file)
     return options;
 }
 
-// This process's standard error goes to a file while one lives.
-class CStderrToFile
-{
-public:
-    explicit CStderrToFile(const std::string& path) : m_path(path)
-    {
-        std::fflush(stderr);
-        m_saved = dup(2);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~CStderrToFile() { Restore(); }
-    void Restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(m_saved, 2);
-        close(m_saved);
-        m_saved = -1;
-    }
-    std::vector<std::string> Lines()
-    {
-        Restore();
-        return faults::Lines(ReadFile(m_path));
-    }
-
-private:
-    std::string m_path;
-    int m_saved = -1;
-};
-
 }  // namespace
 
 // The file's name is in small letters; the program's in capitals. The stored

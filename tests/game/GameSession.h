@@ -59,10 +59,18 @@ public:
 
     CHarness h;
 
-    bool Start()
+    // Starts the program and waits for the screen it leads to: the menu, or
+    // the game when one that the last run left unfinished goes on.
+    bool Start(int expected = SCREEN_MENU)
     {
         RegisterProgramScreens();
-        return h.Start() && WaitFor(SCREEN_MENU, 30000);
+        return h.Start() && WaitFor(expected, 30000);
+    }
+    bool StartToMenuOrGame()
+    {
+        RegisterProgramScreens();
+        return h.Start() &&
+               h.RunUntil([&] { return ScreenId() == SCREEN_MENU || ScreenId() == SCREEN_GAME; }, 30000);
     }
     int ScreenId()
     {
@@ -89,6 +97,54 @@ public:
         if (ScreenId() == SCREEN_GAME)
             TapCell(m.dc, m.dr);
     }
+    // ---- the same by keys ----
+    // A key press now (down, and up 10 ms later), and the frames that follow:
+    // enough for a move or a button's work to run to its end, or a short
+    // wait where the key only moves the cursor.
+    void Key(UINT virtualKey, DWORD wait = 150)
+    {
+        DWORD at = h.Elapsed() + 1;
+        h.KeyDown(at, virtualKey);
+        h.KeyUp(at + 10, virtualKey);
+        h.RunFor(wait);
+    }
+    // A key held: its auto-repeated downs.
+    void KeyRepeat(UINT virtualKey, DWORD wait = 40)
+    {
+        h.KeyDown(h.Elapsed() + 1, virtualKey, true);
+        h.RunFor(wait);
+    }
+    // The game's cell cursor to (c, r) by arrow keys, the first press only
+    // showing it where it stands. False when it did not get there.
+    bool CursorTo(int c, int r)
+    {
+        CGameScreen* g = Game();
+        if (!g->CursorShown())
+            Key(VK_RIGHT, 40);
+        for (int guard = 0; guard < 32 && ScreenId() == SCREEN_GAME && g->CursorShown() &&
+                            (g->CursorColumn() != c || g->CursorRow() != r);
+             ++guard)
+        {
+            if (g->CursorColumn() != c)
+                Key(g->CursorColumn() < c ? VK_RIGHT : VK_LEFT, 40);
+            else
+                Key(g->CursorRow() < r ? VK_DOWN : VK_UP, 40);
+        }
+        return ScreenId() == SCREEN_GAME && g->CursorColumn() == c && g->CursorRow() == r;
+    }
+    // Space on a cell: what a tap on it does.
+    void PickCell(int c, int r, UINT pickKey = VK_SPACE)
+    {
+        if (CursorTo(c, r))
+            Key(pickKey);
+    }
+    void MoveByKeys(const BotMove& m)
+    {
+        PickCell(m.sc, m.sr);
+        if (ScreenId() == SCREEN_GAME)
+            PickCell(m.dc, m.dr, VK_RETURN);
+    }
+
     // From the menu or the table into a new game.
     bool EnterGame()
     {

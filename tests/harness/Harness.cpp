@@ -160,9 +160,9 @@ bool CHarness::Start()
 
 // ---- the script -------------------------------------------------------------
 
-void CHarness::Add(DWORD at, int kind, int x, int y, UINT key, bool repeat)
+void CHarness::Add(DWORD at, int kind, int x, int y, UINT key, bool repeat, const std::string& text, float wheel)
 {
-    Step step{at, kind, x, y, key, repeat};
+    Step step{at, kind, x, y, key, repeat, text, wheel};
     auto later = std::upper_bound(m_script.begin() + (std::ptrdiff_t)m_nextStep, m_script.end(), at,
                                   [](DWORD time, const Step& s) { return time < s.at; });
     m_script.insert(later, step);
@@ -190,6 +190,11 @@ void CHarness::Key(DWORD at, UINT virtualKey)
 }
 void CHarness::KeyDown(DWORD at, UINT virtualKey, bool repeat) { Add(at, TEST_INPUT_KEY_DOWN, 0, 0, virtualKey, repeat); }
 void CHarness::KeyUp(DWORD at, UINT virtualKey) { Add(at, TEST_INPUT_KEY_UP, 0, 0, virtualKey); }
+void CHarness::Type(DWORD at, const std::string& text) { Add(at, TEST_INPUT_TEXT, 0, 0, 0, false, text); }
+void CHarness::Wheel(DWORD at, int x, int y, float notches)
+{
+    Add(at, TEST_INPUT_WHEEL, x, y, 0, false, "", notches);
+}
 // Whatever the desktop knew of the window's focus and state before, the
 // window comes back restored and focused.
 void CHarness::Restore(DWORD at)
@@ -217,8 +222,10 @@ void CHarness::ServeWindow()
         input.y = step.y;
         input.key = step.key;
         input.repeat = step.repeat;
+        input.text = step.text;
+        input.wheel = step.wheel;
         if (step.kind == TEST_INPUT_MOUSE_DOWN || step.kind == TEST_INPUT_MOUSE_UP ||
-            step.kind == TEST_INPUT_MOUSE_MOVE || step.kind == TEST_INPUT_DOUBLE_CLICK)
+            step.kind == TEST_INPUT_MOUSE_MOVE || step.kind == TEST_INPUT_DOUBLE_CLICK || step.kind == TEST_INPUT_WHEEL)
         {
             PLATFORM_VIEWPORT view = {1, 0, 0};
             if (window)

@@ -75,6 +75,12 @@ public:
     void Key(DWORD at, UINT virtualKey);       // key down, and up 50 ms later
     void KeyDown(DWORD at, UINT virtualKey, bool repeat = false);
     void KeyUp(DWORD at, UINT virtualKey);
+    // Text typed (UTF-8), as the desktop's text input gives it: reaches the
+    // program only while its text input is on.
+    void Type(DWORD at, const std::string& text);
+    // The wheel turned by notches (positive away from the user) with the
+    // pointer at logical (x, y).
+    void Wheel(DWORD at, int x, int y, float notches);
     void Restore(DWORD at);                    // the user brings the window back
     void FocusLost(DWORD at);
     void FocusGained(DWORD at);
@@ -123,8 +129,11 @@ private:
         int y;
         UINT key;
         bool repeat;
+        std::string text;
+        float wheel;
     };
-    void Add(DWORD at, int kind, int x, int y, UINT key, bool repeat = false);
+    void Add(DWORD at, int kind, int x, int y, UINT key, bool repeat = false, const std::string& text = "",
+             float wheel = 0);
     void AddLogical(DWORD at, int kind, int x, int y);
     // The window thread's work: inject the due input, dispatch messages.
     void ServeWindow();

@@ -318,6 +318,8 @@ TEST_F(PlatformWaveOut, TheSilentDeviceSleepsUntilItsNextPieceIsDue)
     EXPECT_LE(wakes, 16) << "wakes in one second";
     EXPECT_GE(done, 9u) << "buffers of 100 ms played in 1.2 s";
     EXPECT_LE(done, 13u);
+    // The device gives back the buffers still queued while they exist.
+    waveOutReset(device);
 }
 
 TEST_F(PlatformWaveOut, SdlsOutputPlaysTheBuffersThroughItsCallback)

@@ -89,6 +89,74 @@ protected:
     HWND window = nullptr;
 };
 
+// Typed text comes as WM_CHAR, one UTF-16 unit a message, only while text
+// input is on; the wheel as WM_MOUSEWHEEL with the distance and the pointer.
+TEST_F(PlatformWindow, TypedTextBecomesCharactersAndTheWheelItsMessage)
+{
+    Open(CS_HREDRAW | CS_VREDRAW);
+    TEST_INPUT text;
+    text.kind = TEST_INPUT_TEXT;
+    text.text = "a";
+    EXPECT_FALSE(TestInjectInput(text)) << "text input is off until asked for";
+    PlatformTextInput(TRUE);
+    struct Case
+    {
+        const char* what;
+        std::string utf8;
+        std::vector<WPARAM> units;
+    } cases[] = {
+        {"ascii", "a\\ ", {'a', '\\', ' '}},
+        {"two and three bytes", "\xc3\xa9\xe2\x82\xac", {0xE9, 0x20AC}},
+        {"beyond the basic plane", "\xf0\x9f\x9a\x80!", {0xD83D, 0xDE80, '!'}},
+        {"malformed: the text ends there", "b\xff" "c", {'b'}},
+        {"a surrogate in UTF-8 is malformed", "\xed\xa0\x80" "d", {}},
+        {"longer than an event holds", std::string(40, 'x') + "\xc3\xa9", {}},
+    };
+    cases[5].units.assign(40, 'x');
+    cases[5].units.push_back(0xE9);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        text.text = c.utf8;
+        ASSERT_TRUE(TestInjectInput(text));
+        std::vector<WPARAM> got;
+        for (const MSG& m : Drain())
+            if (m.message == WM_CHAR)
+                got.push_back(m.wParam);
+        EXPECT_EQ(got, c.units);
+    }
+
+    struct Turn
+    {
+        float notches;
+        int delta;
+    } turns[] = {{1, WHEEL_DELTA}, {-3, -3 * WHEEL_DELTA}, {0.5f, WHEEL_DELTA / 2}, {0.001f, 0}};
+    for (const Turn& t : turns)
+    {
+        SCOPED_TRACE(t.notches);
+        TEST_INPUT wheel;
+        wheel.kind = TEST_INPUT_WHEEL;
+        wheel.x = 30;
+        wheel.y = 45;
+        wheel.wheel = t.notches;
+        auto seen = After(wheel);
+        if (t.delta == 0)
+        {
+            EXPECT_TRUE(seen.empty()) << "a turn too small for a message";
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].message, (UINT)WM_MOUSEWHEEL);
+        EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(seen[0].wParam), t.delta);
+        EXPECT_EQ(GET_X_LPARAM(seen[0].lParam), 30);
+        EXPECT_EQ(GET_Y_LPARAM(seen[0].lParam), 45);
+    }
+
+    PlatformTextInput(FALSE);
+    text.text = "a";
+    EXPECT_FALSE(TestInjectInput(text));
+}
+
 TEST_F(PlatformWindow, StylusAndKeysBecomeWindowMessages)
 {
     Open(CS_HREDRAW | CS_VREDRAW);
@@ -118,6 +186,12 @@ TEST_F(PlatformWindow, StylusAndKeysBecomeWindowMessages)
         {"backspace", {TEST_INPUT_KEY_DOWN, 0, 0, VK_BACK}, WM_KEYDOWN, VK_BACK, 0, 0, false},
         {"letter", {TEST_INPUT_KEY_DOWN, 0, 0, 'Z'}, WM_KEYDOWN, 'Z', 0, 0, false},
         {"digit", {TEST_INPUT_KEY_UP, 0, 0, '7'}, WM_KEYUP, '7', 0, 0, true},
+        {"page up", {TEST_INPUT_KEY_DOWN, 0, 0, VK_PRIOR}, WM_KEYDOWN, VK_PRIOR, 0, 0, false},
+        {"page down", {TEST_INPUT_KEY_DOWN, 0, 0, VK_NEXT}, WM_KEYDOWN, VK_NEXT, 0, 0, false},
+        {"home", {TEST_INPUT_KEY_DOWN, 0, 0, VK_HOME}, WM_KEYDOWN, VK_HOME, 0, 0, false},
+        {"end held", {TEST_INPUT_KEY_DOWN, 0, 0, VK_END, true}, WM_KEYDOWN, VK_END, 0, 0, true},
+        {"tab", {TEST_INPUT_KEY_DOWN, 0, 0, VK_TAB}, WM_KEYDOWN, VK_TAB, 0, 0, false},
+        {"F1", {TEST_INPUT_KEY_DOWN, 0, 0, VK_F1}, WM_KEYDOWN, VK_F1, 0, 0, false},
         {"close button", {TEST_INPUT_CLOSE}, WM_SYSCOMMAND, SC_CLOSE, 0, 0, false},
     };
     for (const Case& c : cases)

@@ -285,6 +285,8 @@ TEST(Options, ChangesTakeEffectAtOnceAndPersistThroughPlayAndARestart)
         EXPECT_TRUE(Contains(file, "\"SOUND_ONOFF\"=dword:00000000"));
         EXPECT_TRUE(Contains(file, "\"SOUND_VOLUME\"=dword:00000000"));
         EXPECT_TRUE(Contains(file, "\"MUSIC_ONOFF\"=dword:00000000"));
+        // The game given up through its exit button: the restart is at the menu.
+        ASSERT_TRUE(GoTo(h, 25, 276, SCREEN_MENU));
     }
 
     // The program starts again with what was saved.

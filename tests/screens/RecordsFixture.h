@@ -58,17 +58,22 @@ inline std::string Record(unsigned score, const std::string& name, unsigned date
     return Dword("RECORD_SCORE", score) + Dword("RECORD_FINISH_DATE", date) + Text("PLAYER_NAME", name);
 }
 
+// Writes a registry file of the sections at path; false when it cannot.
+inline bool WriteRegistryFile(const std::string& path, const std::string& sections)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::string text = RegistryFileText(sections);
+    bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written;
+}
+
 // Writes the file and points the registry at it.
 inline void UseRegistry(const std::string& file, const std::string& sections)
 {
     std::string path = ScratchFile(file.c_str());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f)
-    {
-        std::string text = RegistryFileText(sections);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    WriteRegistryFile(path, sections);
     TestRegistryUseFile(path);
 }
 

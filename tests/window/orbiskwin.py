@@ -243,8 +243,9 @@ def run_after(field, sc, sr, dc, dr):
     return best
 
 
-def best_move(field):
-    """The move that makes the longest run of one colour; (run, sc, sr, dc, dr)."""
+def best_move(field, quiet=False):
+    """The move that makes the longest run of one colour (quiet: the shortest,
+    so that the field fills up soonest); (run, sc, sr, dc, dr)."""
     best = None
     for sc in range(8):
         for sr in range(8):
@@ -256,10 +257,10 @@ def best_move(field):
                 # Prefer targets with room to grow: free neighbours in a row.
                 room = sum(1 for nc, nr in ((dc + 1, dr), (dc - 1, dr), (dc, dr + 1), (dc, dr - 1))
                            if 0 <= nc < 8 and 0 <= nr < 8 and passable(field[nc][nr]))
-                key = (run, room)
+                key = (-run if quiet else run, room)
                 if best is None or key > best[0]:
                     best = (key, sc, sr, dc, dr)
-    return None if best is None else (best[0][0],) + best[1:]
+    return None if best is None else (abs(best[0][0]),) + best[1:]
 
 
 def planets(field):
@@ -402,6 +403,23 @@ class Game:
         x, y = ox + point[0] * scale + scale // 2, oy + point[1] * scale + scale // 2
         self.xdotool("mousemove", "--window", self.window, str(x), str(y))
         self.xdotool("click", "1")
+        if settle:
+            time.sleep(settle)
+
+    def focus(self):
+        """Gives the window the keyboard focus, as a player's click on its title would."""
+        self.xdotool("windowactivate", "--sync", self.window, check=False)
+        self.xdotool("windowfocus", "--sync", self.window, check=False)
+
+    def key(self, *names, settle=0.0):
+        """Presses keys (X key names) on the focused window, through the X server's input."""
+        self.xdotool("key", "--delay", "40", *names)
+        if settle:
+            time.sleep(settle)
+
+    def type_text(self, text, settle=0.0):
+        """Types text as the keyboard layout makes it, through the X server's input."""
+        self.xdotool("type", "--delay", "80", text)
         if settle:
             time.sleep(settle)
 

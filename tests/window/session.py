@@ -1,4 +1,5 @@
-"""The player's session in a real window, and the window closed mid-play.
+"""The player's session in a real window, a game by keys with the name typed,
+and the window closed mid-play.
 
 usage: session.py BINARY WORKDIR [--quick]
 
@@ -172,6 +173,86 @@ def main_session(binary, env, shots):
     return game
 
 
+def move_by_keys(game, at, to):
+    """Walks the cell cursor from at to to with the arrow keys."""
+    (c, r), (tc, tr) = at, to
+    names = (["Right"] * (tc - c) if tc > c else ["Left"] * (c - tc)) + \
+            (["Down"] * (tr - r) if tr > r else ["Up"] * (r - tr))
+    if names:
+        game.key(*names)
+    return to
+
+
+def keys_session(binary, env, shots):
+    """A game played with the keyboard alone to its end, the name typed."""
+    path = os.path.join(env["XDG_CONFIG_HOME"], "orbisk", "registry.reg")
+    if os.path.exists(path):
+        os.remove(path)
+    game = Game(binary, env, shots, "keys")
+    game.find_window(30 * SLOW)
+    game.wait_screen("menu", 30 * SLOW)
+    game.focus()
+    # Enter on a fresh menu plays.
+    game.key("Return")
+    game.wait_screen("game", 30 * SLOW)
+    game.assert_alive("Enter on the menu")
+    field, _ = game.stable_field(30 * SLOW)
+    # The first arrow shows the cursor on the top-left cell.
+    game.key("Right", settle=0.2)
+    cursor = (0, 0)
+    for move in range(1, 80):
+        # Planets everywhere: the game is over (or ends with this turn); the
+        # keys that follow would go to the name entry.
+        if all(cell is not None and cell[0] == "planet" for column in field for cell in column):
+            break
+        plan = best_move(field, quiet=True)
+        if plan is None:
+            break
+        run, sc, sr, dc, dr = plan
+        before = field[sc][sr]
+        cursor = move_by_keys(game, cursor, (sc, sr))
+        game.key("space", settle=0.2)
+        cursor = move_by_keys(game, cursor, (dc, dr))
+        game.key("Return", settle=0.3)
+        game.assert_alive(f"move {move} by keys from {sc},{sr} to {dc},{dr}")
+        frame = game.screenshot()
+        if frame is not None and classify(frame, game.art) == "nameentry":
+            break
+        try:
+            field, frame = game.stable_field(10 * SLOW)
+        except Failure:
+            break   # the field is no longer shown: the game is over
+        # Near the end, "Game Over!" may stand over the field for a moment
+        # before the name entry: no keys go out until that moment has passed.
+        free = sum(1 for column in field for cell in column if cell is None or cell[0] == "seed")
+        if free <= 8:
+            time.sleep(1.6 * SLOW)
+            frame = game.screenshot()
+            if frame is not None and classify(frame, game.art) != "game":
+                break
+            field, frame = game.stable_field(10 * SLOW)
+        if move == 1:
+            frame.logical().save(os.path.join(game.shots, "keys-move01.png"))
+            if field[sc][sr] is not None or (field[dc][dr] != before and run < 4):
+                raise Failure(f"the arrow keys and Space did not move {before} from {sc},{sr} to {dc},{dr}")
+            log("keys: a move played with the arrow keys, Space and Enter")
+    game.wait_screen("nameentry", 60 * SLOW)
+    game.assert_alive("game over")
+    # The name typed on the desktop's keyboard, a space and a backslash in it.
+    game.type_text("Key Bot\\", settle=0.5)
+    game.screenshot(keep="name-typed")
+    game.key("Return")
+    game.wait_screen("highscores", 20 * SLOW)
+    text = registry_text(env)
+    if '"PLAYER_NAME"="Key Bot\\\\"' not in text:
+        raise Failure(f"the typed name is not in the registry file:\n{text}")
+    log("keys: the typed name is in the registry file")
+    game.key("Escape")
+    game.wait_screen("menu", 20 * SLOW)
+    game.key("Escape")
+    check_exit(game, "Escape on the menu")
+
+
 def closed_during(binary, env, shots, moment):
     """The window closed at a moment of play: settings saved, exit status 0."""
     path = os.path.join(env["XDG_CONFIG_HOME"], "orbisk", "registry.reg")
@@ -211,6 +292,7 @@ def main():
     try:
         games.append(main_session(binary, env, shots))
         if not quick:
+            keys_session(binary, env, shots)
             for moment in ("opening", "journey"):
                 closed_during(binary, env, shots, moment)
     except Failure as failure:

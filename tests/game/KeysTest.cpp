@@ -1,0 +1,304 @@
+// The game by keys alone, on the whole program and the virtual clock: the
+// cell cursor, picks and moves by Space and Enter, the buttons' keys, a key
+// during a move, a whole game to its end and the name typed; and the cursor
+// seen on every planet colour.
+#include "GameSession.h"
+
+#include <gtest/gtest.h>
+
+#include "gd205/png.h"
+#include "screens/HighScoreScreen.h"
+
+namespace
+{
+// From the menu into a game by Enter.
+bool EnterGameByKeys(GameSession& s)
+{
+    s.Key(VK_RETURN);
+    return s.WaitFor(SCREEN_GAME);
+}
+
+// A quiet move: no line, onto an empty cell; the longest way of them when
+// asked.
+bool QuietMove(BotMove* out, bool longest = false)
+{
+    bool found = false;
+    for (const BotMove& m : BotLegalMoves())
+        if (m.line < 4 && IsPlanet(CPlanetField::Cell(m.sc, m.sr)) && CPlanetField::Cell(m.dc, m.dr) == CELL_EMPTY &&
+            (!found || (longest && m.distance > out->distance)))
+        {
+            *out = m;
+            found = true;
+            if (!longest)
+                break;
+        }
+    return found;
+}
+
+TEST(GameKeys, TheCursorStartsTopLeftHiddenStaysInsideAndGivesWayToThePointer)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(EnterGameByKeys(s));
+    CGameScreen* g = s.Game();
+    EXPECT_FALSE(g->CursorShown());
+    EXPECT_EQ(g->CursorColumn(), 0);
+    EXPECT_EQ(g->CursorRow(), 0);
+
+    // The first arrow shows it where it is; it never leaves the field.
+    s.Key(VK_LEFT, 40);
+    EXPECT_TRUE(g->CursorShown());
+    s.Key(VK_LEFT, 40);
+    s.Key(VK_UP, 40);
+    EXPECT_EQ(g->CursorColumn(), 0);
+    EXPECT_EQ(g->CursorRow(), 0);
+    s.Key(VK_RIGHT, 40);
+    for (int i = 0; i < 12; ++i)
+        s.KeyRepeat(VK_RIGHT);   // held: it walks on to the edge
+    EXPECT_EQ(g->CursorColumn(), 7);
+    for (int i = 0; i < 12; ++i)
+        s.KeyRepeat(VK_DOWN);
+    EXPECT_EQ(g->CursorRow(), 7);
+
+    // The pointer hides it; the next arrow shows it where it was.
+    s.h.StylusMove(s.h.Elapsed() + 1, 100, 100);
+    s.h.RunFor(40);
+    EXPECT_FALSE(g->CursorShown());
+    s.Key(VK_UP, 40);
+    EXPECT_TRUE(g->CursorShown());
+    EXPECT_EQ(g->CursorRow(), 7);
+
+    // Every game starts it at the top left again.
+    s.Key(VK_ESCAPE);
+    ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
+    ASSERT_TRUE(EnterGameByKeys(s));
+    EXPECT_FALSE(g->CursorShown());
+    EXPECT_EQ(g->CursorColumn(), 0);
+    EXPECT_EQ(g->CursorRow(), 0);
+}
+
+TEST(GameKeys, SpaceAndEnterPickAndPutDownAsTapsDoAndAHeldKeyPicksNothing)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(EnterGameByKeys(s));
+    CGameScreen* g = s.Game();
+    BotMove m{};
+    ASSERT_TRUE(QuietMove(&m));
+    int value = CPlanetField::Cell(m.sc, m.sr);
+    int turns = g->MovesSinceMission();
+
+    // With the cursor hidden, Space only shows it.
+    s.Key(VK_SPACE, 40);
+    EXPECT_TRUE(g->CursorShown());
+    EXPECT_FALSE(g->IsSelected());
+
+    ASSERT_TRUE(s.CursorTo(m.sc, m.sr));
+    s.KeyRepeat(VK_SPACE);
+    EXPECT_FALSE(g->IsSelected()) << "an auto-repeat picked";
+    s.Key(VK_SPACE);
+    ASSERT_TRUE(g->IsSelected());
+    EXPECT_EQ(g->SelectedColumn(), m.sc);
+    EXPECT_EQ(g->SelectedRow(), m.sr);
+    // Space again on it puts it back, as a second tap does.
+    s.Key(VK_RETURN);
+    EXPECT_FALSE(g->IsSelected());
+    s.Key(VK_SPACE);
+    ASSERT_TRUE(g->IsSelected());
+
+    ASSERT_TRUE(s.CursorTo(m.dc, m.dr));
+    s.KeyRepeat(VK_RETURN);
+    EXPECT_EQ(CPlanetField::Cell(m.sc, m.sr), value) << "an auto-repeat moved";
+    s.Key(VK_RETURN, 3000);
+    EXPECT_EQ(CPlanetField::Cell(m.sc, m.sr), CELL_EMPTY);
+    EXPECT_EQ(CPlanetField::Cell(m.dc, m.dr), value);
+    EXPECT_FALSE(g->IsSelected());
+    EXPECT_EQ(g->MovesSinceMission(), turns + 1);
+    EXPECT_EQ(CheckScreenPictures(g), "");
+}
+
+TEST(GameKeys, ButtonKeysDoWhatTheirButtonsDoAndAKeyDuringAMoveIsATapDuringIt)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(EnterGameByKeys(s));
+    CGameScreen* g = s.Game();
+
+    s.Key('M');
+    EXPECT_TRUE(g->IsMuted());
+    s.Key('M');
+    EXPECT_FALSE(g->IsMuted());
+    // A number key without a brick does nothing.
+    ASSERT_EQ(g->BricksHeld(), 0);
+    s.Key('1');
+    EXPECT_EQ(s.ScreenId(), SCREEN_GAME);
+
+    // M during a move's journey is a tap on the mute button during it:
+    // dropped with the journey's input.
+    BotMove m{};
+    ASSERT_TRUE(QuietMove(&m, true));
+    ASSERT_GE(m.distance, 3);
+    ASSERT_TRUE(s.CursorTo(m.sc, m.sr));
+    s.Key(VK_SPACE);
+    ASSERT_TRUE(s.CursorTo(m.dc, m.dr));
+    // M goes in at the first frame of the journey.
+    bool pressed = false;
+    s.h.OnFrameShown([&] {
+        if (!pressed && g->PathLength() >= 0)
+        {
+            pressed = true;
+            s.h.KeyDown(s.h.Elapsed(), 'M');
+        }
+    });
+    s.h.KeyDown(s.h.Elapsed() + 1, VK_SPACE);
+    s.h.RunFor(3000);
+    s.h.OnFrameShown(nullptr);
+    EXPECT_TRUE(pressed);
+    EXPECT_NE(CPlanetField::Cell(m.dc, m.dr), CELL_EMPTY);
+    EXPECT_FALSE(g->IsMuted());
+
+    // P is the pause button: the pause shows, and the program minimises.
+    DWORD now = s.h.Elapsed();
+    s.h.KeyDown(now + 1, 'P');
+    s.h.Restore(now + 3000);
+    for (int pass = 0; pass < 6 && s.h.App().IsActive(); ++pass)
+        s.h.RunFrames(1);
+    EXPECT_FALSE(s.h.App().IsActive()) << "minimised";
+    ASSERT_TRUE(s.h.RunUntil([&] { return s.h.App().IsActive(); }, 5000));
+    s.h.RunFor(100);
+    EXPECT_FALSE(g->IsPaused());
+    EXPECT_EQ(s.ScreenId(), SCREEN_GAME);
+
+    // Escape is the exit button.
+    s.Key(VK_ESCAPE);
+    EXPECT_EQ(s.ScreenId(), SCREEN_MENU);
+}
+
+TEST(GameKeys, AWholeGameByKeysToItsEndAndTheNameTypedAndSaved)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(EnterGameByKeys(s));
+    CGameScreen* g = s.Game();
+    int moves = 0, bricks = 0;
+    for (int action = 0; action < 2000 && s.ScreenId() == SCREEN_GAME && !g->IsGameOver(); ++action)
+    {
+        if (g->BricksHeld() > 0 && action % 7 == 0)
+        {
+            int held = g->BricksHeld();
+            s.Key('1' + (UINT)(held - 1));
+            bricks += g->BricksHeld() < held;
+            continue;
+        }
+        BotMove m{};
+        if (!BotMissionMove(g->MissionColour(g->MissionPosition() < MISSION_LENGTH ? g->MissionPosition() : 0), &m))
+            break;
+        int before = g->MovesSinceMission();
+        s.MoveByKeys(m);
+        moves += g->MovesSinceMission() != before;
+        ASSERT_EQ(CheckScreenPictures(g), "") << "action " << action;
+    }
+    ASSERT_TRUE(s.WaitFor(SCREEN_NAME_ENTRY)) << "the game did not end after " << moves << " moves";
+    EXPECT_GT(moves, 10);
+    int score = GetFinalScore();
+    EXPECT_GT(score, 0);
+    std::printf("game by keys: %d moves, %d bricks used, score %d\n", moves, bricks, score);
+
+    s.h.Type(s.h.Elapsed() + 1, "Key Bot\\");
+    s.h.RunFor(1000);
+    s.Key(VK_RETURN);
+    ASSERT_TRUE(s.WaitFor(SCREEN_HIGHSCORES));
+    std::string saved = s.h.RegistryText();
+    EXPECT_NE(saved.find("\"PLAYER_NAME\"=\"Key Bot\\\\\""), std::string::npos) << saved;
+    auto* table = static_cast<CHighScoreScreen*>(s.h.CurrentScreen());
+    ASSERT_EQ(table->GetTable().Count(), 1);
+    EXPECT_EQ(table->GetTable().At(0)->score, (DWORD)score);
+
+    // Enter on the table is PLAY: the next game, cursor at the top left.
+    s.Key(VK_RETURN);
+    ASSERT_TRUE(s.WaitFor(SCREEN_GAME));
+    EXPECT_EQ(g->CursorColumn(), 0);
+    EXPECT_EQ(g->CursorRow(), 0);
+}
+
+// The cursor on a planet of each colour, on an empty cell and on a selected
+// planet: its dark and light rings are there, exactly, whatever lies under
+// them. The crops go into one picture to look at.
+TEST(GameKeys, TheCursorStandsOutOnEveryColour)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(EnterGameByKeys(s));
+    CGameScreen* g = s.Game();
+    auto cellOf = [](int value, int* c, int* r) {
+        for (*c = 0; *c < FIELD_COLUMNS; ++*c)
+            for (*r = 0; *r < FIELD_ROWS; ++*r)
+                if (CPlanetField::Cell(*c, *r) == value)
+                    return true;
+        return false;
+    };
+    // Quiet moves until every colour has grown somewhere.
+    for (int turn = 0; turn < 60; ++turn)
+    {
+        bool all = true;
+        for (int colour = 0; colour < PLANET_COLOURS; ++colour)
+        {
+            int c, r;
+            all = all && cellOf(colour, &c, &r);
+        }
+        if (all)
+            break;
+        BotMove m{};
+        ASSERT_TRUE(QuietMove(&m) || BotMissionMove(0, &m));
+        s.MoveByKeys(m);
+        ASSERT_EQ(s.ScreenId(), SCREEN_GAME);
+    }
+
+    const int kCrop = 3 * 26, kZoom = 3, kShots = PLANET_COLOURS + 2;
+    const int sheetWidth = kShots * kCrop * kZoom, sheetHeight = kCrop * kZoom;
+    std::vector<DWORD> sheet((size_t)sheetWidth * sheetHeight, 0x202020);
+    for (int shot = 0; shot < kShots; ++shot)
+    {
+        int c, r;
+        if (shot < PLANET_COLOURS)
+            ASSERT_TRUE(cellOf(shot, &c, &r)) << "no planet of colour " << shot;
+        else
+            ASSERT_TRUE(cellOf(CELL_EMPTY, &c, &r));
+        if (shot == kShots - 1)
+        {
+            // A selected planet, its ring turning under the cursor.
+            ASSERT_TRUE(cellOf(0, &c, &r));
+            ASSERT_TRUE(s.CursorTo(c, r));
+            s.Key(VK_SPACE);
+            ASSERT_TRUE(g->IsSelected());
+        }
+        ASSERT_TRUE(s.CursorTo(c, r));
+        s.h.RunFor(100);
+        int left = 12 + 26 * c, top = 40 + 26 * r;
+        SCOPED_TRACE("shot " + std::to_string(shot));
+        for (int k = 4; k < 22; k += 5)
+        {
+            EXPECT_EQ(s.h.Pixel(left, top + k), CURSOR_DARK);
+            EXPECT_EQ(s.h.Pixel(left + 1, top + k), CURSOR_LIGHT);
+            EXPECT_EQ(s.h.Pixel(left + 2, top + k), CURSOR_LIGHT);
+            EXPECT_EQ(s.h.Pixel(left + 3, top + k), CURSOR_DARK);
+            EXPECT_EQ(s.h.Pixel(left + k, top + 25), CURSOR_DARK);
+            EXPECT_EQ(s.h.Pixel(left + k, top + 24), CURSOR_LIGHT);
+        }
+        std::vector<DWORD> frame;
+        ASSERT_TRUE(s.h.LastFrame(&frame));
+        for (int y = 0; y < kCrop; ++y)
+            for (int x = 0; x < kCrop; ++x)
+            {
+                int fx = std::clamp(left - 26 + x, 0, 239), fy = std::clamp(top - 26 + y, 0, 319);
+                DWORD pixel = frame[(size_t)fy * 240 + fx];
+                for (int zy = 0; zy < kZoom; ++zy)
+                    for (int zx = 0; zx < kZoom; ++zx)
+                        sheet[(size_t)(y * kZoom + zy) * sheetWidth + (shot * kCrop + x) * kZoom + zx] = pixel;
+            }
+    }
+    const char* scratch = std::getenv("ORBISK_SCRATCH");
+    std::string path = std::string(scratch ? scratch : ".") + "/cursor_on_every_colour.png";
+    GdWritePng(path.c_str(), sheet.data(), sheetWidth, sheetHeight, sheetWidth);
+}
+}  // namespace
