@@ -24,6 +24,8 @@ public:
     HRESULT OnStylusUp(int x, int y) override;
     HRESULT OnDoubleClick(int x, int y) override;
     HRESULT OnStylusMove(int x, int y) override;
+    // What the current screen says it next needs (CScreen::NextFrameDue).
+    bool NextFrameDue(DWORD* tick) override;
 
     // Leaves (and for a temporary screen deletes) the current screen and
     // makes the screen with that id current. False when no screen bears the
@@ -44,6 +46,10 @@ protected:
 
     CScreen* currentScreen;
     SoundConfig soundConfig;
+
+private:
+    CScreen* frameScreen; // the screen of the last frame run, and its tick
+    DWORD frameTick;
 };
 
 // The application object; set by the entry point before Run, never cleared.

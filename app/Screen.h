@@ -91,6 +91,10 @@ public:
     virtual void OnWidgetPressed(CWidget* widget, int x, int y);
     virtual void OnKeyUp(DWORD virtualKey, GDKEYLIST& keyList);
     virtual void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList);
+    // What OnUpdate next needs, given the frame run at tick: false when it
+    // changes nothing until input; else true and *due, the first tick at
+    // which it must run (tick itself: the next frame). Here: every frame.
+    virtual bool OnNextUpdate(DWORD tick, DWORD* due);
 
     CScreen(const CScreen&) = delete;
     CScreen& operator=(const CScreen&) = delete;
@@ -124,6 +128,11 @@ public:
     // no input; queued input is thrown away at its end. Interruptible: a tap
     // that arrives after the start ends it early with false.
     bool RunFor(int duration, bool interruptible, bool callUpdate, bool advanceTweens);
+    // When the screen next needs a frame after the one run at tick: false when
+    // nothing changes until input; else true and *due, the first tick at
+    // which a frame must run (tick itself: the next frame). Queued input, the
+    // tweens, the widgets drawn and OnNextUpdate have their say.
+    bool NextFrameDue(DWORD tick, DWORD* due);
     // Pauses every tween that is started, not finished and not paused.
     void PauseTweens(DWORD time);
     // Resumes every paused tween.

@@ -32,6 +32,7 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
+    bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
 
     bool QualifiesForHighScores(int score) override;

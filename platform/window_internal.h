@@ -129,6 +129,9 @@ struct WindowSystem
     bool lastFrameInWindow = false;
     uint64_t presentedCount = 0;
 
+    void (*frameHandedObserver)(const DWORD* pixels, void* context) = nullptr;
+    void* frameHandedContext = nullptr;
+
     std::deque<std::function<void()>> calls;
     bool callsEventPending = false;
     std::atomic<bool> wakePending{false};

@@ -146,3 +146,11 @@ uint64_t TestRaiseRequestsServed()
 {
     return g_raisesServed.load();
 }
+
+void TestSetFrameHandedObserver(void (*observer)(const DWORD* pixels, void* context), void* context)
+{
+    WindowSystem& system = System();
+    std::lock_guard<std::mutex> lock(system.mutex);
+    system.frameHandedObserver = observer;
+    system.frameHandedContext = context;
+}

@@ -95,6 +95,12 @@ void CNameEntryScreen::OnUpdate(DWORD)
 {
 }
 
+// Nothing here changes with time.
+bool CNameEntryScreen::OnNextUpdate(DWORD, DWORD*)
+{
+    return false;
+}
+
 void CNameEntryScreen::SaveRecord()
 {
     CWideString name = m_field ? m_field->GetText() : CWideString();

@@ -144,3 +144,5 @@ void CWidget::DetachAsListener(CInputListener* listener)
     id = 0;
     Release(true);
 }
+
+bool CWidget::NextRedraw(DWORD, DWORD*) { return false; }

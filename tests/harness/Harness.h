@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +131,11 @@ private:
     void ServeWindow();
     bool Pass();
     bool TimeIsUp() const;
+    // The latest time (steady-clock microseconds) a wait of the frame loop
+    // may reach: the next input of the script or the end of the run; -1 when
+    // each pass is one frame (RunFrames).
+    int64_t WaitLimitMicros() const;
+    static void LogFrame(const DWORD* pixels, void* context);
 
     CPrivateRuntimeDir m_runtime;   // no other test's window is found
     HarnessOptions m_options;
@@ -144,6 +150,8 @@ private:
     bool m_serving = false;
     bool m_sleeping = false;   // the game thread sleeps while inactive
     DWORD m_deadline = 0;      // end of the current run, as Elapsed() counts
+    bool m_framewise = false;  // RunFrames: every pass is one frame
+    std::FILE* m_frameLog = nullptr; // ORBISK_FRAME_LOG: time and hash of each new frame
     std::function<void()> m_onFrameShown;
     uint64_t m_framesShown = 0;
 };
