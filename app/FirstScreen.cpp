@@ -38,23 +38,13 @@ const int RING_FRAMES = 9;
 // (and stored so).
 bool ReadSwitch(const WCHAR* name)
 {
-    if (const CSettingsEntry* entry = g_settings.Get(name))
-        return entry->number != 0;
-    g_settings.SetDword(name, 1);
-    return true;
+    return g_settings.GetOrAddNumber(name, 1, 0xFFFFFFFFu) != 0;
 }
 
 // The volume of that name, stored as 32 when missing.
 int ReadVolume(const WCHAR* name)
 {
-    const CSettingsEntry* entry = g_settings.Get(name);
-    if (!entry)
-    {
-        g_settings.SetDword(name, 32);
-        entry = g_settings.Get(name);
-    }
-    DWORD v = entry ? entry->number : 32;
-    return v > 64 ? 64 : (int)v;
+    return (int)g_settings.GetOrAddNumber(name, 32, 64);
 }
 
 }  // namespace
@@ -159,7 +149,7 @@ void CFirstScreen::OnUpdate(DWORD)
     ring->SetColorKeyFromPixel(0, 0);
     ring->Attach(this, 0);
 
-    CFrameTween* spin = new CFrameTween(ring, true, OPENING_RING_CYCLE, RING_FRAMES, true, false, false);
+    CFrameTween* spin = new CFrameTween(ring, true, OPENING_RING_CYCLE, RING_FRAMES, FramePasses::Forever(), false, false);
     spin->Attach(this, 0);
     spin->Start(GetTicks());
 

@@ -49,6 +49,19 @@ CScreenGuard::~CScreenGuard()
     t_guards = outer;
 }
 
+// Empties a list of widgets or tweens from its last item to its first,
+// releasing the reference of each.
+template <class T>
+void ReleaseFromLast(CGrowArray<T*>& list)
+{
+    for (int i = list.Count() - 1; i >= 0; --i)
+    {
+        T* item = list[i];
+        list.RemoveAt(i);
+        item->Release();
+    }
+}
+
 // True when a is later than b on the wrapping tick count.
 bool IsLater(DWORD a, DWORD b)
 {
@@ -177,13 +190,18 @@ void CScreen::ReleaseResources()
     created = false;
 }
 
-void CScreen::Activate()
+void CScreen::ApplyDisplayModeAndFrameRate()
 {
     if (g_app)
         g_app->SetDisplayMode(displayMode);
     OnDisplayModeSet();
     if (g_app)
         g_app->SetFrameRate(frameRate);
+}
+
+void CScreen::Activate()
+{
+    ApplyDisplayModeAndFrameRate();
     active = true;
     left = false;
     suspended = false;
@@ -195,25 +213,13 @@ void CScreen::Leave()
     OnDeactivate();
     EmptyInputQueue();
     inputListeners.Clear();
-    for (int i = hitList.Count() - 1; i >= 0; --i)
-    {
-        CWidget* widget = hitList[i];
-        hitList.RemoveAt(i);
-        widget->Release();
-    }
-    for (int i = drawList.Count() - 1; i >= 0; --i)
-    {
-        CWidget* widget = drawList[i];
-        drawList.RemoveAt(i);
-        widget->Release();
-    }
-    for (int i = tweens.Count() - 1; i >= 0; --i)
-    {
-        CTween* tween = tweens[i];
-        tweens.RemoveAt(i);
-        tween->Release();
-    }
+    ReleaseFromLast(hitList);
+    ReleaseFromLast(drawList);
+    ReleaseFromLast(tweens);
+    // A left screen is neither active nor suspended (RequestSwitch suspends it
+    // on the way out): at the end, only screens still current are left again.
     active = false;
+    suspended = false;
     left = true;
 }
 
@@ -225,11 +231,7 @@ void CScreen::Suspend()
 
 void CScreen::Resume()
 {
-    if (g_app)
-        g_app->SetDisplayMode(displayMode);
-    OnDisplayModeSet();
-    if (g_app)
-        g_app->SetFrameRate(frameRate);
+    ApplyDisplayModeAndFrameRate();
     OnResume();
     suspended = false;
 }
@@ -280,18 +282,21 @@ CWidget* CScreen::HitTest(int x, int y)
 
 void CScreen::DeliverStylusDown(const InputEvent& event)
 {
-    CScreenGuard guard(this);
-    OnStylusDown(event.x, event.y);
-    if (guard.Stop())
-        return;
-    if (CWidget* widget = HitTest(event.x, event.y))
-        OnWidgetPressed(widget, event.x, event.y);
+    DeliverTap(event, false);
 }
 
 void CScreen::DeliverDoubleClick(const InputEvent& event)
 {
+    DeliverTap(event, true);
+}
+
+void CScreen::DeliverTap(const InputEvent& event, bool doubleClick)
+{
     CScreenGuard guard(this);
-    OnDoubleClick(event.x, event.y);
+    if (doubleClick)
+        OnDoubleClick(event.x, event.y);
+    else
+        OnStylusDown(event.x, event.y);
     if (guard.Stop())
         return;
     if (CWidget* widget = HitTest(event.x, event.y))

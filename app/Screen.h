@@ -107,7 +107,8 @@ public:
     // Applies the display mode and frame rate, then OnActivate.
     void Activate();
     // OnDeactivate, then empties the input queue, the listeners, and the
-    // hit, draw and tween lists (releasing their references).
+    // hit, draw and tween lists (releasing their references). The screen is
+    // then left: neither active nor suspended.
     void Leave();
     void Suspend();
     void Resume();
@@ -178,7 +179,11 @@ public:
     void DeliverKeyDown(const InputEvent& event);
 
 protected:
+    // Applies the display mode (then OnDisplayModeSet) and the frame rate.
+    void ApplyDisplayModeAndFrameRate();
     bool DeliverInput(DWORD time);
+    // A stylus down or a double click: its handler, then the hit test.
+    void DeliverTap(const InputEvent& event, bool doubleClick);
     void AdvanceTweens(DWORD time);
     void DrawWidgets();
     CWidget* HitTest(int x, int y);

@@ -25,10 +25,8 @@ CAnimatedSprite::CAnimatedSprite(CScreen* screen, int x, int y, int right, int b
     m_picture->SetPosition(x, y, ALIGN_CENTER, ALIGN_CENTER);
     m_picture->Attach(screen, 0);
 
-    if (loop)
-        m_animation = new CFrameTween(m_picture, removeAtEnd, passDuration, frameCount, true, false, false);
-    else
-        m_animation = new CFrameTween(m_picture, removeAtEnd, passDuration, frameCount, 1, false, false);
+    m_animation = new CFrameTween(m_picture, removeAtEnd, passDuration, frameCount,
+                                  loop ? FramePasses::Forever() : FramePasses::Times(1), false, false);
     m_animation->AddRef();
     m_animation->Attach(screen, 0);
     m_animation->Start(GetTicks());

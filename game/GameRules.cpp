@@ -5,6 +5,7 @@
 namespace
 {
 int g_finalScore = 0;
+DWORD g_finalChallengeDay = 0;
 
 const RECT kTrailFrame = {0, 0, 50, 47};
 const int kTrailStep = 12;
@@ -15,6 +16,8 @@ const DWORD kRandomModulus = 2147483647u;
 }  // namespace
 
 int GetFinalScore() { return g_finalScore; }
+
+DWORD GetFinalChallengeDay() { return g_finalChallengeDay; }
 
 CGameRules::CGameRules() = default;
 
@@ -33,6 +36,7 @@ void CGameRules::ResetScore(int hiScore)
     m_score = 0;
     m_hiScore = hiScore > 0 ? hiScore : 0;
     g_finalScore = 0;
+    g_finalChallengeDay = 0;
 }
 
 int CGameRules::DrawBelow(int n) { return NextRandom() % n; }
@@ -108,7 +112,8 @@ void CGameRules::NewGame()
 
     m_gameOver = false;
 
-    DWORD seed = CurrentTicks();
+    // A challenge game opens the same for everyone on its day.
+    DWORD seed = m_challengeDay ? ChallengeSeed(m_challengeDay) : CurrentTicks();
     if (seed % kRandomModulus == 0)
         seed = 1;
     SeedRandom(seed);
@@ -286,6 +291,7 @@ void CGameRules::GameOver()
 {
     m_gameOver = true;
     g_finalScore = m_score;
+    g_finalChallengeDay = m_challengeDay;
     ShowGameOverLabel();
     RunFrames(200, false, true, true);
     ReleaseGameOverLabel();

@@ -18,6 +18,9 @@
 // The final score of the last finished game; 0 from each entry into the game
 // screen until a game ends. The name-entry screen stores it as a record.
 int GetFinalScore();
+// The mode of that game: 0 ordinary, else its challenge day. Its record goes
+// to the table of that mode.
+DWORD GetFinalChallengeDay();
 
 // Sample ids of the game's sound cues.
 const int SAMPLE_EXPLOSION = 199;
@@ -145,6 +148,9 @@ public:
     // Forgets the score of a previous game; the hi-score display starts
     // from hiScore (the best stored record).
     void ResetScore(int hiScore);
+    // The mode of the games that follow: 0 ordinary, else the challenge day
+    // (game/DailyChallenge.h), whose seed NewGame then takes.
+    void SetChallengeDay(DWORD challengeDay) { m_challengeDay = challengeDay; }
     // Pauses or resumes the game (the pause button; the end of the frame).
     void TogglePause();
     // A press on a brick with the widget id (colour + 1) * 111: destroys
@@ -176,6 +182,8 @@ public:
     const PathNode& PathAt(int index) const { return m_path[index]; }
     int Distance(int column, int row) const { return m_distance[column][row]; }
     CPlanetField* Field() const { return m_field; }
+    // The mode of the game: 0 ordinary, else its challenge day.
+    DWORD ChallengeDay() const { return m_challengeDay; }
 
     // Replaces the field model (the screen makes a new one on every entry).
     void SetField(CPlanetField* field);
@@ -252,6 +260,7 @@ protected:
 
     CPlanetField* m_field = nullptr;
 
+    DWORD m_challengeDay = 0;
     bool m_gameOver = false;
     bool m_paused = false;
     bool m_muted = false;

@@ -5,6 +5,7 @@
 #include "app/GameApp.h"
 #include "game/AnimatedSprite.h"
 #include "game/BonusPopupTween.h"
+#include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
 #include "game/SlideTween.h"
 #include "screens/HighScoreRecords.h"
@@ -91,9 +92,9 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
-    const CSettingsEntry* volume = g_settings.Get(u"MUSIC_VOLUME");
-    m_musicVolume = volume ? (int)(volume->number > 64 ? 64 : volume->number) : 64;
+    m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
     SetMuted(false);
+    SetChallengeDay(TakeNextGameMode());
 
     // The hi-score display starts from the best record of the table.
     CHighScoreTable table;
@@ -467,7 +468,7 @@ void CGameScreen::ShowTrailGhost(int x, int y, const RECT& frame, int picture, i
     CImageWidget* ghost = new CImageWidget(frame, 9, Gif(picture), true, true);
     ghost->SetPosition(x, y, ALIGN_CENTER, ALIGN_CENTER);
     ghost->Attach(this, 0);
-    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, 1, false, false);
+    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, FramePasses::Times(1), false, false);
     fade->Attach(this, 0);
     fade->Start(GetTicks());
 }

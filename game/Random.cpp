@@ -19,3 +19,17 @@ int NextRandom()
     g_randomState = (DWORD)state;
     return state;
 }
+
+DWORD ChallengeSeed(DWORD day)
+{
+    // A 32-bit mixing function: every input bit moves about half the output
+    // bits, so day n and day n + 1 give unrelated states.
+    DWORD h = day ^ 0x4F52424Bu;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    // 1 .. 2^31 - 2: a state the generator keeps in its cycle.
+    return h % 2147483646u + 1u;
+}

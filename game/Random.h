@@ -11,3 +11,8 @@ void SeedRandom(DWORD value);
 // than 0 the state stays in 1 .. 2^31 - 2, so NextRandom() % n lies in
 // 0 .. n - 1 (a "draw below n").
 int NextRandom();
+
+// The seed of the daily challenge of a day (a day number, any numbering):
+// the same for the same day on every machine, spread over the generator's
+// whole range so that neighbouring days open differently, never 0.
+DWORD ChallengeSeed(DWORD day);

@@ -130,6 +130,12 @@ void AdvanceVirtualMicros(int64_t micros);
 // Advances the virtual clock so that it reads at least untilMicros.
 void AdvanceVirtualTo(int64_t untilMicros);
 
+// --- Closing ---
+// Set when the user (or the session) asks the program's window to close, and
+// cleared when a window is made: the registry's reader gives up a file it is
+// still reading, and the file is then left as it is.
+extern std::atomic<bool> g_closeRequested;
+
 // --- Text ---
 std::string ToUtf8(const char16_t* text);
 std::string ToUtf8(const char16_t* text, size_t length);

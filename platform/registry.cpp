@@ -2,6 +2,11 @@
 // first use and saved atomically when a key is closed or flushed after a
 // change. Where the file lives: $ORBISK_REGISTRY_FILE, else
 // $XDG_CONFIG_HOME/orbisk/registry.reg, else ~/.config/orbisk/registry.reg.
+//
+// A link there stays a link: the file read and replaced is the one it leads
+// to. What is not a regular file (a pipe, a folder, a link to nowhere) is not
+// read and never replaced; a regular file that cannot be read is moved aside
+// and the program starts empty. Each such case says so in one line.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -21,6 +26,11 @@
 
 using namespace platform_detail;
 
+namespace platform_detail
+{
+std::atomic<bool> g_closeRequested{false};
+}
+
 namespace
 {
 
@@ -33,13 +43,16 @@ struct Registry
 {
     std::mutex mutex;
     bool loaded = false;
-    std::string path;
+    std::string path;   // as named; may be a link
+    std::string target; // the file read and replaced: the link's final target, or path itself
     std::shared_ptr<RegNode> root = std::make_shared<RegNode>();
     std::unordered_set<OpenKey*> open;
     bool dirty = false;
-    // When the file on disk could be neither read nor moved aside, it is never
-    // written over.
-    bool fileProtected = false;
+    // The file there is not this program's to replace: it is not a regular
+    // file, it could be neither read nor moved aside, or its reading was
+    // given up because the program is closing. Saves leave it alone, and say
+    // nothing more than its reading said.
+    bool keepFile = false;
     bool saveErrorReported = false;
 };
 
@@ -72,41 +85,89 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Reads the whole file. 1: read; 0: no such file; -1: could not be read.
-int ReadFile(const std::string& path, std::string* text)
+enum class Found
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+    Nothing,    // no file: start empty
+    Read,       // the text was read
+    Unreadable, // a regular file that cannot be read: kept aside
+    NotAFile    // something else stands there: left as it is
+};
+
+// Finds the file behind registry.path (following links to their end into
+// registry.target) and reads it whole. Nothing is opened that could block:
+// the type is checked before and after a non-blocking open.
+Found ReadFile(Registry& registry, std::string* text, std::string* why)
+{
+    registry.target = registry.path;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (size_t)info.st_size > kMaxFileSize)
+    if (lstat(registry.path.c_str(), &info) != 0)
     {
-        close(fd);
-        return -1;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Found::Nothing;
+        *why = std::strerror(errno);
+        return Found::Unreadable;
     }
+    if (S_ISLNK(info.st_mode))
+    {
+        char* resolved = realpath(registry.path.c_str(), nullptr);
+        if (!resolved)
+        {
+            *why = errno == ENOENT ? "a link to nothing" : errno == ELOOP ? "a loop of links" : std::strerror(errno);
+            return Found::NotAFile;
+        }
+        registry.target = resolved;
+        std::free(resolved);
+        if (lstat(registry.target.c_str(), &info) != 0)
+        {
+            *why = std::strerror(errno);
+            return Found::NotAFile;
+        }
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        *why = "not a regular file";
+        return Found::NotAFile;
+    }
+    int fd = open(registry.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            return Found::Nothing;
+        *why = std::strerror(errno);
+        return errno == ELOOP ? Found::NotAFile : Found::Unreadable;
+    }
+    auto give = [&](Found found, const char* reason) {
+        if (reason)
+            *why = reason;
+        close(fd);
+        return found;
+    };
+    if (fstat(fd, &info) != 0)
+        return give(Found::Unreadable, std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return give(Found::NotAFile, "not a regular file");
+    if ((uint64_t)info.st_size > kMaxFileSize)
+        return give(Found::Unreadable, "larger than 16 MB");
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     text->clear();
+    text->reserve((size_t)info.st_size);
     char buffer[65536];
     for (;;)
     {
+        if (g_closeRequested.load(std::memory_order_relaxed))
+            return give(Found::Nothing, nullptr);
         ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-        {
-            close(fd);
-            return -1;
-        }
+            return give(Found::Unreadable, std::strerror(errno));
         if (got == 0)
             break;
         if (text->size() + (size_t)got > kMaxFileSize)
-        {
-            close(fd);
-            return -1;
-        }
+            return give(Found::Unreadable, "larger than 16 MB");
         text->append(buffer, (size_t)got);
     }
-    close(fd);
-    return 1;
+    return give(Found::Read, nullptr);
 }
 
 // Moves an unreadable file aside as <file>.bad-<timestamp>.
@@ -117,39 +178,55 @@ void KeepBadFile(Registry& registry, const std::string& why)
     struct tm utc;
     gmtime_r(&now, &utc);
     strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string target = registry.path + ".bad-" + stamp;
-    for (int n = 1; access(target.c_str(), F_OK) == 0 && n < 1000; ++n)
-        target = registry.path + ".bad-" + stamp + "-" + std::to_string(n);
-    if (rename(registry.path.c_str(), target.c_str()) == 0)
+    const std::string& file = registry.target;
+    std::string kept = file + ".bad-" + stamp;
+    for (int n = 1; access(kept.c_str(), F_OK) == 0 && n < 1000; ++n)
+        kept = file + ".bad-" + stamp + "-" + std::to_string(n);
+    if (rename(file.c_str(), kept.c_str()) == 0)
     {
         std::fprintf(stderr, "orbisk: registry file %s could not be read (%s); kept as %s, starting empty\n",
-                     registry.path.c_str(), why.c_str(), target.c_str());
+                     file.c_str(), why.c_str(), kept.c_str());
         return;
     }
-    registry.fileProtected = true;
+    const int error = errno;
+    registry.keepFile = true;
     std::fprintf(stderr,
-                 "orbisk: registry file %s could not be read (%s) nor moved aside; starting empty and "
+                 "orbisk: registry file %s could not be read (%s) nor moved aside (%s); starting empty and "
                  "leaving it untouched\n",
-                 registry.path.c_str(), why.c_str());
+                 file.c_str(), why.c_str(), std::strerror(error));
 }
 
 void LoadLocked(Registry& registry)
 {
     registry.loaded = true;
     registry.dirty = false;
-    registry.fileProtected = false;
+    registry.keepFile = false;
     registry.saveErrorReported = false;
     registry.root = std::make_shared<RegNode>();
     if (registry.path.empty())
         registry.path = DefaultPath();
     std::string text;
-    int read = ReadFile(registry.path, &text);
-    if (read == 0)
-        return;
-    std::string why = "unreadable";
-    if (read == 1 && ParseRegistryText(text, registry.root.get(), &why))
+    std::string why;
+    const Found found = ReadFile(registry, &text, &why);
+    if (found == Found::Read && ParseRegistryText(text, registry.root.get(), &why, &g_closeRequested))
         return;
     registry.root = std::make_shared<RegNode>();
+    if (g_closeRequested.load())
+    {
+        // The program is closing: what was read so far is not the file, so
+        // nothing may replace it.
+        registry.keepFile = true;
+        return;
+    }
+    if (found == Found::Nothing)
+        return;
+    if (found == Found::NotAFile)
+    {
+        registry.keepFile = true;
+        std::fprintf(stderr, "orbisk: registry file %s cannot be read (%s); starting empty and leaving it as it is\n",
+                     registry.path.c_str(), why.c_str());
+        return;
+    }
     KeepBadFile(registry, why);
 }
 
@@ -170,6 +247,8 @@ bool WriteAll(int fd, const std::string& text)
         ssize_t wrote = write(fd, text.data() + done, text.size() - done);
         if (wrote < 0 && errno == EINTR)
             continue;
+        if (wrote == 0)
+            errno = ENOSPC;
         if (wrote <= 0)
             return false;
         done += (size_t)wrote;
@@ -177,73 +256,107 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-void MakeFolders(const std::string& folder)
+// Why a save failed: what was being done, and the system's error.
+struct SaveFailure
 {
-    // Each missing level is created private to the user.
-    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1))
+    std::string what;
+    int error = 0;
+};
+
+// Makes each missing level of the folder, private to the user. false with the
+// first error that stopped it.
+bool MakeFolders(const std::string& folder, SaveFailure* failure)
+{
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
     {
-        std::string part = folder.substr(0, slash);
-        mkdir(part.c_str(), 0700);
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            *failure = {"cannot create the folder " + part, errno};
+            return false;
+        }
         if (slash == std::string::npos)
             break;
     }
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0)
+    {
+        *failure = {"cannot use the folder " + folder, errno};
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode))
+    {
+        *failure = {"cannot use the folder " + folder, ENOTDIR};
+        return false;
+    }
+    return true;
 }
 
-// Writes the tree to a temporary file beside the registry file, forces it to
-// disk and renames it over the file, then forces the folder. A crash at any
+// Writes text to a new file of a unique name beside target, forces it to disk
+// and renames it over target, then forces the folder. The new file is made
+// fresh (never through a path that exists), keeps the permissions of the
+// file it replaces, and is removed again when anything fails. A crash at any
 // moment leaves either the old or the new file.
+bool ReplaceFile(const std::string& target, const std::string& text, SaveFailure* failure)
+{
+    const std::string folder = FolderOf(target);
+    if (!MakeFolders(folder, failure))
+        return false;
+    std::string temporary = target + ".tmp-XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+    {
+        *failure = {"cannot create a temporary file in " + folder, errno};
+        return false;
+    }
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(fd, old.st_mode & 0777);
+    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        *failure = {"cannot write the temporary file " + temporary, error};
+    else if (rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        ok = false;
+        *failure = {"cannot replace the file", errno};
+    }
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
 LONG SaveLocked(Registry& registry)
 {
     if (!registry.dirty)
         return ERROR_SUCCESS;
-    const char* failed = nullptr;
-    int error = 0;
-    if (registry.fileProtected)
-    {
-        failed = "the unreadable file there is kept";
-    }
+    if (registry.keepFile)
+        return ERROR_CANTWRITE; // its reading said why, once
+    const std::string text = WriteRegistryText(*registry.root);
+    SaveFailure failure;
+    if (text.size() > kMaxFileSize)
+        failure = {"the registry is larger than 16 MB", EFBIG};
     else
-    {
-        const std::string folder = FolderOf(registry.path);
-        MakeFolders(folder);
-        const std::string temporary = registry.path + ".tmp";
-        const std::string text = WriteRegistryText(*registry.root);
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-        {
-            failed = "cannot create the temporary file";
-            error = errno;
-        }
-        else
-        {
-            bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-            error = errno;
-            ok = close(fd) == 0 && ok;
-            if (!ok)
-                failed = "cannot write the temporary file";
-            else if (rename(temporary.c_str(), registry.path.c_str()) != 0)
-            {
-                failed = "cannot replace the file";
-                error = errno;
-            }
-            if (failed)
-                unlink(temporary.c_str());
-            else
-            {
-                int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (dir >= 0)
-                {
-                    fsync(dir);
-                    close(dir);
-                }
-            }
-        }
-    }
-    if (failed)
+        ReplaceFile(registry.target, text, &failure);
+    if (!failure.what.empty())
     {
         if (!registry.saveErrorReported)
-            std::fprintf(stderr, "orbisk: registry not saved to %s: %s%s%s\n", registry.path.c_str(), failed,
-                         error ? ": " : "", error ? std::strerror(error) : "");
+            std::fprintf(stderr, "orbisk: registry not saved to %s: %s: %s\n", registry.path.c_str(),
+                         failure.what.c_str(), std::strerror(failure.error));
         registry.saveErrorReported = true;
         return ERROR_CANTWRITE;
     }
@@ -255,6 +368,12 @@ LONG SaveLocked(Registry& registry)
 bool IsRoot(HKEY key)
 {
     return key == HKEY_CURRENT_USER;
+}
+
+// The predefined roots other than HKEY_CURRENT_USER: none of them is kept.
+bool IsOtherRoot(HKEY key)
+{
+    return !IsRoot(key) && (uintptr_t)key >= 0x80000000u && (uintptr_t)key <= 0x8000000Fu;
 }
 
 // The node a handle names; null with the status in *status when it names none.
@@ -269,6 +388,20 @@ RegNode* NodeOf(Registry& registry, HKEY key, LONG* status)
         return nullptr;
     }
     return handle->node.get();
+}
+
+// Runs body (registry, node) under the registry's lock for the key that a
+// handle names, loading the registry first when this is its first use.
+template <typename Body>
+LONG WithKey(HKEY key, Body body)
+{
+    std::unique_lock<std::mutex> lock;
+    Registry& registry = Loaded(lock);
+    LONG status = ERROR_SUCCESS;
+    RegNode* node = NodeOf(registry, key, &status);
+    if (!node)
+        return status;
+    return body(registry, *node);
 }
 
 size_t Depth(const RegNode* node)
@@ -322,16 +455,7 @@ bool SplitPath(LPCWSTR subKey, std::vector<std::u16string>* parts)
 HKEY NewHandle(Registry& registry, RegNode* node)
 {
     // A handle shares the node, so it stays valid while the tree is reloaded.
-    std::shared_ptr<RegNode> shared;
-    if (node == registry.root.get())
-        shared = registry.root;
-    else
-    {
-        for (auto& child : node->parent->subkeys)
-            if (child.get() == node)
-                shared = child;
-    }
-    auto* handle = new OpenKey{shared};
+    auto* handle = new OpenKey{node->shared_from_this()};
     registry.open.insert(handle);
     return reinterpret_cast<HKEY>(handle);
 }
@@ -366,6 +490,28 @@ LONG CopyName(const std::u16string& name, LPWSTR out, LPDWORD length)
     return ERROR_SUCCESS;
 }
 
+// A key has no class and no time of last write here.
+void NoClassNorTime(LPWSTR keyClass, LPDWORD classLength, LPFILETIME lastWriteTime)
+{
+    if (keyClass && classLength && *classLength > 0)
+        keyClass[0] = 0;
+    if (classLength)
+        *classLength = 0;
+    if (lastWriteTime)
+        *lastWriteTime = FILETIME{0, 0};
+}
+
+// Forgets every handle and reads the file again (test controls).
+void ReloadLocked(Registry& registry)
+{
+    for (OpenKey* handle : registry.open)
+        delete handle;
+    registry.open.clear();
+    // A test that asks for the file wants it read, whatever a window was told.
+    g_closeRequested = false;
+    LoadLocked(registry);
+}
+
 } // namespace
 
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* result)
@@ -373,25 +519,22 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* result)
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    if (!IsRoot(key) && (uintptr_t)key >= 0x80000000u && (uintptr_t)key <= 0x8000000Fu)
-        return ERROR_FILE_NOT_FOUND; // other roots are not kept
-    RegNode* node = NodeOf(registry, key, &status);
-    if (!node)
-        return status;
-    std::vector<std::u16string> parts;
-    if (!SplitPath(subKey, &parts))
+    if (IsOtherRoot(key))
         return ERROR_FILE_NOT_FOUND;
-    for (const auto& part : parts)
-    {
-        node = node->FindSubkey(part);
-        if (!node)
+    return WithKey(key, [&](Registry& registry, RegNode& start) -> LONG {
+        std::vector<std::u16string> parts;
+        if (!SplitPath(subKey, &parts))
             return ERROR_FILE_NOT_FOUND;
-    }
-    *result = NewHandle(registry, node);
-    return ERROR_SUCCESS;
+        RegNode* node = &start;
+        for (const auto& part : parts)
+        {
+            node = node->FindSubkey(part);
+            if (!node)
+                return ERROR_FILE_NOT_FOUND;
+        }
+        *result = NewHandle(registry, node);
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
@@ -400,34 +543,31 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPS
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    if (!IsRoot(key) && (uintptr_t)key >= 0x80000000u && (uintptr_t)key <= 0x8000000Fu)
+    if (IsOtherRoot(key))
         return ERROR_ACCESS_DENIED;
-    LONG status = ERROR_SUCCESS;
-    RegNode* node = NodeOf(registry, key, &status);
-    if (!node)
-        return status;
-    std::vector<std::u16string> parts;
-    if (!SplitPath(subKey, &parts) || Depth(node) + parts.size() > kMaxDepth)
-        return ERROR_INVALID_PARAMETER;
-    bool created = false;
-    for (const auto& part : parts)
-    {
-        RegNode* child = node->FindSubkey(part);
-        if (!child)
+    return WithKey(key, [&](Registry& registry, RegNode& start) -> LONG {
+        std::vector<std::u16string> parts;
+        if (!SplitPath(subKey, &parts) || Depth(&start) + parts.size() > kMaxDepth)
+            return ERROR_INVALID_PARAMETER;
+        bool created = false;
+        RegNode* node = &start;
+        for (const auto& part : parts)
         {
-            child = node->AddSubkey(part);
-            created = true;
+            RegNode* child = node->FindSubkey(part);
+            if (!child)
+            {
+                child = node->AddSubkey(part);
+                created = true;
+            }
+            node = child;
         }
-        node = child;
-    }
-    if (created)
-        registry.dirty = true;
-    if (disposition)
-        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(registry, node);
-    return ERROR_SUCCESS;
+        if (created)
+            registry.dirty = true;
+        if (disposition)
+            *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        *result = NewHandle(registry, node);
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegCloseKey(HKEY key)
@@ -445,12 +585,7 @@ LONG RegCloseKey(HKEY key)
 
 LONG RegFlushKey(HKEY key)
 {
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    if (!NodeOf(registry, key, &status))
-        return status;
-    return SaveLocked(registry);
+    return WithKey(key, [](Registry& registry, RegNode&) -> LONG { return SaveLocked(registry); });
 }
 
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
@@ -458,103 +593,66 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD, L
                       LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptor,
                       LPFILETIME lastWriteTime)
 {
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    RegNode* node = NodeOf(registry, key, &status);
-    if (!node)
-        return status;
-    DWORD longestKey = 0, longestName = 0, largest = 0;
-    for (const auto& child : node->subkeys)
-        longestKey = std::max(longestKey, (DWORD)child->name.size());
-    for (const auto& value : node->values)
-    {
-        longestName = std::max(longestName, (DWORD)value.name.size());
-        largest = std::max(largest, (DWORD)value.data.size());
-    }
-    if (keyClass && classLength && *classLength > 0)
-        keyClass[0] = 0;
-    if (classLength)
-        *classLength = 0;
-    if (subKeys)
-        *subKeys = (DWORD)node->subkeys.size();
-    if (maxSubKeyLength)
-        *maxSubKeyLength = longestKey;
-    if (maxClassLength)
-        *maxClassLength = 0;
-    if (values)
-        *values = (DWORD)node->values.size();
-    if (maxValueNameLength)
-        *maxValueNameLength = longestName;
-    if (maxValueLength)
-        *maxValueLength = largest;
-    if (securityDescriptor)
-        *securityDescriptor = 0;
-    if (lastWriteTime)
-        *lastWriteTime = FILETIME{0, 0};
-    return ERROR_SUCCESS;
+    return WithKey(key, [&](Registry&, RegNode& node) -> LONG {
+        NoClassNorTime(keyClass, classLength, lastWriteTime);
+        const std::pair<LPDWORD, size_t> answers[] = {
+            {subKeys, node.Subkeys().size()},
+            {maxSubKeyLength, node.LongestSubkeyName()},
+            {maxClassLength, 0},
+            {values, node.Values().size()},
+            {maxValueNameLength, node.LongestValueName()},
+            {maxValueLength, node.LargestValueData()},
+            {securityDescriptor, 0},
+        };
+        for (const auto& [out, number] : answers)
+            if (out)
+                *out = (DWORD)number;
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR keyClass,
                    LPDWORD classLength, LPFILETIME lastWriteTime)
 {
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    RegNode* node = NodeOf(registry, key, &status);
-    if (!node)
+    return WithKey(key, [&](Registry&, RegNode& node) -> LONG {
+        if (index >= node.Subkeys().size())
+            return ERROR_NO_MORE_ITEMS;
+        LONG status = CopyName(node.Subkeys()[index]->name, name, nameLength);
+        if (status == ERROR_SUCCESS)
+            NoClassNorTime(keyClass, classLength, lastWriteTime);
         return status;
-    if (index >= node->subkeys.size())
-        return ERROR_NO_MORE_ITEMS;
-    status = CopyName(node->subkeys[index]->name, name, nameLength);
-    if (status != ERROR_SUCCESS)
-        return status;
-    if (keyClass && classLength && *classLength > 0)
-        keyClass[0] = 0;
-    if (classLength)
-        *classLength = 0;
-    if (lastWriteTime)
-        *lastWriteTime = FILETIME{0, 0};
-    return ERROR_SUCCESS;
+    });
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type,
                    LPBYTE data, LPDWORD dataLength)
 {
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    RegNode* node = NodeOf(registry, key, &status);
-    if (!node)
-        return status;
-    if (index >= node->values.size())
-        return ERROR_NO_MORE_ITEMS;
-    const RegValue& value = node->values[index];
-    status = CopyName(value.name, valueName, valueNameLength);
-    if (status != ERROR_SUCCESS)
-        return status;
-    if (type)
-        *type = value.type;
-    return CopyOut(value.data, data, dataLength);
+    return WithKey(key, [&](Registry&, RegNode& node) -> LONG {
+        if (index >= node.Values().size())
+            return ERROR_NO_MORE_ITEMS;
+        const RegValue& value = node.Values()[index];
+        LONG status = CopyName(value.name, valueName, valueNameLength);
+        if (status != ERROR_SUCCESS)
+            return status;
+        if (type)
+            *type = value.type;
+        return CopyOut(value.data, data, dataLength);
+    });
 }
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataLength)
 {
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    RegNode* node = NodeOf(registry, key, &status);
-    if (!node)
-        return status;
-    std::u16string name;
-    if (!Bounded(valueName, kMaxValueName, &name))
-        return ERROR_INVALID_PARAMETER;
-    const RegValue* value = node->FindValue(name);
-    if (!value)
-        return ERROR_FILE_NOT_FOUND;
-    if (type)
-        *type = value->type;
-    return CopyOut(value->data, data, dataLength);
+    return WithKey(key, [&](Registry&, RegNode& node) -> LONG {
+        std::u16string name;
+        if (!Bounded(valueName, kMaxValueName, &name))
+            return ERROR_INVALID_PARAMETER;
+        const RegValue* value = node.FindValue(name);
+        if (!value)
+            return ERROR_FILE_NOT_FOUND;
+        if (type)
+            *type = value->type;
+        return CopyOut(value->data, data, dataLength);
+    });
 }
 
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataLength)
@@ -564,36 +662,26 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     std::u16string name;
     if (!Bounded(valueName, kMaxValueName, &name) || !ValidValueName(name))
         return ERROR_INVALID_PARAMETER;
-    std::unique_lock<std::mutex> lock;
-    Registry& registry = Loaded(lock);
-    LONG status = ERROR_SUCCESS;
-    RegNode* node = NodeOf(registry, key, &status);
-    if (!node)
-        return status;
-    node->SetValue(name, type, std::vector<BYTE>(data, data + dataLength));
-    registry.dirty = true;
-    return ERROR_SUCCESS;
+    return WithKey(key, [&](Registry& registry, RegNode& node) -> LONG {
+        node.SetValue(name, type, std::vector<BYTE>(data, data + dataLength));
+        registry.dirty = true;
+        return ERROR_SUCCESS;
+    });
 }
 
 void TestRegistryUseFile(const std::string& path)
 {
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    for (OpenKey* handle : registry.open)
-        delete handle;
-    registry.open.clear();
     registry.path = path;
-    LoadLocked(registry);
+    ReloadLocked(registry);
 }
 
 void TestRegistryReload()
 {
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    for (OpenKey* handle : registry.open)
-        delete handle;
-    registry.open.clear();
-    LoadLocked(registry);
+    ReloadLocked(registry);
 }
 
 std::string TestRegistryFilePath()

@@ -2,28 +2,43 @@
 
 #include "platform/registry_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/internal.h"
+#include "platform/utf8.h"
 #include "platform/windows.h"
 
 namespace platform_detail
 {
 
-RegNode* RegNode::FindSubkey(const std::u16string& wanted) const
+size_t FoldedHash::operator()(const std::u16string& name) const
 {
-    for (const auto& child : subkeys)
-        if (NamesEqual(child->name, wanted))
-            return child.get();
-    return nullptr;
+    size_t hash = 1469598103934665603ull;
+    for (char16_t c : name)
+        hash = (hash ^ (size_t)FoldCase(c)) * 1099511628211ull;
+    return hash;
 }
 
-RegValue* RegNode::FindValue(const std::u16string& wanted)
+bool FoldedEqual::operator()(const std::u16string& a, const std::u16string& b) const
 {
-    for (auto& value : values)
-        if (NamesEqual(value.name, wanted))
-            return &value;
-    return nullptr;
+    return NamesEqual(a, b);
+}
+
+RegNode* RegNode::FindSubkey(const std::u16string& wanted) const
+{
+    size_t at = m_subkeyIndex.Find(wanted, m_subkeys.size(), [this](size_t i) -> const std::u16string& {
+        return m_subkeys[i]->name;
+    });
+    return at == NameIndex::kNone ? nullptr : m_subkeys[at].get();
+}
+
+const RegValue* RegNode::FindValue(const std::u16string& wanted) const
+{
+    size_t at = m_valueIndex.Find(wanted, m_values.size(), [this](size_t i) -> const std::u16string& {
+        return m_values[i].name;
+    });
+    return at == NameIndex::kNone ? nullptr : &m_values[at];
 }
 
 RegNode* RegNode::AddSubkey(const std::u16string& childName)
@@ -31,102 +46,66 @@ RegNode* RegNode::AddSubkey(const std::u16string& childName)
     auto child = std::make_shared<RegNode>();
     child->name = childName;
     child->parent = this;
-    subkeys.push_back(child);
+    m_subkeys.push_back(child);
+    m_subkeyIndex.Appended(m_subkeys.size(), [this](size_t i) -> const std::u16string& { return m_subkeys[i]->name; });
+    m_longestSubkey = std::max(m_longestSubkey, childName.size());
     return child.get();
 }
 
 void RegNode::SetValue(const std::u16string& valueName, DWORD type, std::vector<BYTE> data)
 {
-    if (RegValue* existing = FindValue(valueName))
+    size_t at = m_valueIndex.Find(valueName, m_values.size(), [this](size_t i) -> const std::u16string& {
+        return m_values[i].name;
+    });
+    if (at != NameIndex::kNone)
     {
-        existing->type = type;
-        existing->data = std::move(data);
+        RegValue& existing = m_values[at];
+        if (m_largestKnown && existing.data.size() == m_largestData && data.size() < m_largestData)
+            m_largestKnown = false;
+        existing.type = type;
+        existing.data = std::move(data);
+        if (m_largestKnown)
+            m_largestData = std::max(m_largestData, existing.data.size());
         return;
     }
-    values.push_back(RegValue{valueName, type, std::move(data)});
+    if (m_largestKnown)
+        m_largestData = std::max(m_largestData, data.size());
+    m_longestValueName = std::max(m_longestValueName, valueName.size());
+    m_values.push_back(RegValue{valueName, type, std::move(data)});
+    m_valueIndex.Appended(m_values.size(), [this](size_t i) -> const std::u16string& { return m_values[i].name; });
+}
+
+size_t RegNode::LargestValueData() const
+{
+    if (!m_largestKnown)
+    {
+        m_largestData = 0;
+        for (const auto& value : m_values)
+            m_largestData = std::max(m_largestData, value.data.size());
+        m_largestKnown = true;
+    }
+    return m_largestData;
+}
+
+void RegNode::Clear()
+{
+    m_subkeys.clear();
+    m_values.clear();
+    m_subkeyIndex.Clear();
+    m_valueIndex.Clear();
+    m_longestSubkey = 0;
+    m_longestValueName = 0;
+    m_largestData = 0;
+    m_largestKnown = true;
 }
 
 namespace
 {
 
-bool ValidUtf16(const std::u16string& text)
+// Strict UTF-8 of text[pos, end).
+bool DecodeUtf8(std::string_view text, size_t pos, size_t end, std::u16string* out)
 {
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF)
-        {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return false;
-            ++i;
-        }
-        else if (c >= 0xDC00 && c <= 0xDFFF)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Strict UTF-8 decoding of text[pos, end): false on any malformed sequence.
-bool DecodeUtf8(const std::string& text, size_t pos, size_t end, std::u16string* out)
-{
-    out->clear();
-    while (pos < end)
-    {
-        unsigned char b = (unsigned char)text[pos];
-        uint32_t c;
-        size_t extra;
-        if (b < 0x80)
-        {
-            out->push_back(b);
-            ++pos;
-            continue;
-        }
-        if ((b & 0xE0) == 0xC0)
-        {
-            c = b & 0x1F;
-            extra = 1;
-        }
-        else if ((b & 0xF0) == 0xE0)
-        {
-            c = b & 0x0F;
-            extra = 2;
-        }
-        else if ((b & 0xF8) == 0xF0)
-        {
-            c = b & 0x07;
-            extra = 3;
-        }
-        else
-        {
-            return false;
-        }
-        if (end - pos <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            unsigned char n = (unsigned char)text[pos + k];
-            if ((n & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (n & 0x3F);
-        }
-        static const uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        pos += extra + 1;
-        if (c >= 0x10000)
-        {
-            c -= 0x10000;
-            out->push_back((char16_t)(0xD800 + (c >> 10)));
-            out->push_back((char16_t)(0xDC00 + (c & 0x3FF)));
-        }
-        else
-        {
-            out->push_back((char16_t)c);
-        }
-    }
-    return true;
+    return utf8::ToUtf16(text.data() + pos, end - pos, out);
 }
 
 int HexDigit(char c)
@@ -144,7 +123,7 @@ const char kHex[] = "0123456789abcdef";
 
 // Parses a quoted, escaped string starting at line[pos] == '"'. On success pos
 // is just past the closing quote.
-bool ParseQuoted(const std::string& line, size_t* pos, std::u16string* out, std::string* error)
+bool ParseQuoted(std::string_view line, size_t* pos, std::u16string* out, std::string* error)
 {
     size_t i = *pos + 1;
     std::string raw; // unescaped UTF-8
@@ -220,7 +199,7 @@ bool ParseQuoted(const std::string& line, size_t* pos, std::u16string* out, std:
 }
 
 // Comma-separated hex bytes from line[pos] to the end of the line.
-bool ParseHexBytes(const std::string& line, size_t pos, std::vector<BYTE>* out, std::string* error)
+bool ParseHexBytes(std::string_view line, size_t pos, std::vector<BYTE>* out, std::string* error)
 {
     out->clear();
     if (pos == line.size())
@@ -257,7 +236,7 @@ bool ParseHexBytes(const std::string& line, size_t pos, std::vector<BYTE>* out, 
     }
 }
 
-bool ParseKeyLine(const std::string& line, RegNode* root, RegNode** current, std::string* error)
+bool ParseKeyLine(std::string_view line, RegNode* root, RegNode** current, std::string* error)
 {
     if (line.size() < 2 || line.back() != ']')
     {
@@ -305,7 +284,7 @@ bool ParseKeyLine(const std::string& line, RegNode* root, RegNode** current, std
     return true;
 }
 
-bool ParseValueLine(const std::string& line, RegNode* current, std::string* error)
+bool ParseValueLine(std::string_view line, RegNode* current, std::string* error)
 {
     if (!current)
     {
@@ -469,7 +448,7 @@ bool AsText(const std::vector<BYTE>& data, std::u16string* text)
     {
         char16_t c = (char16_t)(data[2 * i] | (data[2 * i + 1] << 8));
         if (i + 1 == count)
-            return c == 0 && ValidUtf16(*text);
+            return c == 0 && utf8::ValidUtf16(text->data(), text->size());
         if (c == 0)
             return false;
         text->push_back(c);
@@ -523,9 +502,9 @@ void AppendValue(const RegValue& value, std::string* out)
 void AppendKey(const RegNode& node, const std::string& path, std::string* out)
 {
     *out += "\n[" + path + "]\n";
-    for (const auto& value : node.values)
+    for (const auto& value : node.Values())
         AppendValue(value, out);
-    for (const auto& child : node.subkeys)
+    for (const auto& child : node.Subkeys())
         AppendKey(*child, path + "\\" + ToUtf8(child->name.data(), child->name.size()), out);
 }
 
@@ -533,7 +512,7 @@ void AppendKey(const RegNode& node, const std::string& path, std::string* out)
 
 bool ValidKeyName(const std::u16string& name)
 {
-    if (name.empty() || name.size() > kMaxKeyName || !ValidUtf16(name))
+    if (name.empty() || name.size() > kMaxKeyName || !utf8::ValidUtf16(name.data(), name.size()))
         return false;
     for (char16_t c : name)
         if (c < 0x20 || c == 0x7F || c == u'\\')
@@ -543,18 +522,18 @@ bool ValidKeyName(const std::u16string& name)
 
 bool ValidValueName(const std::u16string& name)
 {
-    return name.size() <= kMaxValueName && name.find(u'\0') == std::u16string::npos && ValidUtf16(name);
+    return name.size() <= kMaxValueName && name.find(u'\0') == std::u16string::npos &&
+           utf8::ValidUtf16(name.data(), name.size());
 }
 
-bool ParseRegistryText(const std::string& text, RegNode* root, std::string* error)
+bool ParseRegistryText(std::string_view text, RegNode* root, std::string* error, const std::atomic<bool>* stop)
 {
     std::string ignored;
     if (!error)
         error = &ignored;
     auto fail = [&](const std::string& why, size_t lineNumber) {
         *error = why + " (line " + std::to_string(lineNumber) + ")";
-        root->subkeys.clear();
-        root->values.clear();
+        root->Clear();
         return false;
     };
     if (text.size() > kMaxFileSize)
@@ -567,20 +546,22 @@ bool ParseRegistryText(const std::string& text, RegNode* root, std::string* erro
     while (pos < text.size())
     {
         size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = text.size();
-        std::string line = text.substr(pos, end - pos);
+        std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNumber;
+        if (stop && lineNumber % 4096 == 0 && stop->load(std::memory_order_relaxed))
+            return fail("reading stopped", lineNumber);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (lineNumber == 1)
         {
             if (line != "REGEDIT4")
                 return fail("not a registry file", lineNumber);
             continue;
         }
-        if (line.find_first_not_of(" \t") == std::string::npos || line[0] == ';')
+        if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == ';')
             continue;
         std::string why;
         bool ok;
@@ -604,13 +585,13 @@ bool ParseRegistryText(const std::string& text, RegNode* root, std::string* erro
 std::string WriteRegistryText(const RegNode& root)
 {
     std::string out = "REGEDIT4\n";
-    if (!root.values.empty())
+    if (!root.Values().empty())
     {
         out += "\n[HKEY_CURRENT_USER]\n";
-        for (const auto& value : root.values)
+        for (const auto& value : root.Values())
             AppendValue(value, &out);
     }
-    for (const auto& child : root.subkeys)
+    for (const auto& child : root.Subkeys())
         AppendKey(*child, "HKEY_CURRENT_USER\\" + ToUtf8(child->name.data(), child->name.size()), &out);
     return out;
 }

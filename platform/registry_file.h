@@ -19,8 +19,11 @@
 // so every value reads back byte for byte.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -35,26 +38,105 @@ struct RegValue
     std::vector<BYTE> data;
 };
 
-struct RegNode
+// Hashing and comparing names without regard to case, as the registry does.
+struct FoldedHash
 {
-    std::u16string name;
-    RegNode* parent = nullptr;
-    std::vector<std::shared_ptr<RegNode>> subkeys; // creation order
-    std::vector<RegValue> values;                  // creation order
-
-    RegNode* FindSubkey(const std::u16string& name) const;
-    RegValue* FindValue(const std::u16string& name);
-    // Appends a new subkey (the caller checked that none has this name).
-    RegNode* AddSubkey(const std::u16string& name);
-    // Sets a value, keeping the place of one that exists.
-    void SetValue(const std::u16string& name, DWORD type, std::vector<BYTE> data);
+    size_t operator()(const std::u16string& name) const;
+};
+struct FoldedEqual
+{
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
 };
 
-// Limits that the reader enforces as the API does.
+// Where each name of a list stands. A short list is scanned; past a few
+// names a hash table answers, so that a key of any size is read, searched
+// and written in time that grows with its size, not with its square.
+class NameIndex
+{
+public:
+    static constexpr size_t kScanned = 8;
+    static constexpr size_t kNone = (size_t)-1;
+
+    template <typename NameAt>
+    size_t Find(const std::u16string& name, size_t count, NameAt nameAt) const
+    {
+        if (m_table)
+        {
+            auto found = m_table->find(name);
+            return found == m_table->end() ? kNone : found->second;
+        }
+        FoldedEqual equal;
+        for (size_t i = 0; i < count; ++i)
+            if (equal(nameAt(i), name))
+                return i;
+        return kNone;
+    }
+    // After a name was appended: count names are in the list now.
+    template <typename NameAt>
+    void Appended(size_t count, NameAt nameAt)
+    {
+        if (m_table)
+        {
+            m_table->emplace(nameAt(count - 1), count - 1);
+            return;
+        }
+        if (count <= kScanned)
+            return;
+        m_table = std::make_unique<Table>();
+        m_table->reserve(count * 2);
+        for (size_t i = 0; i < count; ++i)
+            m_table->emplace(nameAt(i), i);
+    }
+    void Clear() { m_table.reset(); }
+
+private:
+    using Table = std::unordered_map<std::u16string, size_t, FoldedHash, FoldedEqual>;
+    std::unique_ptr<Table> m_table;
+};
+
+// A key: its name as first given, its subkeys and values in creation order.
+// Names are unique within a key without regard to case.
+class RegNode : public std::enable_shared_from_this<RegNode>
+{
+public:
+    std::u16string name;
+    RegNode* parent = nullptr;
+
+    const std::vector<std::shared_ptr<RegNode>>& Subkeys() const { return m_subkeys; }
+    const std::vector<RegValue>& Values() const { return m_values; }
+
+    RegNode* FindSubkey(const std::u16string& name) const;
+    const RegValue* FindValue(const std::u16string& name) const;
+    // Appends a new subkey (the caller checked that none has this name).
+    RegNode* AddSubkey(const std::u16string& name);
+    // Sets a value, keeping the place and the name's case of one that exists.
+    void SetValue(const std::u16string& name, DWORD type, std::vector<BYTE> data);
+    // Forgets every subkey and value.
+    void Clear();
+
+    // In characters and bytes, as the key information reports them.
+    size_t LongestSubkeyName() const { return m_longestSubkey; }
+    size_t LongestValueName() const { return m_longestValueName; }
+    size_t LargestValueData() const;
+
+private:
+    std::vector<std::shared_ptr<RegNode>> m_subkeys;
+    std::vector<RegValue> m_values;
+    NameIndex m_subkeyIndex;
+    NameIndex m_valueIndex;
+    size_t m_longestSubkey = 0;
+    size_t m_longestValueName = 0;
+    // Known unless the largest value shrank since it was last counted.
+    mutable size_t m_largestData = 0;
+    mutable bool m_largestKnown = true;
+};
+
+// Limits that the reader enforces as the API does. No file the program
+// writes comes near kMaxFileSize; a larger one is not read at all.
 constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
 constexpr size_t kMaxValueData = 1024 * 1024;
-constexpr size_t kMaxFileSize = 64u * 1024 * 1024;
+constexpr size_t kMaxFileSize = 16u * 1024 * 1024;
 constexpr size_t kMaxDepth = 512;
 
 // A name the file can hold: valid UTF-16, no control characters, and for keys
@@ -64,8 +146,10 @@ bool ValidValueName(const std::u16string& name);
 
 // Reads the whole file into root (which must be empty). false with a short
 // reason when the text is not a registry file this program wrote or could
-// have written; root is then left empty.
-bool ParseRegistryText(const std::string& text, RegNode* root, std::string* error);
+// have written; root is then left empty. When stop is given and becomes true,
+// reading ends soon after, false and root empty too.
+bool ParseRegistryText(std::string_view text, RegNode* root, std::string* error,
+                       const std::atomic<bool>* stop = nullptr);
 // The file's text for the tree.
 std::string WriteRegistryText(const RegNode& root);
 

@@ -28,6 +28,13 @@ void TestSetVirtualWaitsAdvanceClock(bool on);
 // How many threads are asleep in such a wait, their deadlines taken.
 int TestVirtualClockWaiters();
 
+// --- Local calendar time ---------------------------------------------------
+// While set, GetLocalTime reads a calendar clock that showed *time at the
+// moment of the call and runs on with the tick count (the virtual one while
+// that is on). Null gives the machine's own local time back. FALSE, changing
+// nothing, when *time is not a valid date and time.
+BOOL TestSetLocalTime(const SYSTEMTIME* time);
+
 // --- Injected input --------------------------------------------------------
 enum TEST_INPUT_KIND
 {

@@ -2,6 +2,7 @@
 // case folding of names.
 
 #include "platform/internal.h"
+#include "platform/utf8.h"
 
 #include <cstring>
 
@@ -10,44 +11,7 @@ namespace platform_detail
 
 std::string ToUtf8(const char16_t* text, size_t length)
 {
-    std::string out;
-    out.reserve(length);
-    for (size_t i = 0; i < length; ++i)
-    {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        else if (c >= 0xD800 && c <= 0xDFFF)
-        {
-            c = 0xFFFD; // a lone surrogate has no UTF-8 form
-        }
-        if (c < 0x80)
-        {
-            out += (char)c;
-        }
-        else if (c < 0x800)
-        {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return utf8::FromUtf16(text, length);
 }
 
 std::string ToUtf8(const char16_t* text)
@@ -63,77 +27,8 @@ std::string ToUtf8(const char16_t* text)
 std::u16string FromUtf8(const std::string& text)
 {
     // Malformed sequences become U+FFFD; callers that must reject them decode
-    // for themselves.
-    std::u16string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size())
-    {
-        unsigned char b = (unsigned char)text[i];
-        uint32_t c;
-        int extra;
-        if (b < 0x80)
-        {
-            c = b;
-            extra = 0;
-        }
-        else if ((b & 0xE0) == 0xC0)
-        {
-            c = b & 0x1F;
-            extra = 1;
-        }
-        else if ((b & 0xF0) == 0xE0)
-        {
-            c = b & 0x0F;
-            extra = 2;
-        }
-        else if ((b & 0xF8) == 0xF0)
-        {
-            c = b & 0x07;
-            extra = 3;
-        }
-        else
-        {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        if (extra > 0 && i + (size_t)extra >= text.size())
-        {
-            out += u'\xFFFD';
-            break;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k)
-        {
-            unsigned char n = (unsigned char)text[i + k];
-            if ((n & 0xC0) != 0x80)
-            {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (n & 0x3F);
-        }
-        static const uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        {
-            out += u'\xFFFD';
-            ++i;
-            continue;
-        }
-        i += (size_t)extra + 1;
-        if (c >= 0x10000)
-        {
-            c -= 0x10000;
-            out += (char16_t)(0xD800 + (c >> 10));
-            out += (char16_t)(0xDC00 + (c & 0x3FF));
-        }
-        else
-        {
-            out += (char16_t)c;
-        }
-    }
-    return out;
+    // strictly for themselves.
+    return utf8::ToUtf16Replacing(text.data(), text.size());
 }
 
 char16_t FoldCase(char16_t c)
@@ -194,4 +89,37 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
     }
     std::memcpy(bytes, out.data(), out.size());
     return (int)out.size();
+}
+
+int CompareStringOrdinal(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, BOOL ignoreCase)
+{
+    if (!a || !b || lengthA < -1 || lengthB < -1)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    auto length = [](LPCWSTR text, int given) {
+        if (given >= 0)
+            return (size_t)given;
+        size_t n = 0;
+        while (text[n])
+            ++n;
+        return n;
+    };
+    const size_t countA = length(a, lengthA);
+    const size_t countB = length(b, lengthB);
+    for (size_t i = 0; i < countA && i < countB; ++i)
+    {
+        char16_t x = a[i], y = b[i];
+        if (ignoreCase)
+        {
+            x = platform_detail::FoldCase(x);
+            y = platform_detail::FoldCase(y);
+        }
+        if (x != y)
+            return x < y ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
+    }
+    if (countA == countB)
+        return CSTR_EQUAL;
+    return countA < countB ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
 }

@@ -17,6 +17,13 @@ std::atomic<bool> g_virtualOn{false};
 std::atomic<int64_t> g_virtualMicros{0};
 std::atomic<bool> g_waitsAdvance{true};
 
+// The local calendar clock a test set: its time in 100 ns units since 1601,
+// and the clock reading (NowMicros) at which it showed that time.
+std::mutex g_localTimeMutex;
+bool g_localTimeSet = false;
+uint64_t g_localTimeUnits = 0;
+int64_t g_localTimeSetAt = 0;
+
 int64_t SteadyMicros()
 {
     using namespace std::chrono;
@@ -129,8 +136,16 @@ using namespace platform_detail;
 
 void TestSetVirtualClock(bool on, DWORD startTick)
 {
+    // A local calendar clock a test set goes on from where it stands.
+    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    if (g_localTimeSet)
+    {
+        int64_t elapsed = NowMicros() - g_localTimeSetAt;
+        g_localTimeUnits += (uint64_t)(elapsed > 0 ? elapsed : 0) * 10u;
+    }
     g_virtualMicros.store((int64_t)startTick * 1000);
     g_virtualOn.store(on);
+    g_localTimeSetAt = NowMicros();
     if (!on)
         g_waitsAdvance.store(true);
     NotifyClockChange();
@@ -191,6 +206,17 @@ void GetSystemTime(LPSYSTEMTIME time)
 
 void GetLocalTime(LPSYSTEMTIME time)
 {
+    {
+        std::lock_guard<std::mutex> lock(g_localTimeMutex);
+        if (g_localTimeSet)
+        {
+            int64_t elapsed = NowMicros() - g_localTimeSetAt;
+            FILETIME file;
+            FromUnits(g_localTimeUnits + (uint64_t)(elapsed > 0 ? elapsed : 0) * 10u, &file);
+            FileTimeToSystemTime(&file, time);
+            return;
+        }
+    }
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     struct tm t;
@@ -246,5 +272,17 @@ BOOL FileTimeToSystemTime(const FILETIME* in, LPSYSTEMTIME out)
     out->wMinute = (WORD)(rest / (60 * kUnitsPerSecond) % 60);
     out->wSecond = (WORD)(rest / kUnitsPerSecond % 60);
     out->wMilliseconds = (WORD)(rest / 10000 % 1000);
+    return TRUE;
+}
+
+BOOL TestSetLocalTime(const SYSTEMTIME* time)
+{
+    FILETIME file = {};
+    if (time && !SystemTimeToFileTime(time, &file))
+        return FALSE;
+    std::lock_guard<std::mutex> lock(g_localTimeMutex);
+    g_localTimeSet = time != nullptr;
+    g_localTimeUnits = ToUnits(file);
+    g_localTimeSetAt = NowMicros();
     return TRUE;
 }

@@ -496,6 +496,14 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR bytes, int bytesMax,
                         LPCSTR defaultChar, BOOL* usedDefault);
 
+#define CSTR_LESS_THAN 1
+#define CSTR_EQUAL 2
+#define CSTR_GREATER_THAN 3
+// Compares two texts by their 16-bit characters (-1: zero-terminated); with
+// ignoreCase, letters compare as the registry compares names, whatever their
+// case. 0 with ERROR_INVALID_PARAMETER for a null text.
+int CompareStringOrdinal(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, BOOL ignoreCase);
+
 // ---------------------------------------------------------------------------
 // Time
 

@@ -1,5 +1,6 @@
 #include "screens/MainMenuScreen.h"
 
+#include "game/DailyChallenge.h"
 #include "gd205/CGapiSurface.h"
 #include "ui/CanvasWidget.h"
 #include "ui/ImageWidget.h"
@@ -18,7 +19,7 @@ const MenuItem MENU_ITEMS[MENU_ITEM_COUNT] = {
     {{64, 94, 178, 106}, SCREEN_HIGHSCORES},
     {{103, 113, 141, 125}, SCREEN_HELP},
     {{87, 132, 154, 144}, SCREEN_OPTIONS},
-    {{69, 151, 175, 163}, -1},
+    {{69, 151, 175, 163}, SCREEN_GAME},
     {{103, 189, 139, 201}, SCREEN_NONE},
 };
 
@@ -116,6 +117,14 @@ void CMainMenuScreen::OnWidgetPressed(CWidget*, int x, int y)
     RunFor(10, false, false, false);
 
     int target = MENU_ITEMS[item].target;
+    if (item == MENU_ITEM_TOURNAMENT)
+    {
+        // Today's challenge; without a readable date there is none.
+        DWORD today = TodaysChallengeDay();
+        if (today == ORDINARY_GAME)
+            return;
+        SetNextGameMode(today);
+    }
     if (target >= 0)
         RequestSwitch(target);
 }

@@ -13,14 +13,14 @@
 
 namespace {
 
-// A stored number, or the fallback when the store lacks it.
-DWORD StoredNumber(const WCHAR* name, DWORD fallback)
-{
-    const CSettingsEntry* entry = g_settings.Get(name);
-    return entry ? entry->number : fallback;
-}
-
 const int VOLUME_MAX = 64;
+
+// A stored number, limited to 0..maximum, or the fallback when the store
+// lacks it.
+DWORD StoredNumber(const WCHAR* name, DWORD fallback, DWORD maximum = 0xFFFFFFFFu)
+{
+    return g_settings.GetNumber(name, fallback, maximum);
+}
 const int VOLUME_TRACK = 84;
 
 }  // namespace
@@ -76,7 +76,7 @@ void COptionsScreen::OnActivate()
     AddCheckBox(110, 125, OPTIONS_ID_SOUND_ONOFF, StoredNumber(u"SOUND_ONOFF", 1) != 0, knob);
     AddText(u"Sound Volume :", 10, 140, font);
     AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149}, OPTIONS_ID_SOUND_VOLUME,
-              StoredNumber(u"SOUND_VOLUME", 32), knob);
+              StoredNumber(u"SOUND_VOLUME", 32, VOLUME_MAX), knob);
 
     CBoxWidget* divider = new CBoxWidget(RECT{5, 161, 235, 162}, 10, 0x184A, true);
     divider->Attach(this, 0);
@@ -85,7 +85,7 @@ void COptionsScreen::OnActivate()
     AddCheckBox(110, 176, OPTIONS_ID_MUSIC_ONOFF, StoredNumber(u"MUSIC_ONOFF", 1) != 0, knob);
     AddText(u"Music Volume :", 10, 191, font);
     AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200}, OPTIONS_ID_MUSIC_VOLUME,
-              StoredNumber(u"MUSIC_VOLUME", 32), knob);
+              StoredNumber(u"MUSIC_VOLUME", 32, VOLUME_MAX), knob);
 
     m_resources.Image(IMAGE_FRONT_BACKGROUND);
     m_resources.Image(IMAGE_CAPTION_MENU);

@@ -88,6 +88,14 @@ public:
     // Removes the first occurrence of item; true when it was found.
     bool Remove(const T& item) { return RemoveAt(IndexOf(item)); }
 
+    // Makes room for at least capacity items at once, so that a list whose
+    // size is known beforehand grows in one step instead of by the growth
+    // step; false (the array as it was) when memory runs out.
+    bool Reserve(int capacity)
+    {
+        return capacity <= m_capacity || Grow(capacity - m_capacity);
+    }
+
     // Forgets every item; the storage is kept for reuse.
     void Clear() { m_count = 0; }
 
@@ -95,9 +103,11 @@ public:
     const T* Data() const { return m_items; }
 
 private:
-    bool Grow()
+    bool Grow() { return Grow(m_growth); }
+
+    bool Grow(int by)
     {
-        int capacity = m_capacity + m_growth;
+        int capacity = m_capacity + by;
         T* items = static_cast<T*>(std::malloc(sizeof(T) * (size_t)capacity));
         if (!items)
             return false;

@@ -23,30 +23,32 @@ void CRegKey::ClearInfo()
 
 bool CRegKey::Open(HKEY root, const WCHAR* path)
 {
-    Close();
-    m_root = root;
-    m_path = path;
+    Begin(root, path);
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return false;
-    m_handle = key;
-    if (!QueryInfo())
-    {
-        Close();
-        return false;
-    }
-    return true;
+    LONG status = RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, &key);
+    return Adopt(status, key);
 }
 
 bool CRegKey::Create(HKEY root, const WCHAR* path)
 {
+    Begin(root, path);
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    LONG status = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                  &disposition);
+    return Adopt(status, key);
+}
+
+void CRegKey::Begin(HKEY root, const WCHAR* path)
+{
     Close();
     m_root = root;
     m_path = path;
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    if (RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                        &disposition) != ERROR_SUCCESS)
+}
+
+bool CRegKey::Adopt(LONG status, HKEY key)
+{
+    if (status != ERROR_SUCCESS)
         return false;
     m_handle = key;
     if (!QueryInfo())
@@ -83,16 +85,19 @@ bool CRegKey::QueryInfo()
     return true;
 }
 
-bool CRegKey::EnumKey(DWORD index, CWideString& name)
+namespace
 {
-    if (!m_handle)
-        return false;
-    DWORD capacity = m_maxSubKeyLength + 1;
+// The name that enumerate (buffer, length in and out) gives, read into a
+// zero-filled buffer of longest + 1 characters.
+template <typename Enumerate>
+bool EnumName(DWORD longest, CWideString& name, Enumerate enumerate)
+{
+    DWORD capacity = longest + 1;
     WCHAR* buffer = static_cast<WCHAR*>(std::calloc(capacity, sizeof(WCHAR)));
     if (!buffer)
         return false;
     DWORD length = capacity;
-    bool found = RegEnumKeyExW(m_handle, index, buffer, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    bool found = enumerate(buffer, &length) == ERROR_SUCCESS;
     if (found)
     {
         buffer[length < capacity ? length : capacity - 1] = 0;
@@ -101,24 +106,24 @@ bool CRegKey::EnumKey(DWORD index, CWideString& name)
     std::free(buffer);
     return found;
 }
+}  // namespace
+
+bool CRegKey::EnumKey(DWORD index, CWideString& name)
+{
+    if (!m_handle)
+        return false;
+    return EnumName(m_maxSubKeyLength, name, [&](WCHAR* buffer, DWORD* length) {
+        return RegEnumKeyExW(m_handle, index, buffer, length, nullptr, nullptr, nullptr, nullptr);
+    });
+}
 
 bool CRegKey::EnumValue(DWORD index, CWideString& name, DWORD* type, BYTE* data, DWORD* size)
 {
     if (!m_handle)
         return false;
-    DWORD capacity = m_maxValueNameLength + 1;
-    WCHAR* buffer = static_cast<WCHAR*>(std::calloc(capacity, sizeof(WCHAR)));
-    if (!buffer)
-        return false;
-    DWORD length = capacity;
-    bool found = RegEnumValueW(m_handle, index, buffer, &length, nullptr, type, data, size) == ERROR_SUCCESS;
-    if (found)
-    {
-        buffer[length < capacity ? length : capacity - 1] = 0;
-        name = buffer;
-    }
-    std::free(buffer);
-    return found;
+    return EnumName(m_maxValueNameLength, name, [&](WCHAR* buffer, DWORD* length) {
+        return RegEnumValueW(m_handle, index, buffer, length, nullptr, type, data, size);
+    });
 }
 
 CWideString TextOfRegistryData(const BYTE* data, DWORD size)

@@ -53,6 +53,11 @@ public:
 
 private:
     void ClearInfo();
+    // Closes a held key and remembers root and path for the next one.
+    void Begin(HKEY root, const WCHAR* path);
+    // Keeps the key that an open or create gave (status) and reads its
+    // information; false, closed again, when either failed.
+    bool Adopt(LONG status, HKEY key);
 
     CWideString m_path;
     HKEY m_root = nullptr;

@@ -32,11 +32,21 @@ public:
     CSettings(const CSettings&) = delete;
     CSettings& operator=(const CSettings&) = delete;
 
-    // The entry with that name (exact comparison), or null.
+    // The entry with that name, or null. Names compare without regard to
+    // case, as the registry's value names do.
     const CSettingsEntry* Get(const WCHAR* name) const;
 
+    // The number of that name limited to 0..maximum, or fallback when the
+    // store lacks it. A text under that name is no number: it is replaced by
+    // the fallback (one line on standard error says so), which a save then
+    // writes as a number.
+    DWORD GetNumber(const WCHAR* name, DWORD fallback, DWORD maximum);
+    // As GetNumber; a missing number is stored with the fallback, too.
+    DWORD GetOrAddNumber(const WCHAR* name, DWORD fallback, DWORD maximum);
+
     // Remove the entry of that name, if any, then insert a new entry at the
-    // front: a changed value moves to the front. False when memory runs out.
+    // front: a changed value moves to the front and takes the name's case
+    // given here. False when memory runs out.
     bool SetString(const WCHAR* name, const WCHAR* text);
     bool SetDword(const WCHAR* name, DWORD number);
 
@@ -54,15 +64,18 @@ public:
 
     // Entries, newest first.
     int Count() const { return m_entries.Count(); }
-    const CSettingsEntry* At(int index) const { return m_entries.Get(index); }
+    const CSettingsEntry* At(int index) const { return m_entries.Get(m_entries.Count() - 1 - index); }
 
-    // Deletes every entry, from the last to the first.
+    // Deletes every entry.
     void Clear();
 
 private:
-    bool Insert(CSettingsEntry* entry);
-    void RemoveNamed(const WCHAR* name);
+    int IndexOf(const WCHAR* name) const;
+    bool Insert(CSettingsEntry* entry, bool known);
+    DWORD Number(const WCHAR* name, DWORD fallback, DWORD maximum, bool addMissing);
 
+    // Oldest first, so that a new entry is appended: the store's order is
+    // this array read from its end.
     CGrowArray<CSettingsEntry*> m_entries;
 };
 

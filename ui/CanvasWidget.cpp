@@ -3,8 +3,6 @@
 #include "gd205/gd205.h"
 #include "ui/Clip.h"
 
-static LONG Abs(LONG v) { return v < 0 ? -v : v; }
-
 CCanvasWidget::CCanvasWidget(const RECT& rect, int depth_, bool visible_)
     : CWidget(rect, depth_, visible_, false), surface(nullptr)
 {
@@ -38,15 +36,7 @@ void CCanvasWidget::SetSourceRect(const RECT& rect)
     if (r.bottom > sh)
         r.bottom = sh;
     sourceRect = r;
-    bounds.right = bounds.left + Abs(r.right - r.left);
-    bounds.bottom = bounds.top + Abs(r.bottom - r.top);
-    SetPosition(anchor.left, anchor.top, hAlign, vAlign);
-}
-
-void CCanvasWidget::SetFrame(int n)
-{
-    LONG w = sourceRect.right - sourceRect.left;
-    SetSourceRect(RECT{n * w, sourceRect.top, n * w + w, sourceRect.bottom});
+    FitBoundsToSource();
 }
 
 void CCanvasWidget::Draw(CGapiSurface* target)
@@ -54,10 +44,8 @@ void CCanvasWidget::Draw(CGapiSurface* target)
     ClippedDraw c;
     if (!ClipToTarget(bounds, target, c))
         return;
-    DWORD key = 0;
-    if (useColorKey)
-        key = keyColor == COLORKEY_FROM_PIXEL ? surface->GetPixel(keyX, keyY) : keyColor;
-    BlitClipped(target, c, surface, sourceRect, useColorKey, key, useOpacity, opacity);
+    // A canvas has no mask.
+    BlitPicture(target, c, surface, sourceRect, nullptr, sourceRect, KeyFor(surface));
 }
 
 void CCanvasWidget::Resize(int width, int height)

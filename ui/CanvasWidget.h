@@ -11,7 +11,6 @@ class CCanvasWidget : public CWidget
 
     CGapiSurface* GetSurface() override;
     void SetSourceRect(const RECT& rect) override;
-    void SetFrame(int n) override;
     void Draw(CGapiSurface* target) override;
 
     // Added after the operations of CWidget: recreates the canvas at that

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-static LONG Abs(LONG v) { return v < 0 ? -v : v; }
-
 bool ClipToTarget(const RECT& bounds, CGapiSurface* target, ClippedDraw& out)
 {
     if (!target)

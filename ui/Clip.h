@@ -1,10 +1,13 @@
-// Clipping of a widget's bounds against its drawing target, shared by the
-// drawing classes of this folder.
+// Clipping of a widget's bounds against its drawing target and the blits of
+// the clipped part, shared by the drawing classes of this folder.
 #pragma once
 
 #include "platform/wintypes.h"
 
 class CGapiSurface;
+
+// Sizes of rectangles are absolute differences of their edges.
+inline LONG Abs(LONG v) { return v < 0 ? -v : v; }
 
 struct ClippedDraw
 {

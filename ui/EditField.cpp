@@ -16,7 +16,8 @@ CEditField::CEditField(const RECT& rect, int depth_, bool visible_)
     : CCanvasWidget(rect, depth_, visible_), label(nullptr), maxLength(1024), password(false),
       maskChar(u'*'), backgroundColor(Grey(128)), focusedBackgroundColor(Grey(64)), margin(3),
       borderColor(Grey(64)), focusedBorderColor(Grey(128)), caret(nullptr), caretOpacity(128),
-      caretColor(0xFFFFFF), caretWidth(2), caretHeight(0), blinkInterval(400), lastBlinkTick(0)
+      caretColor(0xFFFFFF), caretWidth(2), caretHeight(0), blinkInterval(400), lastBlinkTick(0),
+      inner(nullptr)
 {
     label = new CLabel(CWideString(), RECT{0, 0, 0, 0}, depth_, 0, true);
     caret = new CCanvasWidget(RECT{0, 0, 0, 0}, depth_, false);
@@ -33,13 +34,14 @@ CEditField::~CEditField()
 {
     if (s_focused == this)
         s_focused = nullptr;
+    delete inner;
     delete caret;
     delete label;
 }
 
-void CEditField::Attach(CScreen* target, int newId) { AttachAsListener(target, newId, this); }
+void CEditField::Attach(CScreen* target, int newId) { AttachWith(target, newId, this); }
 
-void CEditField::Detach() { DetachAsListener(this); }
+void CEditField::Detach() { DetachWith(this); }
 
 bool CEditField::OnInput(InputEvent event)
 {
@@ -165,9 +167,16 @@ void CEditField::Draw(CGapiSurface* target)
 
     // The text is drawn into an inner canvas that ends at the margins, so
     // that a long text is cut there.
-    CCanvasWidget inner(RECT{m, 0, W - m, H}, depth, true);
+    RECT innerRect{m, 0, W - m, H};
+    RECT made = inner ? inner->GetInitialRect() : RECT{0, 0, 0, 0};
+    if (!inner || made.left != innerRect.left || made.right != innerRect.right ||
+        made.bottom != innerRect.bottom)
+    {
+        delete inner;
+        inner = new CCanvasWidget(innerRect, depth, true);
+    }
     surface->FillRect(nullptr, background, 0, nullptr);
-    inner.surface->FillRect(nullptr, background, 0, nullptr);
+    inner->surface->FillRect(nullptr, background, 0, nullptr);
 
     // Short text starts at the left; a long one is shifted left so that its
     // end and the caret stay visible.
@@ -175,8 +184,8 @@ void CEditField::Draw(CGapiSurface* target)
     if (x > 0)
         x = 0;
     label->SetPosition(x, H / 2, ALIGN_NEAR, ALIGN_CENTER);
-    label->Draw(inner.surface);
-    inner.Draw(surface);
+    label->Draw(inner->surface);
+    inner->Draw(surface);
 
     if (focused)
     {

@@ -53,6 +53,10 @@ class CEditField : public CCanvasWidget, public CInputListener
     int caretHeight;
     int blinkInterval;
     DWORD lastBlinkTick;
+    // Owned, not attached: the text is drawn into it so that it is cut at the
+    // margins. Made at the first draw and again when the field's size or
+    // margin changes.
+    CCanvasWidget* inner;
 };
 
 // The field that receives typing, or null.

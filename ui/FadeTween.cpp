@@ -27,32 +27,11 @@ void CFadeTween::Update(DWORD tick)
     if (widget)
         widget->SetOpacity(v);
 
-    if (!pingPong)
+    if (StepPass(tick, e, pingPong, secondHalf, repeatsDone))
     {
-        if (e >= duration)
-        {
-            ++repeatsDone;
-            startTick = tick;
-        }
-    }
-    else
-    {
-        int h = duration / 2;
-        if (e >= h && !secondHalf)
-        {
-            std::swap(from, to);
-            direction = -direction;
-            secondHalf = true;
-            startTick = tick;
-        }
-        else if (e >= duration)
-        {
-            std::swap(from, to);
-            direction = -direction;
-            secondHalf = false;
-            ++repeatsDone;
-            startTick = tick;
-        }
+        // After the turn the value runs back at the same rate.
+        std::swap(from, to);
+        direction = -direction;
     }
     if (repeatsDone >= repeatCount)
         finished = true;

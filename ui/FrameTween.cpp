@@ -3,45 +3,34 @@
 #include "gd205/gd205.h"
 #include "ui/Widget.h"
 
-CFrameTween::CFrameTween(CWidget* widget_, bool detachAtEnd_, int duration_, int frameCount_,
-                         bool loopForever_, bool pingPong_, bool reverse)
-    : repeatCount(1), loopForever(loopForever_)
+// The frames of a tween: the count asked for, or with less than 1 the whole
+// strip, as many frames as the source width fits into the surface. A picture
+// that failed to load has no strip: one frame then, rather than a division by
+// zero on every update.
+static int FramesOf(CWidget* widget, int frameCount)
 {
-    Init(widget_, detachAtEnd_, duration_, frameCount_, pingPong_, reverse);
-}
-
-CFrameTween::CFrameTween(CWidget* widget_, bool detachAtEnd_, int duration_, int frameCount_,
-                         int repeatCount_, bool pingPong_, bool reverse)
-    : repeatCount(repeatCount_), loopForever(false)
-{
-    Init(widget_, detachAtEnd_, duration_, frameCount_, pingPong_, reverse);
-}
-
-void CFrameTween::Init(CWidget* widget_, bool detachAtEnd_, int duration_, int frameCount_,
-                       bool pingPong_, bool reverse)
-{
-    widget = widget_;
-    detachAtEnd = detachAtEnd_;
-    duration = duration_;
-    forward = !reverse;
-    currentFrame = 0;
-    repeatsDone = 0;
-    pingPong = pingPong_;
-    secondHalf = false;
-    if (frameCount_ < 1)
+    if (frameCount < 1)
     {
-        // The whole strip: as many frames as the source width fits into it.
-        frameCount_ = 0;
+        frameCount = 0;
         CGapiSurface* surface = widget ? widget->GetSurface() : nullptr;
         RECT src = widget ? widget->GetSourceRect() : RECT{0, 0, 0, 0};
         int frameWidth = src.right - src.left;
         if (surface && frameWidth > 0)
-            frameCount_ = static_cast<int>(surface->GetWidth()) / frameWidth;
+            frameCount = static_cast<int>(surface->GetWidth()) / frameWidth;
     }
-    // A picture that failed to load has no strip; keep one frame rather than
-    // dividing by zero on every update.
-    frameCount = frameCount_ < 1 ? 1 : frameCount_;
-    frameRate = duration > 0 ? static_cast<double>(frameCount) / duration : 0.0;
+    return frameCount < 1 ? 1 : frameCount;
+}
+
+CFrameTween::CFrameTween(CWidget* widget_, bool detachAtEnd_, int duration_, int frameCount_,
+                         FramePasses passes, bool pingPong_, bool reverse)
+    : widget(widget_), forward(!reverse), frameCount(FramesOf(widget_, frameCount_)),
+      currentFrame(0), repeatCount(passes.forever ? 1 : passes.count), repeatsDone(0),
+      loopForever(passes.forever), pingPong(pingPong_), secondHalf(false), frameRate(0.0),
+      detachAtEnd(detachAtEnd_)
+{
+    duration = duration_;
+    if (duration > 0)
+        frameRate = static_cast<double>(frameCount) / duration;
     if (pingPong)
         frameRate *= 2.0;
 }
@@ -56,38 +45,16 @@ void CFrameTween::Update(DWORD tick)
     int shown = forward ? f : frameCount - 1 - f;
     // Nothing to do while the frame stays the same. The frame as shown (after
     // reversing) is compared, so a reversed animation starts on its last frame.
-    // A single frame never changes: there the end of the pass is still checked,
-    // or a one-frame animation played once would never end.
+    // Where the frame cannot change (a single frame, or a pass of no time,
+    // whose rate is 0) the end of the pass is still checked, or the tween
+    // would never end.
     bool sameFrame = shown == currentFrame;
-    if (sameFrame && frameCount > 1)
+    if (sameFrame && frameCount > 1 && duration > 0)
         return;
     currentFrame = shown;
 
-    if (!pingPong)
-    {
-        if (e >= duration)
-        {
-            ++repeatsDone;
-            startTick = tick;
-        }
-    }
-    else
-    {
-        int h = duration / 2;
-        if (e >= h && !secondHalf)
-        {
-            secondHalf = true;
-            forward = !forward;
-            startTick = tick;
-        }
-        else if (e >= duration)
-        {
-            secondHalf = false;
-            ++repeatsDone;
-            forward = !forward;
-            startTick = tick;
-        }
-    }
+    if (StepPass(tick, e, pingPong, secondHalf, repeatsDone))
+        forward = !forward;
 
     if (repeatsDone < repeatCount || loopForever)
     {

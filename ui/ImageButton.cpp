@@ -11,9 +11,9 @@ CImageButton::CImageButton(const RECT& rect, int depth_, CGapiSurface* surface_,
 
 CImageButton::~CImageButton() = default;
 
-void CImageButton::Attach(CScreen* target, int newId) { AttachAsListener(target, newId, this); }
+void CImageButton::Attach(CScreen* target, int newId) { AttachWith(target, newId, this); }
 
-void CImageButton::Detach() { DetachAsListener(this); }
+void CImageButton::Detach() { DetachWith(this); }
 
 void CImageButton::SetState(int s)
 {
@@ -29,7 +29,7 @@ bool CImageButton::OnInput(InputEvent event)
         if (event.type == INPUT_STYLUS_DOWN && h && screen)
         {
             SetState(1 - state);
-            screen->OnWidgetPressed(this, event.x, event.y);
+            screen->OnWidgetPressed(this, event.x, event.y); // may delete this button
         }
         return h;
     }
@@ -43,14 +43,17 @@ bool CImageButton::OnInput(InputEvent event)
         }
         break;
     case INPUT_STYLUS_UP:
-        SetState(0);
-        if (pressed && h && screen)
-        {
-            pressed = false;
-            screen->OnWidgetPressed(this, event.x, event.y);
-        }
+    {
+        // The button is back at rest before it reports: the handler may
+        // switch screens or detach it, which deletes it, so nothing of it is
+        // touched after the call.
+        bool report = pressed && h && screen;
         pressed = false;
-        break;
+        SetState(0);
+        if (report)
+            screen->OnWidgetPressed(this, event.x, event.y);
+        return h;
+    }
     case INPUT_STYLUS_MOVE:
         if (pressed)
             SetState(h ? 1 : 0);

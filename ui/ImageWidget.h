@@ -12,7 +12,6 @@ class CImageWidget : public CWidget
 
     CGapiSurface* GetSurface() override;
     void SetSourceRect(const RECT& rect) override;
-    void SetFrame(int n) override;
     void Draw(CGapiSurface* target) override;
 
     // Shared; owned by the picture cache, never deleted here.

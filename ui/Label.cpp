@@ -1,8 +1,7 @@
 #include "ui/Label.h"
 
 #include "gd205/gd205.h"
-
-static LONG Abs(LONG v) { return v < 0 ? -v : v; }
+#include "ui/Clip.h"
 
 CLabel::CLabel(const CWideString& text_, const RECT& rect, int depth_, int letterSpacing_,
                bool visible_)

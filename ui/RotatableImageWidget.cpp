@@ -8,8 +8,6 @@
 
 static const double kPi = 3.141592654;
 
-static LONG Abs(LONG v) { return v < 0 ? -v : v; }
-
 static RECT MovedDown(const RECT& r)
 {
     LONG h = r.bottom - r.top;
@@ -55,12 +53,6 @@ void CRotatableImageWidget::SetSourceRect(const RECT& rect)
         alphaSourceRect = MovedDown(rect);
     angleChanged = true;
     scaleChanged = true;
-}
-
-void CRotatableImageWidget::SetFrame(int n)
-{
-    LONG w = sourceRect.right - sourceRect.left;
-    SetSourceRect(RECT{n * w, sourceRect.top, n * w + w, sourceRect.bottom});
 }
 
 void CRotatableImageWidget::ClearTransformFlags()
@@ -175,16 +167,8 @@ void CRotatableImageWidget::Draw(CGapiSurface* target)
 
     if (angle == 0 && scale == 100)
     {
-        if (alphaMask)
-        {
-            AlphaBlitClipped(target, c, source, sourceRect, source, alphaSourceRect, useOpacity,
-                             opacity);
-            return;
-        }
-        DWORD key = 0;
-        if (useColorKey)
-            key = keyColor == COLORKEY_FROM_PIXEL ? source->GetPixel(keyX, keyY) : keyColor;
-        BlitClipped(target, c, source, sourceRect, useColorKey, key, useOpacity, opacity);
+        // Untransformed: straight from the shared surface, as an image widget.
+        BlitPicture(target, c, source, sourceRect, source, alphaSourceRect, KeyFor(source));
         return;
     }
 
@@ -215,21 +199,9 @@ void CRotatableImageWidget::Draw(CGapiSurface* target)
     }
 
     RECT rendered{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
-    if (alphaMask)
-    {
-        AlphaBlitClipped(target, c, colorSurface, rendered, maskSurface, rendered, useOpacity,
-                         opacity);
-    }
-    else
-    {
-        DWORD key = 0;
-        if (useColorKey)
-        {
-            if (keyColor == COLORKEY_FROM_PIXEL)
-                keyColor = colorSurface->GetPixel(keyX, keyY); // kept from now on
-            key = keyColor;
-        }
-        BlitClipped(target, c, colorSurface, rendered, useColorKey, key, useOpacity, opacity);
-    }
+    // A key taken from a pixel of the rendered picture is kept from now on.
+    if (!alphaMask && useColorKey)
+        keyColor = KeyFor(colorSurface);
+    BlitPicture(target, c, colorSurface, rendered, maskSurface, rendered, keyColor);
     ClearTransformFlags();
 }

@@ -15,7 +15,6 @@ class CRotatableImageWidget : public CWidget
 
     CGapiSurface* GetSurface() override;
     void SetSourceRect(const RECT& rect) override;
-    void SetFrame(int n) override;
     void Draw(CGapiSurface* target) override;
     void SetTransform(int angle, int scale) override;
     void ClearTransformFlags() override;

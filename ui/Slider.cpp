@@ -75,9 +75,9 @@ bool CSlider::HitTest(int x, int y)
            y < hitRect.bottom;
 }
 
-void CSlider::Attach(CScreen* target, int newId) { AttachAsListener(target, newId, this); }
+void CSlider::Attach(CScreen* target, int newId) { AttachWith(target, newId, this); }
 
-void CSlider::Detach() { DetachAsListener(this); }
+void CSlider::Detach() { DetachWith(this); }
 
 bool CSlider::OnInput(InputEvent event)
 {

@@ -54,6 +54,33 @@ void CTween::Detach()
     Release(true);
 }
 
+bool CTween::StepPass(DWORD tick, int e, bool pingPong, bool& secondHalf, int& repeatsDone)
+{
+    if (!pingPong)
+    {
+        if (e >= duration)
+        {
+            ++repeatsDone;
+            startTick = tick;
+        }
+        return false;
+    }
+    if (e >= duration / 2 && !secondHalf)
+    {
+        secondHalf = true;
+        startTick = tick;
+        return true;
+    }
+    if (e >= duration)
+    {
+        secondHalf = false;
+        ++repeatsDone;
+        startTick = tick;
+        return true;
+    }
+    return false;
+}
+
 int CTween::AddRef() { return ++refCount; }
 
 int CTween::Release(bool deleteAtZero)

@@ -37,6 +37,16 @@ class CTween
     // Milliseconds from the start tick to tick (wraps with the tick count).
     int Elapsed(DWORD tick) const { return static_cast<int>(tick - startTick); }
 
+  protected:
+    // The passes of the derived tweens, e ms into the current one at tick: a
+    // pass ends after the duration and a new one starts at tick. A ping-pong
+    // pass turns halfway (secondHalf set) and runs back for a full duration
+    // after the turn. True when the tween turns, at the half and at the end
+    // of a ping-pong pass; repeatsDone counts the passes ended.
+    bool StepPass(DWORD tick, int e, bool pingPong, bool& secondHalf, int& repeatsDone);
+
+  public:
+
     // Fields, in order.
     int refCount;
     DWORD startTick;

@@ -1,6 +1,8 @@
 #include "ui/Widget.h"
 
 #include "app/Screen.h"
+#include "gd205/gd205.h"
+#include "ui/Clip.h"
 
 CWidget::CWidget(const RECT& rect, int depth_, bool visible_, bool alphaMask_)
     : refCount(0), depth(depth_), id(0), angleChanged(false), angle(0), scaleChanged(false),
@@ -20,7 +22,15 @@ RECT CWidget::GetInitialRect() { return initialRect; }
 CGapiSurface* CWidget::GetSurface() { return nullptr; }
 CScreen* CWidget::GetScreen() { return screen; }
 void CWidget::SetSourceRect(const RECT&) {}
-void CWidget::SetFrame(int) {}
+
+// Frames lie side by side along a strip, all as wide as the source
+// rectangle; a widget without a picture ignores its SetSourceRect.
+void CWidget::SetFrame(int n)
+{
+    LONG w = sourceRect.right - sourceRect.left;
+    SetSourceRect(RECT{n * w, sourceRect.top, n * w + w, sourceRect.bottom});
+}
+
 void CWidget::Draw(CGapiSurface*) {}
 
 void CWidget::SetColorKey(DWORD color)
@@ -63,12 +73,8 @@ void CWidget::SetPosition(int x, int y, int h, int v)
 {
     hAlign = (h == ALIGN_CENTER || h == ALIGN_FAR) ? h : ALIGN_NEAR;
     vAlign = (v == ALIGN_CENTER || v == ALIGN_FAR) ? v : ALIGN_NEAR;
-    int w = bounds.right - bounds.left;
-    int ht = bounds.bottom - bounds.top;
-    if (w < 0)
-        w = -w;
-    if (ht < 0)
-        ht = -ht;
+    LONG w = Abs(bounds.right - bounds.left);
+    LONG ht = Abs(bounds.bottom - bounds.top);
     int left = AlignedStart(x, w, hAlign);
     int top = AlignedStart(y, ht, vAlign);
     bounds = RECT{left, top, left + w, top + ht};
@@ -83,31 +89,9 @@ bool CWidget::HitTest(int x, int y)
 void CWidget::SetTransform(int, int) {}
 void CWidget::ClearTransformFlags() {}
 
-void CWidget::Attach(CScreen* target, int newId)
-{
-    if (!target)
-        return;
-    screen = target;
-    target->AddToDrawList(this);
-    if (newId != 0)
-    {
-        id = newId;
-        target->AddToHitList(this);
-    }
-}
+void CWidget::Attach(CScreen* target, int newId) { AttachWith(target, newId, nullptr); }
 
-void CWidget::Detach()
-{
-    if (!screen)
-        return;
-    CScreen* owner = screen;
-    AddRef();
-    owner->RemoveFromDrawList(this);
-    owner->RemoveFromHitList(this);
-    screen = nullptr;
-    id = 0;
-    Release(true);
-}
+void CWidget::Detach() { DetachWith(nullptr); }
 
 int CWidget::AddRef() { return ++refCount; }
 
@@ -119,30 +103,58 @@ int CWidget::Release(bool deleteAtZero)
     return left;
 }
 
-void CWidget::AttachAsListener(CScreen* target, int newId, CInputListener* listener)
+void CWidget::AttachWith(CScreen* target, int newId, CInputListener* listener)
 {
     if (!target)
         return;
     screen = target;
     target->AddToDrawList(this);
-    if (newId != 0)
-    {
-        id = newId;
+    if (newId == 0)
+        return;
+    id = newId;
+    if (listener)
         target->AddInputListener(listener);
-    }
+    else
+        target->AddToHitList(this);
 }
 
-void CWidget::DetachAsListener(CInputListener* listener)
+void CWidget::DetachWith(CInputListener* listener)
 {
     if (!screen)
         return;
     CScreen* owner = screen;
     AddRef();
     owner->RemoveFromDrawList(this);
-    owner->RemoveInputListener(listener);
+    if (listener)
+        owner->RemoveInputListener(listener);
+    else
+        owner->RemoveFromHitList(this);
     screen = nullptr;
     id = 0;
     Release(true);
+}
+
+void CWidget::FitBoundsToSource()
+{
+    bounds.right = bounds.left + Abs(sourceRect.right - sourceRect.left);
+    bounds.bottom = bounds.top + Abs(sourceRect.bottom - sourceRect.top);
+    SetPosition(anchor.left, anchor.top, hAlign, vAlign);
+}
+
+DWORD CWidget::KeyFor(CGapiSurface* surface) const
+{
+    if (!useColorKey)
+        return 0;
+    return keyColor == COLORKEY_FROM_PIXEL ? surface->GetPixel(keyX, keyY) : keyColor;
+}
+
+void CWidget::BlitPicture(CGapiSurface* target, const ClippedDraw& c, CGapiSurface* surface,
+                          const RECT& src, CGapiSurface* mask, const RECT& maskSrc, DWORD key)
+{
+    if (alphaMask)
+        AlphaBlitClipped(target, c, surface, src, mask, maskSrc, useOpacity, opacity);
+    else
+        BlitClipped(target, c, surface, src, useColorKey, key, useOpacity, opacity);
 }
 
 bool CWidget::NextRedraw(DWORD, DWORD*) { return false; }

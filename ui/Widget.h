@@ -12,6 +12,7 @@
 
 class CGapiSurface;
 class CScreen;
+struct ClippedDraw;
 struct InputEvent;
 
 // Receives the screen's raw input events before the screen's own handlers.
@@ -93,11 +94,23 @@ class CWidget
     CScreen* screen;
 
   protected:
-    // Attach and Detach of the controls that take raw input: they join the
-    // screen's drawList and, with a nonzero id, its input listeners (which
-    // hold no reference) instead of its hitList.
-    void AttachAsListener(CScreen* target, int newId, CInputListener* listener);
-    void DetachAsListener(CInputListener* listener);
+    // Attach and Detach. A control that takes raw input names its listener
+    // part: it joins the screen's drawList and, with a nonzero id, the input
+    // listeners (which hold no reference) instead of the hitList.
+    void AttachWith(CScreen* target, int newId, CInputListener* listener);
+    void DetachWith(CInputListener* listener);
+
+    // The bounds take the size of the source rectangle and keep the anchor.
+    void FitBoundsToSource();
+    // The colour key of a keyed draw from surface: the key colour, or for
+    // COLORKEY_FROM_PIXEL the surface's pixel at the key position, read at
+    // each call; 0 without a colour key.
+    DWORD KeyFor(CGapiSurface* surface) const;
+    // Draws the part c of the picture at src of surface, as the flags ask:
+    // with the alpha-mask flag through the mask at maskSrc of mask, else
+    // keyed by key (with the colour-key flag) and with the opacity.
+    void BlitPicture(CGapiSurface* target, const ClippedDraw& c, CGapiSurface* surface,
+                     const RECT& src, CGapiSurface* mask, const RECT& maskSrc, DWORD key);
 };
 
 // Alignment codes of SetPosition.

@@ -3,9 +3,11 @@
 // screen's frame; its "budget_x" counter is how many times the frame fits
 // into 2 % of a 30 fps frame period (above 1 = within budget). The rotation
 // pair compares a turned picture drawn from its rendered surfaces with one
-// that is rendered again on every frame.
+// that is rendered again on every frame. BM_EditFieldDraw is one frame of the
+// name entry's focused field.
 #include "app/Screen.h"
 #include "gd205/gd205.h"
+#include "ui/EditField.h"
 #include "ui/ImageWidget.h"
 #include "ui/Label.h"
 #include "ui/NumberLabel.h"
@@ -129,6 +131,24 @@ void BM_RotatedCached(benchmark::State& state) { RotatedDraw(state, false); }
 void BM_RotatedRenderedEachFrame(benchmark::State& state) { RotatedDraw(state, true); }
 BENCHMARK(BM_RotatedCached);
 BENCHMARK(BM_RotatedRenderedEachFrame);
+
+void BM_EditFieldDraw(benchmark::State& state)
+{
+    auto target = Surface(240, 320, 0);
+    auto font = Font();
+    CEditField field(RECT{10, 92, 90, 108}, 3, true);
+    field.SetFontAndSpacing(font.get(), 2);
+    field.SetMaxLength(10);
+    field.SetText(CWideString(u"Annabelle"));
+    SetFocusedEditField(&field);
+    for (auto _ : state)
+    {
+        field.Draw(target.get());
+        benchmark::DoNotOptimize(target->GetBuffer()[0]);
+    }
+    SetFocusedEditField(nullptr);
+}
+BENCHMARK(BM_EditFieldDraw);
 
 } // namespace
 

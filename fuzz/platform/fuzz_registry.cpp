@@ -15,14 +15,23 @@ namespace
 
 bool SameTree(const RegNode& a, const RegNode& b)
 {
-    if (a.name != b.name || a.values.size() != b.values.size() || a.subkeys.size() != b.subkeys.size())
+    const auto& values = a.Values();
+    const auto& others = b.Values();
+    if (a.name != b.name || values.size() != others.size() || a.Subkeys().size() != b.Subkeys().size())
         return false;
-    for (size_t i = 0; i < a.values.size(); ++i)
-        if (a.values[i].name != b.values[i].name || a.values[i].type != b.values[i].type ||
-            a.values[i].data != b.values[i].data)
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (values[i].name != others[i].name || values[i].type != others[i].type || values[i].data != others[i].data)
             return false;
-    for (size_t i = 0; i < a.subkeys.size(); ++i)
-        if (!SameTree(*a.subkeys[i], *b.subkeys[i]))
+        // Every value is found by its name, whatever its case.
+        if (b.FindValue(values[i].name) != &others[i])
+            return false;
+    }
+    if (a.LongestValueName() != b.LongestValueName() || a.LargestValueData() != b.LargestValueData() ||
+        a.LongestSubkeyName() != b.LongestSubkeyName())
+        return false;
+    for (size_t i = 0; i < a.Subkeys().size(); ++i)
+        if (!SameTree(*a.Subkeys()[i], *b.Subkeys()[i]) || b.FindSubkey(a.Subkeys()[i]->name) != b.Subkeys()[i].get())
             return false;
     return true;
 }
@@ -36,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (!ParseRegistryText(text, &root, &error))
     {
-        if (!root.subkeys.empty() || !root.values.empty() || error.empty())
+        if (!root.Subkeys().empty() || !root.Values().empty() || error.empty())
             __builtin_trap();
         return 0;
     }

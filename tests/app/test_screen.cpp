@@ -396,6 +396,37 @@ TEST_F(ScreenTest, SwitchingLeavesDeletesTheTemporaryAndEndsOnNoScreen)
     EXPECT_FALSE(app->SwitchScreen(SCREEN_NONE));
 }
 
+// Each screen is left once: at the end only a screen still current (even a
+// minimised one) is left, not every screen visited before.
+TEST_F(ScreenTest, EveryScreenIsLeftOnceUpToTheEnd)
+{
+    CLogScreen* menu = new CLogScreen(log, SCREEN_MENU);
+    CLogScreen* options = new CLogScreen(log, SCREEN_OPTIONS);
+    CLogScreen* game = new CLogScreen(log, SCREEN_GAME);
+    for (CLogScreen* s : {menu, options, game})
+        RegisterScreen(s);
+    ASSERT_TRUE(app->SwitchScreen(SCREEN_MENU));
+    menu->RequestSwitch(SCREEN_OPTIONS);
+    options->RequestSwitch(SCREEN_GAME);
+    game->RequestSwitch(SCREEN_MENU);
+    EXPECT_FALSE(options->IsSuspended());
+    EXPECT_FALSE(game->IsSuspended());
+    EXPECT_TRUE(game->IsLeft());
+    // The menu, current again, is minimised when the program ends.
+    EXPECT_EQ(app->OnSuspend(), 0);
+    EXPECT_TRUE(menu->IsSuspended());
+    EXPECT_EQ(log.With("screen5.deactivate").size(), 1u);
+    EXPECT_EQ(log.With("screen10.deactivate").size(), 1u);
+    EXPECT_EQ(log.With("screen2.deactivate").size(), 1u);
+
+    log.calls.clear();
+    DestroyAllScreens();
+    EXPECT_EQ(log.With("screen2.deactivate").size(), 1u); // the minimised current screen
+    EXPECT_EQ(log.With("screen5.deactivate").size(), 0u);
+    EXPECT_EQ(log.With("screen10.deactivate").size(), 0u);
+    EXPECT_EQ(log.With("screen").size(), 7u); // that one leave, three releases, three deletes
+}
+
 // The temporary screen switches away from inside its own frame, at each place
 // a screen's code runs; the frame must not touch it afterwards (AddressSanitizer
 // reports any access to the deleted screen).

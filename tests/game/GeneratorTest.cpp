@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 TEST(Generator, StepsFromStateOne)
 {
     SeedRandom(1);
@@ -37,4 +39,30 @@ TEST(Generator, StaysInRangeAndDrawsEveryValueBelowN)
     }
     for (int n = 0; n < 64; ++n)
         EXPECT_TRUE(seen[n]) << n;
+}
+
+// The challenge seed of a day: a state of the generator's cycle, the same for
+// the same day, and a different one for each of many days in a row.
+TEST(Generator, ChallengeSeedsAreValidStatesOnePerDay)
+{
+    std::set<DWORD> seen;
+    for (DWORD day = 0; day < 20000; ++day)
+    {
+        DWORD seed = ChallengeSeed(day);
+        ASSERT_GE(seed, 1u) << day;
+        ASSERT_LE(seed, 2147483646u) << day;
+        ASSERT_EQ(seed, ChallengeSeed(day));
+        seen.insert(seed);
+    }
+    EXPECT_EQ(seen.size(), 20000u);
+    // Neighbouring days do not start neighbouring sequences.
+    SeedRandom(ChallengeSeed(155000));
+    int a = NextRandom() % 64;
+    int same = 0;
+    for (DWORD day = 155001; day < 155100; ++day)
+    {
+        SeedRandom(ChallengeSeed(day));
+        same += NextRandom() % 64 == a;
+    }
+    EXPECT_LT(same, 10);
 }

@@ -59,6 +59,55 @@ TEST(Opening, TheSameTickGivesTheSameGame)
     EXPECT_EQ(first, second);
 }
 
+// What a new game draws: every picture placed and the mission colours.
+static std::vector<int> OpeningOf(CTestGame& g)
+{
+    std::vector<int> drawn;
+    for (auto& p : g.placements)
+        drawn.push_back(p.column * 100 + p.row * 10 + p.value);
+    for (int i = 0; i < MISSION_LENGTH; ++i)
+        drawn.push_back(g.MissionColour(i));
+    return drawn;
+}
+
+// A challenge game opens from its day whatever the tick count; an ordinary
+// game still opens from the tick count, also after a challenge.
+TEST(Opening, AChallengeOpensFromItsDayAndAnOrdinaryGameFromTheTicks)
+{
+    const DWORD day = 212000000u - 212000000u % 1440u;
+    CTestGame g;
+    g.SetChallengeDay(day);
+    g.ticks = 1000;
+    g.NewGame();
+    std::vector<int> challenge = OpeningOf(g);
+    for (DWORD ticks : {7u, 4242u, 3000000000u})
+    {
+        CTestGame other;
+        other.SetChallengeDay(day);
+        other.ticks = ticks;
+        other.NewGame();
+        EXPECT_EQ(OpeningOf(other), challenge) << ticks;
+    }
+    CTestGame nextDay;
+    nextDay.SetChallengeDay(day + 1440);
+    nextDay.NewGame();
+    EXPECT_NE(OpeningOf(nextDay), challenge);
+
+    CTestGame plain, afterChallenge;
+    plain.ticks = afterChallenge.ticks = 4242;
+    plain.NewGame();
+    afterChallenge.SetChallengeDay(day);
+    afterChallenge.NewGame();
+    afterChallenge.SetChallengeDay(0);
+    afterChallenge.placements.clear();
+    afterChallenge.NewGame();
+    EXPECT_EQ(OpeningOf(afterChallenge), OpeningOf(plain));
+    CTestGame byTicks;
+    byTicks.ticks = 4243;
+    byTicks.NewGame();
+    EXPECT_NE(OpeningOf(byTicks), OpeningOf(plain)) << "the tick count still seeds an ordinary game";
+}
+
 TEST(Turn, BatchesGrowEveryTwentyMoves)
 {
     CTestGame g;

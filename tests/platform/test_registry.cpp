@@ -94,14 +94,16 @@ protected:
                size == data->size();
     }
 
-    std::vector<std::u16string> SubkeyNames(HKEY key)
+    // The names enumerate (index, buffer, length) gives, up to NO_MORE_ITEMS.
+    template <typename Enumerate>
+    static std::vector<std::u16string> Names(Enumerate enumerate)
     {
         std::vector<std::u16string> names;
         for (DWORD i = 0;; ++i)
         {
             WCHAR name[300];
             DWORD length = 300;
-            LONG status = RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+            LONG status = enumerate(i, name, &length);
             if (status == ERROR_NO_MORE_ITEMS)
                 return names;
             EXPECT_EQ(status, ERROR_SUCCESS);
@@ -109,19 +111,18 @@ protected:
         }
     }
 
-    std::vector<std::u16string> ValueNames(HKEY key)
+    static std::vector<std::u16string> SubkeyNames(HKEY key)
     {
-        std::vector<std::u16string> names;
-        for (DWORD i = 0;; ++i)
-        {
-            WCHAR name[300];
-            DWORD length = 300;
-            LONG status = RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
-            if (status == ERROR_NO_MORE_ITEMS)
-                return names;
-            EXPECT_EQ(status, ERROR_SUCCESS);
-            names.emplace_back(name, length);
-        }
+        return Names([key](DWORD i, WCHAR* name, DWORD* length) {
+            return RegEnumKeyExW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+        });
+    }
+
+    static std::vector<std::u16string> ValueNames(HKEY key)
+    {
+        return Names([key](DWORD i, WCHAR* name, DWORD* length) {
+            return RegEnumValueW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+        });
     }
 
     std::vector<fs::path> BadFiles()
@@ -362,24 +363,30 @@ TEST_F(PlatformRegistry, AnUnreadableFileIsKeptAsideAndNeverOverwritten)
 
 TEST_F(PlatformRegistry, AFolderThatCannotBeWrittenLosesNothing)
 {
+    const fs::path inner = folder / "orbisk";
+    const fs::path innerFile = inner / "registry.reg";
+    TestRegistryUseFile(innerFile.string());
     HKEY key = Create(u"Software\\Velmora\\Orbisk");
     const DWORD first = 1;
     RegSetValueExW(key, u"SOUND_ONOFF", 0, REG_DWORD, (const BYTE*)&first, 4);
     ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-    const std::string saved = ReadAll(file);
+    const std::string saved = ReadAll(innerFile);
 
-    // A folder where the temporary file should go blocks every save, even for
-    // a user that may write anywhere.
-    fs::create_directory(folder / "registry.reg.tmp");
+    // The folder taken away and a file in its place block every save, even
+    // for a user that may write anywhere.
+    fs::rename(inner, folder / "away");
+    std::ofstream(inner) << "in the way";
     key = Open(u"Software\\Velmora\\Orbisk");
     const DWORD second = 0;
     RegSetValueExW(key, u"SOUND_ONOFF", 0, REG_DWORD, (const BYTE*)&second, 4);
     RegSetValueExW(key, u"MUSIC_ONOFF", 0, REG_DWORD, (const BYTE*)&second, 4);
     EXPECT_NE(RegCloseKey(key), ERROR_SUCCESS);
-    EXPECT_EQ(ReadAll(file), saved);
+    EXPECT_EQ(ReadAll(inner), "in the way");
+    EXPECT_EQ(ReadAll(folder / "away" / "registry.reg"), saved);
 
     // What was set is still there, and goes out with the next save that can.
-    fs::remove(folder / "registry.reg.tmp");
+    fs::remove(inner);
+    fs::rename(folder / "away", inner);
     key = Open(u"Software\\Velmora\\Orbisk");
     EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
     RegCloseKey(key);
@@ -475,14 +482,14 @@ TEST(PlatformRegistryText, AcceptsWhatTheWriterWritesAndHandEdits)
     RegNode root;
     std::string error;
     ASSERT_TRUE(ParseRegistryText(text, &root, &error)) << error;
-    ASSERT_EQ(root.subkeys.size(), 1u);
-    RegNode* velmora = root.subkeys[0]->FindSubkey(u"VELMORA");
+    ASSERT_EQ(root.Subkeys().size(), 1u);
+    RegNode* velmora = root.Subkeys()[0]->FindSubkey(u"VELMORA");
     ASSERT_NE(velmora, nullptr);
-    EXPECT_EQ(velmora->subkeys.size(), 1u);
-    ASSERT_EQ(velmora->values.size(), 3u);
-    EXPECT_EQ(velmora->values[0].data, (std::vector<BYTE>{0x2A, 0, 0, 0}));
-    EXPECT_EQ(velmora->values[1].name, u"");
-    EXPECT_EQ(velmora->values[2].type, (DWORD)REG_EXPAND_SZ);
+    EXPECT_EQ(velmora->Subkeys().size(), 1u);
+    ASSERT_EQ(velmora->Values().size(), 3u);
+    EXPECT_EQ(velmora->Values()[0].data, (std::vector<BYTE>{0x2A, 0, 0, 0}));
+    EXPECT_EQ(velmora->Values()[1].name, u"");
+    EXPECT_EQ(velmora->Values()[2].type, (DWORD)REG_EXPAND_SZ);
 
     // Writing and reading again gives the same text.
     const std::string written = WriteRegistryText(root);

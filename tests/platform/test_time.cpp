@@ -173,3 +173,49 @@ TEST(PlatformText, WideCharToMultiByteGivesUtf8AndCountsTheTerminator)
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, 4, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INSUFFICIENT_BUFFER);
 }
+
+// A test sets the local calendar clock; it runs on with the tick count,
+// across midnight and across a restart of the virtual clock, until given back.
+TEST(PlatformTime, ATestSetsTheLocalClockAndItRunsOn)
+{
+    SYSTEMTIME set{};
+    set.wYear = 2026;
+    set.wMonth = 12;
+    set.wDay = 31;
+    set.wHour = 23;
+    set.wMinute = 59;
+    set.wSecond = 58;
+    TestSetVirtualClock(true, 5000);
+    ASSERT_TRUE(TestSetLocalTime(&set));
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    EXPECT_EQ(now.wYear, 2026);
+    EXPECT_EQ(now.wDay, 31);
+    EXPECT_EQ(now.wSecond, 58);
+    TestAdvanceClock(2500);
+    GetLocalTime(&now);
+    EXPECT_EQ(now.wYear, 2027);
+    EXPECT_EQ(now.wMonth, 1);
+    EXPECT_EQ(now.wDay, 1);
+    EXPECT_EQ(now.wSecond, 0);
+    EXPECT_EQ(now.wMilliseconds, 500);
+    // A new start of the virtual clock does not move the calendar.
+    TestSetVirtualClock(true, 4000000000u);
+    GetLocalTime(&now);
+    EXPECT_EQ(now.wDay, 1);
+    EXPECT_EQ(now.wSecond, 0);
+
+    SYSTEMTIME bad = set;
+    bad.wDay = 32;
+    EXPECT_FALSE(TestSetLocalTime(&bad));
+    GetLocalTime(&now);
+    EXPECT_EQ(now.wYear, 2027) << "a refused time changes nothing";
+
+    ASSERT_TRUE(TestSetLocalTime(nullptr));
+    TestSetVirtualClock(false);
+    GetLocalTime(&now);
+    time_t real = time(nullptr);
+    struct tm local;
+    localtime_r(&real, &local);
+    EXPECT_EQ(now.wYear, local.tm_year + 1900);
+}

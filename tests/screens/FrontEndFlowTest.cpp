@@ -158,7 +158,7 @@ TEST(MainMenu, TapsSelectTheItemUnderThemAndAlwaysClick)
         {"HELP bottom-right pixel", 140, 124, SCREEN_HELP},
         {"HELP bottom edge is outside", 120, 125, SCREEN_MENU},
         {"OPTIONS", 153, 143, SCREEN_OPTIONS},
-        {"TOURNAMENT stays", TOURNAMENT_X, TOURNAMENT_Y, SCREEN_MENU},
+        {"TOURNAMENT plays the daily challenge", TOURNAMENT_X, TOURNAMENT_Y, SCREEN_GAME},
         {"EXIT", EXIT_X, EXIT_Y, -1},
     };
     for (const Case& c : cases)
@@ -192,26 +192,47 @@ TEST(MainMenu, HighlightBarIsFilledAndOutlinedAfterEachResize)
     auto* menu = dynamic_cast<CMainMenuScreen*>(h.CurrentScreen());
     ASSERT_NE(menu, nullptr);
 
-    // TOURNAMENT (106 wide) after the bar was made 114 wide.
+    // TOURNAMENT (106 wide) after the bar was made 114 wide: the bar as the
+    // flash shows it, and the frame after it is hidden again.
+    const DWORD underBar = GetImageSurface(169, u"JPEG", false, 100)->GetPixel(100, 157);
+    bool shown = false, hiddenAgain = false;
+    RECT b{};
+    DWORD fill = 0, outlineTopLeft = 0, outlineBottomRight = 0, width = 0;
+    DWORD afterFlash = 0;
+    h.OnFrameShown([&] {
+        CCanvasWidget* bar = CurrentId(h) == SCREEN_MENU ? menu->GetHighlight() : nullptr;
+        if (!bar)
+            return;
+        if (bar->IsVisible() && !shown && bar->GetSurface())
+        {
+            shown = true;
+            b = bar->GetBounds();
+            CGapiSurface* s = bar->GetSurface();
+            width = s->GetWidth();
+            fill = s->GetPixel(50, 6);
+            outlineTopLeft = s->GetPixel(0, 0);
+            outlineBottomRight = s->GetPixel(105, 11);
+        }
+        else if (shown && !bar->IsVisible() && !hiddenAgain)
+        {
+            hiddenAgain = true;
+            afterFlash = h.Pixel(100, 157);
+        }
+    });
     TapNow(h, TOURNAMENT_X, TOURNAMENT_Y);
-    EXPECT_EQ(CurrentId(h), SCREEN_MENU);
-    CCanvasWidget* bar = menu->GetHighlight();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_FALSE(bar->IsVisible());
-    RECT b = bar->GetBounds();
+    h.OnFrameShown(nullptr);
+    ASSERT_TRUE(shown);
     EXPECT_EQ(b.left, 69);
     EXPECT_EQ(b.top, 151);
     EXPECT_EQ(b.right, 175);
     EXPECT_EQ(b.bottom, 163);
-    CGapiSurface* s = bar->GetSurface();
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->GetWidth(), 106u);
-    EXPECT_EQ(s->GetPixel(50, 6), MENU_HIGHLIGHT_FILL);
-    EXPECT_EQ(s->GetPixel(0, 0), MENU_HIGHLIGHT_OUTLINE);
-    EXPECT_EQ(s->GetPixel(105, 11), MENU_HIGHLIGHT_OUTLINE);
+    ASSERT_EQ(width, 106u);
+    EXPECT_EQ(fill, MENU_HIGHLIGHT_FILL);
+    EXPECT_EQ(outlineTopLeft, MENU_HIGHLIGHT_OUTLINE);
+    EXPECT_EQ(outlineBottomRight, MENU_HIGHLIGHT_OUTLINE);
     // Hidden again: the menu shows its picture there.
-    CGapiSurface* picture = GetImageSurface(169, u"JPEG", false, 100);
-    EXPECT_EQ(h.Pixel(100, 157), picture->GetPixel(100, 157));
+    ASSERT_TRUE(hiddenAgain);
+    EXPECT_EQ(afterFlash, underBar);
 }
 
 // ---------------------------------------------------------------------------

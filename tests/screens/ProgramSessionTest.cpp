@@ -3,10 +3,15 @@
 // in the table, and the settings read back after a restart.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "game/GameScreen.h"
 #include "game/PlanetField.h"
+#include "screens/HelpScreen.h"
 #include "screens/HighScoreScreen.h"
+#include "screens/MainMenuScreen.h"
 #include "screens/NameEntryScreen.h"
+#include "screens/OptionsScreen.h"
 #include "sound/SoundSystem.h"
 #include "tests/screens/FlowFixture.h"
 #include "tests/screens/RecordsFixture.h"
@@ -152,3 +157,60 @@ TEST(ProgramSession, EveryScreenOfTheFlowFromStartToExit)
 }
 
 }  // namespace
+
+namespace {
+
+// How often each screen was left, by id.
+std::map<int, int> g_leaves;
+
+template <class T>
+class CCountingScreen : public T
+{
+public:
+    void OnDeactivate() override
+    {
+        g_leaves[this->GetId()]++;
+        T::OnDeactivate();
+    }
+};
+
+}  // namespace
+
+// A screen is left once a visit: at the end of the program the screens
+// visited before are not left again (the options would save into a store
+// already emptied, the game would start the menu music again).
+TEST(ProgramSession, EachVisitLeavesItsScreenOnce)
+{
+    g_leaves.clear();
+    {
+        CSession session;
+        CHarness& h = session.h;
+        RegisterScreen(new CCountingScreen<CFirstScreen>());
+        RegisterScreen(new CCountingScreen<CGameScreen>());
+        RegisterScreen(new CCountingScreen<CHighScoreScreen>());
+        RegisterScreen(new CCountingScreen<CMainMenuScreen>());
+        RegisterScreen(new CCountingScreen<COptionsScreen>());
+        RegisterScreen(new CCountingScreen<CHelpScreen>());
+        RegisterScreen(new CCountingScreen<CNameEntryScreen>());
+        ASSERT_TRUE(h.Start());
+        for (int i = 0; i < 60 && CurrentId(h) != SCREEN_MENU; i++)
+            h.RunFrames(1);
+        ASSERT_EQ(CurrentId(h), SCREEN_MENU);
+        ASSERT_TRUE(GoTo(h, 120, 138, SCREEN_OPTIONS));
+        ASSERT_TRUE(GoTo(h, 30, 89, SCREEN_MENU));
+        ASSERT_TRUE(GoTo(h, 120, 118, SCREEN_HELP));
+        ASSERT_TRUE(GoTo(h, 25, 74, SCREEN_MENU));
+        ASSERT_TRUE(GoTo(h, 120, 100, SCREEN_HIGHSCORES));
+        ASSERT_TRUE(GoTo(h, 30, 89, SCREEN_MENU));
+        ASSERT_TRUE(GoTo(h, 120, 80, SCREEN_GAME));
+        ASSERT_TRUE(GoTo(h, 25, 276, SCREEN_MENU));
+        TapNow(h, 120, 195, 20);  // EXIT
+        EXPECT_TRUE(h.HasEnded());
+    }
+    EXPECT_EQ(g_leaves, (std::map<int, int>{{SCREEN_FIRST, 1},
+                                             {SCREEN_MENU, 5},
+                                             {SCREEN_OPTIONS, 1},
+                                             {SCREEN_HELP, 1},
+                                             {SCREEN_HIGHSCORES, 1},
+                                             {SCREEN_GAME, 1}}));
+}

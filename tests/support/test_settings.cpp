@@ -2,6 +2,9 @@
 // platform (its file lives in the test's private scratch folder).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,13 +71,118 @@ TEST_F(SettingsTest, SetMovesTheEntryToTheFront)
     EXPECT_EQ(Text(store.At(1)->name), u"C");
     EXPECT_EQ(Text(store.At(2)->name), u"B");
 
-    // A name changes type when set the other way; names are case-sensitive.
-    store.SetString(u"B", u"two");
+    // A name changes type when set the other way; names compare without
+    // regard to case, and a name set again takes the case given.
+    store.SetString(u"b", u"two");
     ASSERT_NE(store.Get(u"B"), nullptr);
     EXPECT_EQ(store.Get(u"B")->type, (DWORD)REG_SZ);
     EXPECT_EQ(Text(store.Get(u"B")->text), u"two");
-    EXPECT_EQ(store.Get(u"b"), nullptr);
+    EXPECT_EQ(Text(store.At(0)->name), u"b");
     EXPECT_EQ(store.Count(), 3);
+}
+
+// The registry file holds a name in other letters than the program uses:
+// one setting, read, changed and saved as one.
+TEST_F(SettingsTest, ANameInOtherLettersIsOneSettingThroughLoadAndSave)
+{
+    DWORD zero = 0;
+    WriteRaw(u"sound_onoff", REG_DWORD, &zero, sizeof zero);
+
+    CSettings store;
+    ASSERT_TRUE(store.Load(HKEY_CURRENT_USER, path.c_str()));
+    EXPECT_EQ(store.GetOrAddNumber(u"SOUND_ONOFF", 1, 0xFFFFFFFFu), 0u);
+    EXPECT_EQ(store.Count(), 1);
+    ASSERT_TRUE(store.SetDword(u"SOUND_ONOFF", 1));
+    EXPECT_EQ(store.Count(), 1);
+    ASSERT_TRUE(store.Save(HKEY_CURRENT_USER, path.c_str(), true));
+
+    TestRegistryReload();
+    CSettings again;
+    ASSERT_TRUE(again.Load(HKEY_CURRENT_USER, path.c_str()));
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(again.GetNumber(u"SOUND_ONOFF", 9, 0xFFFFFFFFu), 1u);
+}
+
+// Numbers are read limited to their range; a text where a number belongs is
+// replaced by the fallback, with one line on standard error.
+TEST_F(SettingsTest, NumbersAreReadWithinTheirRangeAndTextIsReplaced)
+{
+    enum Stored
+    {
+        NONE,
+        NUMBER,
+        TEXT
+    };
+    struct Case
+    {
+        const char* what;
+        Stored stored;
+        DWORD number;
+        bool add;    // GetOrAddNumber, else GetNumber
+        DWORD read;  // what is read
+        bool kept;   // the store holds a number afterwards...
+        DWORD held;  // ...this one
+        bool warned;
+    } cases[] = {
+        {"missing", NONE, 0, false, 32, false, 0, false},
+        {"missing, added", NONE, 0, true, 32, true, 32, false},
+        {"in range", NUMBER, 17, false, 17, true, 17, false},
+        {"the top", NUMBER, 64, true, 64, true, 64, false},
+        {"above the top", NUMBER, 100, false, 64, true, 100, false},
+        {"far above", NUMBER, 0xFFFFFFFFu, true, 64, true, 0xFFFFFFFFu, false},
+        {"text", TEXT, 0, false, 32, true, 32, true},
+        {"text, added", TEXT, 0, true, 32, true, 32, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CSettings store;
+        if (c.stored == TEXT)
+            store.SetString(u"Sound_Volume", u"40");
+        else if (c.stored == NUMBER)
+            store.SetDword(u"Sound_Volume", c.number);
+
+        std::string errors = file + ".stderr";
+        std::fflush(stderr);
+        int saved = dup(2);
+        FILE* capture = std::fopen(errors.c_str(), "w");
+        ASSERT_NE(capture, nullptr);
+        dup2(fileno(capture), 2);
+        DWORD read = c.add ? store.GetOrAddNumber(u"SOUND_VOLUME", 32, 64) : store.GetNumber(u"SOUND_VOLUME", 32, 64);
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        std::fclose(capture);
+
+        EXPECT_EQ(read, c.read);
+        const CSettingsEntry* entry = store.Get(u"SOUND_VOLUME");
+        if (!c.kept)
+        {
+            EXPECT_EQ(entry, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->type, (DWORD)REG_DWORD);
+            EXPECT_EQ(entry->number, c.held);
+        }
+        EXPECT_EQ(store.Count(), entry ? 1 : 0);
+        FILE* in = std::fopen(errors.c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        std::string text;
+        for (int ch; (ch = std::fgetc(in)) != EOF;)
+            text.push_back((char)ch);
+        std::fclose(in);
+        if (c.warned)
+        {
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_NE(text.find("SOUND_VOLUME"), std::string::npos) << text;
+        }
+        else
+        {
+            EXPECT_EQ(text, "");
+        }
+    }
 }
 
 TEST_F(SettingsTest, SaveAndLoadRoundTrip)

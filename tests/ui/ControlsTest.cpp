@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace uitest;
 
 namespace
@@ -113,6 +117,65 @@ TEST_F(ButtonTest, AttachedWithIdZeroItIsDrawnButHearsNothing)
     EXPECT_EQ(screen.GetInputListeners().Count(), 0);
     b->Detach(); // deletes it
     EXPECT_EQ(screen.GetDrawList().Count(), 0);
+}
+
+// A screen whose handler lets go of the control on its last report, as a
+// handler that switches screens does: the control is deleted inside its own
+// OnInput, and nothing of it may be touched afterwards (AddressSanitizer
+// reports any access).
+class LettingGoScreen : public TestScreen
+{
+  public:
+    size_t letGoOn = 1; // the report that lets go
+    bool leave = false; // leave the screen, else detach the control
+    void OnWidgetPressed(CWidget* widget, int x, int y) override
+    {
+        TestScreen::OnWidgetPressed(widget, x, y);
+        if (presses.size() != letGoOn)
+            return;
+        if (leave)
+            Leave();
+        else
+            widget->Detach();
+    }
+};
+
+TEST(Controls, AHandlerMayLetGoOfTheControlThatReportedThePress)
+{
+    auto strip = MakeSurface(20, 10, 0xFF0000);
+    const struct
+    {
+        const char* name;
+        bool slider;
+        bool toggle;
+        std::vector<std::pair<DWORD, int>> events; // type, x
+        size_t reports;
+    } cases[] = {
+        {"push button", false, false,
+         {{INPUT_STYLUS_DOWN, 5}, {INPUT_STYLUS_MOVE, 6}, {INPUT_STYLUS_UP, 6}}, 1},
+        {"toggle button", false, true, {{INPUT_STYLUS_DOWN, 5}, {INPUT_STYLUS_UP, 5}}, 1},
+        {"slider", true, false,
+         {{INPUT_STYLUS_DOWN, 5}, {INPUT_STYLUS_MOVE, 30}, {INPUT_STYLUS_UP, 30}}, 3},
+    };
+    for (bool leave : {false, true})
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (leave ? ", screen left" : ", detached"));
+            LettingGoScreen screen;
+            screen.leave = leave;
+            screen.letGoOn = c.reports;
+            CWidget* control =
+                c.slider ? static_cast<CWidget*>(
+                               new CSlider(RECT{0, 0, 10, 10}, 10, 1, strip.get(), 1, 50, true, false))
+                         : new CImageButton(RECT{0, 0, 10, 10}, 1, strip.get(), c.toggle, true, false);
+            control->Attach(&screen, 7);
+            for (auto& e : c.events)
+                screen.QueueInput(MakeInputEvent(e.first, e.second, 5, 0, 0));
+            screen.Frame(0);
+            EXPECT_EQ(screen.presses.size(), c.reports);
+            EXPECT_EQ(screen.GetDrawList().Count(), 0);
+            EXPECT_EQ(screen.GetInputListeners().Count(), 0);
+        }
 }
 
 class SliderTest : public ::testing::Test
@@ -304,6 +367,18 @@ TEST_F(EditFieldTest, AShortTextStartsAtTheMargin)
     field.Draw(target.get());
     EXPECT_EQ(Pixel(*target, 3, 8 - kFontHeight / 2), kGlyphColour);
     EXPECT_EQ(Pixel(*target, 3 + CharWidth(u'a'), 8 - kFontHeight / 2), kGlyphColour);
+
+    // The inner canvas the text is cut by is made once, and again only when
+    // the margin (or the field's size) changes: the text then starts at the
+    // new margin.
+    CCanvasWidget* inner = field.inner;
+    field.Draw(target.get());
+    EXPECT_EQ(field.inner, inner);
+    field.SetMargin(6);
+    field.Draw(target.get());
+    EXPECT_EQ(Pixel(*target, 3, 8 - kFontHeight / 2), 0x808080u);
+    EXPECT_EQ(Pixel(*target, 6, 8 - kFontHeight / 2), kGlyphColour);
+    EXPECT_EQ(field.inner->GetBounds().right - field.inner->GetBounds().left, 60 - 2 * 6);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(TweenTest, FadeDownHasDirectionMinusOneAndReachesZeroAtTheDuration)
 TEST_F(TweenTest, PauseAndResumeShiftLaterValuesByThePausedTime)
 {
     CFadeTween fade(&widget, 4000, 0, 200, 1, false);
-    CFrameTween frames(&widget, false, 900, 9, true, false, false);
+    CFrameTween frames(&widget, false, 900, 9, FramePasses::Forever(), false, false);
     fade.Start(0);
     frames.Start(0);
     fade.Update(1000);
@@ -80,7 +80,7 @@ TEST_F(TweenTest, PauseAndResumeShiftLaterValuesByThePausedTime)
 
 TEST_F(TweenTest, WaitingRingLoopsForeverOverTheWholeStrip)
 {
-    CFrameTween ring(&widget, true, 1800, 0, true, false, false);
+    CFrameTween ring(&widget, true, 1800, 0, FramePasses::Forever(), false, false);
     EXPECT_EQ(ring.frameCount, 9);
     ring.Start(100);
     const struct
@@ -98,14 +98,14 @@ TEST_F(TweenTest, WaitingRingLoopsForeverOverTheWholeStrip)
 
 TEST_F(TweenTest, AReverseTweenShowsTheLastFrameFirst)
 {
-    CFrameTween back(&widget, false, 900, 9, 1, false, true);
+    CFrameTween back(&widget, false, 900, 9, FramePasses::Times(1), false, true);
     back.Start(0);
     back.Update(0);
     EXPECT_EQ(Frame(), 8);
     back.Update(100);
     EXPECT_EQ(Frame(), 7);
     // An even count must not skip the middle frame either.
-    CFrameTween even(&widget, false, 1000, 8, true, false, true);
+    CFrameTween even(&widget, false, 1000, 8, FramePasses::Forever(), false, true);
     even.Start(0);
     for (int f = 0; f < 8; ++f)
     {
@@ -116,10 +116,10 @@ TEST_F(TweenTest, AReverseTweenShowsTheLastFrameFirst)
 
 TEST_F(TweenTest, FinishWithoutDetachShowsTheEndFrameOfTheDirection)
 {
-    CFrameTween forward(&widget, false, 900, 9, 1, false, false);
+    CFrameTween forward(&widget, false, 900, 9, FramePasses::Times(1), false, false);
     forward.Finish();
     EXPECT_EQ(Frame(), 8);
-    CFrameTween reverse(&widget, false, 900, 9, 1, false, true);
+    CFrameTween reverse(&widget, false, 900, 9, FramePasses::Times(1), false, true);
     reverse.Finish();
     EXPECT_EQ(Frame(), 0);
 }
@@ -127,7 +127,7 @@ TEST_F(TweenTest, FinishWithoutDetachShowsTheEndFrameOfTheDirection)
 TEST_F(TweenTest, AFramelessWidgetDoesNotDivideByZero)
 {
     CImageWidget empty(RECT{0, 0, 0, 0}, 0, nullptr, true, false);
-    CFrameTween t(&empty, false, 500, 0, true, false, false);
+    CFrameTween t(&empty, false, 500, 0, FramePasses::Forever(), false, false);
     EXPECT_EQ(t.frameCount, 1);
     t.Start(0);
     t.Update(250);
@@ -163,9 +163,9 @@ TEST_F(TweenTest, ASingleFrameEndsAfterOnePassWithoutChangingTheFrame)
     for (auto& c : cases)
     {
         FrameCounter w(strip.get());
-        CFrameTween once = c.loopForever
-                               ? CFrameTween(&w, false, 150, 1, true, false, false)
-                               : CFrameTween(&w, false, 150, 1, c.repeats, false, false);
+        CFrameTween once(&w, false, 150, 1,
+                         c.loopForever ? FramePasses::Forever() : FramePasses::Times(c.repeats),
+                         false, false);
         once.Start(0);
         once.Update(c.tick);
         EXPECT_EQ(once.finished, c.finished) << c.tick << " loop " << c.loopForever;
@@ -174,7 +174,7 @@ TEST_F(TweenTest, ASingleFrameEndsAfterOnePassWithoutChangingTheFrame)
     }
     // Two passes wanted: the second ends 150 ms after the first.
     FrameCounter w(strip.get());
-    CFrameTween twice(&w, false, 150, 1, 2, false, false);
+    CFrameTween twice(&w, false, 150, 1, FramePasses::Times(2), false, false);
     twice.Start(0);
     twice.Update(150);
     EXPECT_FALSE(twice.finished);
@@ -182,6 +182,42 @@ TEST_F(TweenTest, ASingleFrameEndsAfterOnePassWithoutChangingTheFrame)
     EXPECT_FALSE(twice.finished);
     twice.Update(300);
     EXPECT_TRUE(twice.finished);
+}
+
+TEST_F(TweenTest, ATweenOfNoDurationEndsAfterItsPasses)
+{
+    // A pass of 0 ms is over at the first update after it began; a ping-pong
+    // pass turns at one update and ends at the next.
+    const struct
+    {
+        int frames;
+        int repeats;
+        bool pingPong;
+        bool reverse;
+        int updates; // the update that ends it
+    } cases[] = {
+        {9, 1, false, false, 1}, {9, 3, false, false, 3}, {9, 1, false, true, 1},
+        {9, 2, true, false, 4},  {1, 1, false, false, 1}, {9, 1, true, true, 2},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.frames << " frames, " << c.repeats << " passes"
+                                          << (c.pingPong ? ", ping-pong" : "")
+                                          << (c.reverse ? ", reverse" : ""));
+        CFrameTween t(&widget, false, 0, c.frames, FramePasses::Times(c.repeats), c.pingPong, c.reverse);
+        t.Start(1000);
+        int updates = 0;
+        while (!t.finished && updates < 50)
+            t.Update(1000 + 33 * static_cast<DWORD>(updates++));
+        EXPECT_TRUE(t.finished);
+        EXPECT_EQ(updates, c.updates);
+        t.Finish();
+        EXPECT_EQ(Frame(), t.forward ? c.frames - 1 : 0);
+    }
+    CFadeTween fade(&widget, 0, 0, 255, 1, false);
+    fade.Start(1000);
+    fade.Update(1000);
+    EXPECT_TRUE(fade.finished);
 }
 
 // Tweens and widgets attached to a screen, ended by the tween itself.
@@ -196,7 +232,7 @@ class Probe : public CImageWidget
 class ProbeTween : public CFrameTween
 {
   public:
-    ProbeTween(CWidget* w, bool* gone_) : CFrameTween(w, true, 900, 9, 1, false, false), gone(gone_) {}
+    ProbeTween(CWidget* w, bool* gone_) : CFrameTween(w, true, 900, 9, FramePasses::Times(1), false, false), gone(gone_) {}
     ~ProbeTween() override { *gone = true; }
     bool* gone;
 };
@@ -227,7 +263,7 @@ TEST_F(TweenTest, ASingleFrameWithDetachAtEndRemovesItsWidget)
     bool widgetGone = false;
     Probe* w = new Probe(strip.get(), &widgetGone);
     w->Attach(&screen, 0);
-    CFrameTween* t = new CFrameTween(w, true, 150, 1, 1, false, false);
+    CFrameTween* t = new CFrameTween(w, true, 150, 1, FramePasses::Times(1), false, false);
     t->Attach(&screen, 0);
     t->Start(0);
     t->Update(100);

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace
 {
 
@@ -163,62 +165,6 @@ bool Quoted(const std::string& text, size_t pos, bool escapes, std::string* out,
     return true;
 }
 
-bool Utf16(const std::string& text, std::u16string* out)
-{
-    out->clear();
-    size_t i = 0;
-    while (i < text.size())
-    {
-        unsigned char b = (unsigned char)text[i];
-        unsigned c;
-        size_t extra;
-        if (b < 0x80)
-        {
-            c = b;
-            extra = 0;
-        }
-        else if ((b & 0xE0) == 0xC0)
-        {
-            c = b & 0x1F;
-            extra = 1;
-        }
-        else if ((b & 0xF0) == 0xE0)
-        {
-            c = b & 0x0F;
-            extra = 2;
-        }
-        else if ((b & 0xF8) == 0xF0)
-        {
-            c = b & 0x07;
-            extra = 3;
-        }
-        else
-            return false;
-        if (extra > 0 && i + extra >= text.size())
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            unsigned char n = (unsigned char)text[i + k];
-            if ((n & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (n & 0x3F);
-        }
-        static const unsigned kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        i += extra + 1;
-        if (c >= 0x10000)
-        {
-            c -= 0x10000;
-            out->push_back((char16_t)(0xD800 + (c >> 10)));
-            out->push_back((char16_t)(0xDC00 + (c & 0x3FF)));
-        }
-        else
-            out->push_back((char16_t)c);
-    }
-    return true;
-}
-
 // A path that stays inside the base folder.
 bool SafePath(const std::string& path)
 {
@@ -290,11 +236,11 @@ Script Parse(const std::string& scriptPath, const std::string& base)
             unsigned id;
             if (!ParseId(first, &id))
                 Fail(where, "expected a string id (1..65535) or END");
-            std::string utf8;
-            if (!Quoted(line, pos, true, &utf8, &error))
+            std::string quoted;
+            if (!Quoted(line, pos, true, &quoted, &error))
                 Fail(where, error);
             Text text{id, {}};
-            if (!Utf16(utf8, &text.text))
+            if (!utf8::ToUtf16(quoted.data(), quoted.size(), &text.text))
                 Fail(where, "the text is not valid UTF-8");
             if (!seenTexts.insert(id).second)
                 Fail(where, "string id " + first + " appears twice");
