@@ -93,7 +93,7 @@ BOOL TestInjectInput(const TEST_INPUT& input)
         }
         break;
     }
-    return SDL_PushEvent(&event) == 1 ? TRUE : FALSE;
+    return PushEventAndWake(&event) == 1 ? TRUE : FALSE;
 }
 
 bool TestGetLastFrame(std::vector<DWORD>* pixels, LONG* width, LONG* height)
