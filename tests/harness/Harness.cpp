@@ -309,6 +309,7 @@ bool CHarness::Pass()
 {
     if (!m_started || m_ended)
         return false;
+    ++m_passes;
     bool going;
     if (m_sleeping)
     {

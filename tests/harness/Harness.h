@@ -96,6 +96,8 @@ public:
 
     // ---- observing --------------------------------------------------------
     bool HasEnded() const { return m_ended; }
+    // Passes of the frame loop run so far (each runs one frame at most).
+    int Passes() const { return m_passes; }
     bool IsFinished() const { return m_finished; }
     // Milliseconds of virtual time since Start.
     DWORD Elapsed() const;
@@ -150,7 +152,8 @@ private:
     bool m_serving = false;
     bool m_sleeping = false;   // the game thread sleeps while inactive
     DWORD m_deadline = 0;      // end of the current run, as Elapsed() counts
-    bool m_framewise = false;  // RunFrames: every pass is one frame
+    bool m_framewise = false;
+    int m_passes = 0;  // RunFrames: every pass is one frame
     std::FILE* m_frameLog = nullptr; // ORBISK_FRAME_LOG: time and hash of each new frame
     std::function<void()> m_onFrameShown;
     uint64_t m_framesShown = 0;
