@@ -33,6 +33,7 @@ constexpr int SCREEN_HIGHSCORES = 4;
 constexpr int SCREEN_OPTIONS = 5;
 constexpr int SCREEN_NAME_ENTRY = 8;
 constexpr int SCREEN_GAME = 10;
+constexpr int SCREEN_DAILY_SCORES = 11;  // the table of a day's challenge
 
 // Input event types.
 constexpr DWORD INPUT_STYLUS_DOWN = 1;

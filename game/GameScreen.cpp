@@ -8,6 +8,7 @@
 #include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
 #include "game/SlideTween.h"
+#include "screens/DailyRecords.h"
 #include "screens/HighScoreRecords.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystem.h"
@@ -26,6 +27,7 @@ namespace
 {
 // Pictures (GIF unless said).
 const int PIC_BACKGROUND = 104;  // JPEG
+const int PIC_CAPTION_PLATE = 225;  // JPEG: the title's corner of 104 without the title
 const int PIC_GRID = 164;
 const int PIC_CORNERS = 165;
 const int PIC_EXPLOSION = 167;
@@ -96,9 +98,12 @@ void CGameScreen::OnActivate()
     SetMuted(false);
     SetChallengeDay(TakeNextGameMode());
 
-    // The hi-score display starts from the best record of the table.
+    // The hi-score display starts from the best record of the game's table.
     CHighScoreTable table;
-    table.Read();
+    if (ChallengeDay())
+        ReadDailyTable(ChallengeDay(), table);
+    else
+        table.Read();
     const HighScoreRecord* best = table.At(0);
     ResetScore(best && best->score <= 0x7FFFFFFFu ? (int)best->score : 0);
 
@@ -153,6 +158,8 @@ void CGameScreen::CreateLayout()
     }
     m_rocketSurface = Gif(PIC_ROCKET);
 
+    if (ChallengeDay())
+        ShowChallengeCaption();
     m_labels.Add(MakeLabel(u"Score", FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     m_labels.Add(MakeLabel(u"Hi Score", FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
@@ -171,6 +178,16 @@ void CGameScreen::CreateLayout()
     m_gameMusic = nullptr;
     for (CSample*& sample : m_samples)
         sample = nullptr;
+}
+
+void CGameScreen::ShowChallengeCaption()
+{
+    // The challenge's date where the title stands, on the same sky.
+    CImageWidget* plate = new CImageWidget(RECT{144, 0, 240, 32}, 1,
+                                           GetImageSurface(PIC_CAPTION_PLATE, u"JPEG", false, 100), true, false);
+    plate->Attach(this, 0);
+    m_labels.Add(MakeLabel(ChallengeCaption(ChallengeDay()).CStr(), FONT_SMALL, 192, 17, ALIGN_CENTER, ALIGN_CENTER,
+                           602, 0));
 }
 
 void CGameScreen::LoadSounds()
@@ -244,6 +261,9 @@ void CGameScreen::ToggleMute()
         indicator->Attach(this, 0);
         DetachWidget(m_muteIndicator);
         m_muteIndicator = indicator;
+        // The effects heard now end; while muted none start (the sound
+        // output refuses them), so the unmute gives back the music alone.
+        GetSoundSystem()->StopAllSamples();
         PauseSound();
     }
     else
@@ -338,7 +358,12 @@ void CGameScreen::ForgetPictures()
     m_scorePanel = m_missionPanel = nullptr;
 }
 
-bool CGameScreen::QualifiesForHighScores(int score) { return ::QualifiesForHighScores((DWORD)score); }
+bool CGameScreen::QualifiesForHighScores(int score)
+{
+    if (ChallengeDay())
+        return QualifiesForDailyTable(ChallengeDay(), (DWORD)score);
+    return ::QualifiesForHighScores((DWORD)score);
+}
 
 void CGameScreen::ShowPauseLabel()
 {
@@ -617,7 +642,7 @@ void CGameScreen::StopGameMusic()
 
 void CGameScreen::LeaveAfterGameOver(bool toNameEntry)
 {
-    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : SCREEN_HIGHSCORES);
+    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES);
 }
 
 void CGameScreen::PlaySample(int id, bool loop)

@@ -52,6 +52,8 @@ public:
 
 protected:
     void CreateLayout();
+    // The daily challenge's caption in place of the title.
+    void ShowChallengeCaption();
 
     void ShowCellPicture(int column, int row) override;
     void RemoveCellPicture(int column, int row) override;

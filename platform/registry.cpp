@@ -37,6 +37,8 @@ namespace
 struct OpenKey
 {
     std::shared_ptr<RegNode> node;
+    // The key was deleted while open: every use but the close fails.
+    bool deleted = false;
 };
 
 struct Registry
@@ -387,6 +389,11 @@ RegNode* NodeOf(Registry& registry, HKEY key, LONG* status)
         *status = ERROR_INVALID_HANDLE;
         return nullptr;
     }
+    if (handle->deleted)
+    {
+        *status = ERROR_KEY_DELETED;
+        return nullptr;
+    }
     return handle->node.get();
 }
 
@@ -664,6 +671,40 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
         return ERROR_INVALID_PARAMETER;
     return WithKey(key, [&](Registry& registry, RegNode& node) -> LONG {
         node.SetValue(name, type, std::vector<BYTE>(data, data + dataLength));
+        registry.dirty = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
+{
+    std::vector<std::u16string> parts;
+    if (!SplitPath(subKey, &parts) || parts.empty())
+        return ERROR_INVALID_PARAMETER;
+    return WithKey(key, [&](Registry& registry, RegNode& node) -> LONG {
+        RegNode* parent = &node;
+        for (size_t i = 0; i + 1 < parts.size() && parent; ++i)
+            parent = parent->FindSubkey(parts[i]);
+        RegNode* doomed = parent ? parent->FindSubkey(parts.back()) : nullptr;
+        if (!doomed)
+            return ERROR_FILE_NOT_FOUND;
+
+        // Handles open on the key or below it go stale.
+        std::unordered_set<const RegNode*> below;
+        std::vector<const RegNode*> pending{doomed};
+        while (!pending.empty())
+        {
+            const RegNode* next = pending.back();
+            pending.pop_back();
+            below.insert(next);
+            for (const auto& child : next->Subkeys())
+                pending.push_back(child.get());
+        }
+        for (OpenKey* handle : registry.open)
+            if (below.count(handle->node.get()))
+                handle->deleted = true;
+
+        parent->RemoveSubkey(doomed);
         registry.dirty = true;
         return ERROR_SUCCESS;
     });

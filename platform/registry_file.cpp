@@ -52,6 +52,23 @@ RegNode* RegNode::AddSubkey(const std::u16string& childName)
     return child.get();
 }
 
+bool RegNode::RemoveSubkey(const RegNode* child)
+{
+    auto found = std::find_if(m_subkeys.begin(), m_subkeys.end(),
+                              [child](const std::shared_ptr<RegNode>& s) { return s.get() == child; });
+    if (found == m_subkeys.end())
+        return false;
+    m_subkeys.erase(found);
+    // The index and the longest name are counted again over what is left.
+    m_subkeyIndex.Clear();
+    m_longestSubkey = 0;
+    for (const auto& s : m_subkeys)
+        m_longestSubkey = std::max(m_longestSubkey, s->name.size());
+    if (!m_subkeys.empty())
+        m_subkeyIndex.Appended(m_subkeys.size(), [this](size_t i) -> const std::u16string& { return m_subkeys[i]->name; });
+    return true;
+}
+
 void RegNode::SetValue(const std::u16string& valueName, DWORD type, std::vector<BYTE> data)
 {
     size_t at = m_valueIndex.Find(valueName, m_values.size(), [this](size_t i) -> const std::u16string& {

@@ -111,6 +111,9 @@ public:
     RegNode* AddSubkey(const std::u16string& name);
     // Sets a value, keeping the place and the name's case of one that exists.
     void SetValue(const std::u16string& name, DWORD type, std::vector<BYTE> data);
+    // Takes a subkey out, with everything below it; false when it is none of
+    // this key's.
+    bool RemoveSubkey(const RegNode* child);
     // Forgets every subkey and value.
     void Clear();
 

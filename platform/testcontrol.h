@@ -100,6 +100,10 @@ void TestWaveOutForceSilent(bool on);
 
 // What the open device is: "sdl", "silent" or "pulled"; "" when none is open.
 std::string TestWaveOutDeviceKind();
+// Called on the audio device's thread with every piece of sound the SDL
+// output hands to SDL, as it hands it over (null: none). For measuring when a
+// sound reaches the device.
+void TestWaveOutSetPlayedHook(void (*hook)(const BYTE* data, DWORD bytes));
 
 // --- Registry --------------------------------------------------------------
 // Points the registry at path (created when saved) and loads it from there,

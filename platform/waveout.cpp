@@ -33,7 +33,11 @@ struct HWAVEOUT_Device
     DWORD bytesPerSecond = 0;
     DWORD blockAlign = 1;
     BYTE silence = 0;
-    DWORD callbackThread = 0; // 0: no callback
+    // Where the device's messages go: a thread (CALLBACK_THREAD), a function
+    // (CALLBACK_FUNCTION), or nowhere.
+    DWORD callbackThread = 0;
+    LPWAVECALLBACK callbackFunction = nullptr;
+    uintptr_t instance = 0;
     std::deque<WAVEHDR*> queue;
     DWORD offset = 0; // bytes of the front buffer already played
     bool paused = false;
@@ -44,7 +48,10 @@ struct HWAVEOUT_Device
     std::thread timer;
     std::condition_variable wake;
     bool stopping = false;
-    int64_t playedSince = 0;  // clock (microseconds) when playing last (re)started
+    // Announcements of a test's pulls still under way; waveOutClose waits for them.
+    int announcing = 0;
+    std::condition_variable idle;
+    int64_t playedSince = 0; // clock (microseconds) when playing last (re)started
     uint64_t bytesPlayedBase = 0;
     uint64_t bytesConsumed = 0;
 };
@@ -54,6 +61,21 @@ std::mutex g_devicesMutex;
 Device* g_device = nullptr; // the one open device
 std::atomic<bool> g_usePulled{false};
 std::atomic<bool> g_forceSilent{false};
+std::atomic<void (*)(const BYTE*, DWORD)> g_playedHook{nullptr};
+
+// How much sound the device takes at a time, in frames: the largest power of
+// two that lasts at most 100 ms (1024 frames, 93 ms, at 11025 Hz). SDL's
+// outputs take powers of two without conversion. The device's thread wakes
+// once per piece: fewer, longer pieces wake less often, but a sound started
+// now waits for the next piece, so they must stay short enough for a click
+// to come as soon as it did with the handheld's three 45 ms buffers.
+DWORD PeriodFrames(DWORD rate)
+{
+    DWORD frames = 64;
+    while (frames * 2 <= rate / 10 && frames < 8192)
+        frames *= 2;
+    return frames;
+}
 
 Device* FromHandle(HWAVEOUT handle)
 {
@@ -62,20 +84,36 @@ Device* FromHandle(HWAVEOUT handle)
     return device && device == g_device ? device : nullptr;
 }
 
-void PostDone(Device& device, WAVEHDR* header)
+// Sends one of the device's messages to its owner. Never called with the
+// device lock held: a function callback may write the next buffer at once.
+void Announce(Device& device, UINT message, WAVEHDR* header)
 {
+    if (device.callbackThread)
+        PostThreadMessageW(device.callbackThread, message, (WPARAM)&device, (LPARAM)header);
+    else if (device.callbackFunction)
+        device.callbackFunction(reinterpret_cast<HWAVEOUT>(&device), message, device.instance,
+                                reinterpret_cast<uintptr_t>(header), 0);
+}
+
+// Takes the front buffer off the queue and marks it done. Device lock held.
+WAVEHDR* FinishFront(Device& device)
+{
+    WAVEHDR* header = device.queue.front();
+    device.queue.pop_front();
+    device.offset = 0;
     header->dwFlags &= ~WHDR_INQUEUE;
     header->dwFlags |= WHDR_DONE;
-    if (device.callbackThread)
-        PostThreadMessageW(device.callbackThread, MM_WOM_DONE, (WPARAM)&device, (LPARAM)header);
+    return header;
 }
 
 // Plays (copies or, with out null, drops) up to length bytes from the queue;
-// returns the bytes taken. Device lock held.
-DWORD Consume(Device& device, BYTE* out, DWORD length)
+// returns the bytes taken. Each buffer used up is announced done with the lock
+// released, so that what its owner writes back at once plays on in the same
+// piece. Called with the lock held; holds it again on return.
+DWORD Consume(Device& device, std::unique_lock<std::mutex>& lock, BYTE* out, DWORD length)
 {
     DWORD done = 0;
-    while (done < length && !device.queue.empty())
+    while (done < length && !device.paused && !device.queue.empty())
     {
         WAVEHDR* header = device.queue.front();
         const DWORD left = header->dwBufferLength > device.offset ? header->dwBufferLength - device.offset : 0;
@@ -86,9 +124,10 @@ DWORD Consume(Device& device, BYTE* out, DWORD length)
         device.offset += take;
         if (device.offset >= header->dwBufferLength)
         {
-            device.queue.pop_front();
-            device.offset = 0;
-            PostDone(device, header);
+            FinishFront(device);
+            lock.unlock();
+            Announce(device, MM_WOM_DONE, header);
+            lock.lock();
         }
     }
     return done;
@@ -97,17 +136,24 @@ DWORD Consume(Device& device, BYTE* out, DWORD length)
 void SDLCALL AudioCallback(void* user, Uint8* stream, int length)
 {
     Device& device = *static_cast<Device*>(user);
-    std::lock_guard<std::mutex> lock(device.mutex);
-    DWORD done = device.paused ? 0 : Consume(device, stream, (DWORD)length);
+    std::unique_lock<std::mutex> lock(device.mutex);
+    DWORD done = Consume(device, lock, stream, (DWORD)length);
+    lock.unlock();
     if (done < (DWORD)length)
         std::memset(stream + done, device.silence, (size_t)length - done);
+    if (auto hook = g_playedHook.load())
+        hook(stream, (DWORD)length);
 }
 
-// The silent device's clock follows the virtual clock when that is on, but the
-// thread itself polls on real time so that it never moves the clock.
+// The silent device takes what is due since playing started, a device period
+// at a time, and sleeps in between (with nothing queued, until a buffer is
+// written). Its clock follows the virtual clock when that is on; the thread
+// then polls on real time, so that it never moves the clock itself.
 void SilentTimer(Device* device)
 {
     pthread_setname_np(pthread_self(), "orbisk-silence");
+    const auto period = std::chrono::microseconds(
+        (int64_t)PeriodFrames(device->format.nSamplesPerSec) * 1000000 / device->format.nSamplesPerSec);
     std::unique_lock<std::mutex> lock(device->mutex);
     while (!device->stopping)
     {
@@ -120,12 +166,19 @@ void SilentTimer(Device* device)
             {
                 uint64_t want = due - device->bytesConsumed;
                 want -= want % device->blockAlign;
-                DWORD taken = Consume(*device, nullptr, (DWORD)std::min<uint64_t>(want, 0x7FFFFFFF));
+                DWORD taken = Consume(*device, lock, nullptr, (DWORD)std::min<uint64_t>(want, 0x7FFFFFFF));
                 // With nothing queued the clock runs on; what was not there is not owed later.
                 device->bytesConsumed = taken < want ? due : device->bytesConsumed + taken;
             }
         }
-        device->wake.wait_for(lock, std::chrono::milliseconds(VirtualClockOn() ? 1 : 5));
+        if (device->stopping)
+            break;
+        if (VirtualClockOn())
+            device->wake.wait_for(lock, std::chrono::milliseconds(1));
+        else if (device->paused || device->queue.empty())
+            device->wake.wait(lock);
+        else
+            device->wake.wait_for(lock, period);
     }
 }
 
@@ -144,10 +197,10 @@ bool OpenSdl(Device& device)
     want.freq = (int)device.format.nSamplesPerSec;
     want.format = device.format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = (Uint8)device.format.nChannels;
-    // About 45 ms per callback, as long as one of the buffers the players
-    // write: each callback then hands back about one buffer, and the device's
-    // thread wakes no more often than the mixing thread.
-    want.samples = (Uint16)std::clamp<DWORD>((device.format.nSamplesPerSec * 45 / 1000) & ~3u, 64, 4096);
+    // One device period per callback: a player that writes its next buffer
+    // from the done callback fills the whole piece in one wake of SDL's
+    // thread.
+    want.samples = (Uint16)PeriodFrames(device.format.nSamplesPerSec);
     want.callback = AudioCallback;
     want.userdata = &device;
     SDL_AudioSpec have;
@@ -168,8 +221,8 @@ UINT waveOutGetNumDevs()
     return 1;
 }
 
-MMRESULT waveOutOpen(LPHWAVEOUT waveOut, UINT deviceId, LPCWAVEFORMATEX format, uintptr_t callback, uintptr_t,
-                     DWORD flags)
+MMRESULT waveOutOpen(LPHWAVEOUT waveOut, UINT deviceId, LPCWAVEFORMATEX format, uintptr_t callback,
+                     uintptr_t instance, DWORD flags)
 {
     if (!format)
         return MMSYSERR_INVALPARAM;
@@ -184,8 +237,10 @@ MMRESULT waveOutOpen(LPHWAVEOUT waveOut, UINT deviceId, LPCWAVEFORMATEX format, 
     if (!waveOut)
         return MMSYSERR_INVALPARAM;
     const DWORD callbackKind = flags & 0x00070000u;
-    if (callbackKind != CALLBACK_NULL && callbackKind != CALLBACK_THREAD)
+    if (callbackKind != CALLBACK_NULL && callbackKind != CALLBACK_THREAD && callbackKind != CALLBACK_FUNCTION)
         return MMSYSERR_NOTSUPPORTED;
+    if (callbackKind == CALLBACK_FUNCTION && callback == 0)
+        return MMSYSERR_INVALPARAM;
     {
         std::lock_guard<std::mutex> lock(g_devicesMutex);
         if (g_device)
@@ -197,6 +252,8 @@ MMRESULT waveOutOpen(LPHWAVEOUT waveOut, UINT deviceId, LPCWAVEFORMATEX format, 
     device->bytesPerSecond = format->nSamplesPerSec * device->blockAlign;
     device->silence = format->wBitsPerSample == 8 ? 0x80 : 0x00;
     device->callbackThread = callbackKind == CALLBACK_THREAD ? (DWORD)callback : 0;
+    device->callbackFunction = callbackKind == CALLBACK_FUNCTION ? reinterpret_cast<LPWAVECALLBACK>(callback) : nullptr;
+    device->instance = instance;
 
     if (g_usePulled.load())
         device->mode = Mode::Pulled;
@@ -212,8 +269,7 @@ MMRESULT waveOutOpen(LPHWAVEOUT waveOut, UINT deviceId, LPCWAVEFORMATEX format, 
         g_device = device;
     }
     *waveOut = reinterpret_cast<HWAVEOUT>(device);
-    if (device->callbackThread)
-        PostThreadMessageW(device->callbackThread, MM_WOM_OPEN, (WPARAM)device, 0);
+    Announce(*device, MM_WOM_OPEN, nullptr);
     return MMSYSERR_NOERROR;
 }
 
@@ -223,10 +279,12 @@ MMRESULT waveOutClose(HWAVEOUT waveOut)
     if (!device)
         return MMSYSERR_INVALHANDLE;
     {
-        std::lock_guard<std::mutex> lock(device->mutex);
+        std::unique_lock<std::mutex> lock(device->mutex);
         if (!device->queue.empty())
             return WAVERR_STILLPLAYING;
         device->stopping = true;
+        // A buffer handed back by a test's pull may still be announced.
+        device->idle.wait(lock, [device] { return device->announcing == 0; });
     }
     if (device->sdlDevice)
     {
@@ -242,8 +300,7 @@ MMRESULT waveOutClose(HWAVEOUT waveOut)
         std::lock_guard<std::mutex> lock(g_devicesMutex);
         g_device = nullptr;
     }
-    if (device->callbackThread)
-        PostThreadMessageW(device->callbackThread, MM_WOM_CLOSE, (WPARAM)device, 0);
+    Announce(*device, MM_WOM_CLOSE, nullptr);
     delete device;
     return MMSYSERR_NOERROR;
 }
@@ -329,15 +386,15 @@ MMRESULT waveOutReset(HWAVEOUT waveOut)
     Device* device = FromHandle(waveOut);
     if (!device)
         return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> lock(device->mutex);
-    while (!device->queue.empty())
+    std::vector<WAVEHDR*> finished;
     {
-        WAVEHDR* header = device->queue.front();
-        device->queue.pop_front();
-        PostDone(*device, header);
+        std::lock_guard<std::mutex> lock(device->mutex);
+        while (!device->queue.empty())
+            finished.push_back(FinishFront(*device));
+        RestartClock(*device);
     }
-    device->offset = 0;
-    RestartClock(*device);
+    for (WAVEHDR* header : finished)
+        Announce(*device, MM_WOM_DONE, header);
     return MMSYSERR_NOERROR;
 }
 
@@ -351,22 +408,34 @@ void TestWaveOutForceSilent(bool on)
     g_forceSilent.store(on);
 }
 
+void TestWaveOutSetPlayedHook(void (*hook)(const BYTE* data, DWORD bytes))
+{
+    g_playedHook.store(hook);
+}
+
 bool TestWaveOutFinishNext(std::vector<BYTE>* data)
 {
-    std::lock_guard<std::mutex> devices(g_devicesMutex);
+    std::unique_lock<std::mutex> devices(g_devicesMutex);
     Device* device = g_device;
     if (!device || device->mode != Mode::Pulled)
         return false;
-    std::lock_guard<std::mutex> lock(device->mutex);
+    std::unique_lock<std::mutex> lock(device->mutex);
     if (device->paused || device->queue.empty())
         return false;
     WAVEHDR* header = device->queue.front();
     if (data)
         data->assign(reinterpret_cast<BYTE*>(header->lpData),
                      reinterpret_cast<BYTE*>(header->lpData) + header->dwBufferLength);
-    device->queue.pop_front();
-    device->offset = 0;
-    PostDone(*device, header);
+    FinishFront(*device);
+    // Announced with no lock held (the owner may write again at once); the
+    // device is not closed before the announcement is over.
+    ++device->announcing;
+    lock.unlock();
+    devices.unlock();
+    Announce(*device, MM_WOM_DONE, header);
+    lock.lock();
+    --device->announcing;
+    device->idle.notify_all();
     return true;
 }
 

@@ -467,6 +467,9 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
                       LPDWORD dataLength);
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataLength);
+// Deletes the subkey with everything below it. Keys of it that are still open
+// fail every use with ERROR_KEY_DELETED until they are closed.
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 
 // ---------------------------------------------------------------------------
 // Resources (embedded in the executable at build time)
@@ -578,12 +581,23 @@ struct WAVEHDR
 };
 typedef WAVEHDR* LPWAVEHDR;
 
+// The messages of a device, posted to a thread or passed to a function.
+#define WOM_OPEN MM_WOM_OPEN
+#define WOM_CLOSE MM_WOM_CLOSE
+#define WOM_DONE MM_WOM_DONE
+typedef void(CALLBACK* LPWAVECALLBACK)(HWAVEOUT waveOut, UINT message, uintptr_t instance, uintptr_t param1,
+                                       uintptr_t param2);
+
 // 1 (the desktop's default output, or the silent device when there is none).
 UINT waveOutGetNumDevs();
 // PCM, 8 (unsigned) or 16 bit (signed little-endian), 1 or 2 channels, 1000 to
 // 192000 Hz. callback: a thread id with CALLBACK_THREAD (MM_WOM_OPEN, _DONE and
-// _CLOSE are posted to it, lParam the header for _DONE), or CALLBACK_NULL.
-// WAVE_FORMAT_QUERY only checks the format. The device starts playing.
+// _CLOSE are posted to it, lParam the header for _DONE); an LPWAVECALLBACK
+// with CALLBACK_FUNCTION (called with instance, param1 the header for
+// WOM_DONE, on the thread that plays the buffer, with no lock of the device
+// held: it may write the next buffer, which then plays on without a gap);
+// or CALLBACK_NULL. WAVE_FORMAT_QUERY only checks the format. The device
+// starts playing.
 MMRESULT waveOutOpen(LPHWAVEOUT waveOut, UINT deviceId, LPCWAVEFORMATEX format, uintptr_t callback,
                      uintptr_t instance, DWORD flags);
 MMRESULT waveOutClose(HWAVEOUT waveOut);

@@ -52,7 +52,8 @@ int CHelpScreen::ScrollTop(int textHeight, unsigned sliderValue)
 
 void CHelpScreen::OnActivate()
 {
-    AttachBackgroundAndButtons(this, RECT{0, 63, 50, 85}, RECT{180, 63, 240, 85}, 69, ID_MENU, ID_PLAY);
+    // The MENU zone reaches past the caption (x 5 to 55) as on the other screens.
+    AttachBackgroundAndButtons(this, RECT{0, 63, 60, 85}, RECT{180, 63, 240, 85}, 69, ID_MENU, ID_PLAY);
 
     CBoxWidget* panel = new CBoxWidget(RECT{10, 90, 210, 270}, 3, PANEL_FILL, true);
     panel->outlineColor = PANEL_OUTLINE;

@@ -12,7 +12,7 @@ namespace {
 enum
 {
     ID_MENU = 1000,
-    ID_PLAY = 1001,
+    ID_PLAY = HIGH_SCORE_ID_PLAY,
     ID_SLIDER = 1002,
 };
 
@@ -39,8 +39,8 @@ int NameSpacing(const CWideString& name, CGapiBitmapFont* font)
 
 }  // namespace
 
-CHighScoreScreen::CHighScoreScreen()
-    : CScreen(SCREEN_HIGHSCORES, 1, 30, true, false), m_list(nullptr), m_slider(nullptr), m_listHeight(0)
+CHighScoreScreen::CHighScoreScreen(int id)
+    : CScreen(id, 1, 30, true, false), m_list(nullptr), m_slider(nullptr), m_listHeight(0)
 {
 }
 
@@ -93,7 +93,7 @@ void CHighScoreScreen::OnActivate()
 
     // The list: 20 pixels per enumerated subkey, at most as many as the
     // table keeps rows for.
-    int k = m_table.Read();
+    int k = ReadTable(m_table);
     if (k > HIGH_SCORE_TABLE_MAX_ROWS)
         k = HIGH_SCORE_TABLE_MAX_ROWS;
     m_listHeight = TABLE_HEIGHT_PER_SUBKEY * k;

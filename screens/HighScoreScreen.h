@@ -16,10 +16,13 @@ const int TABLE_ROW_PITCH = 18;
 const int TABLE_HEIGHT_PER_SUBKEY = 20;
 const DWORD TABLE_KEY_COLOR = 0xFF6DFF;
 
+// The id of the PLAY button.
+const int HIGH_SCORE_ID_PLAY = 1001;
+
 class CHighScoreScreen : public CScreen
 {
 public:
-    CHighScoreScreen();
+    explicit CHighScoreScreen(int id = SCREEN_HIGHSCORES);
     ~CHighScoreScreen() override;
 
     void OnActivate() override;
@@ -39,6 +42,11 @@ public:
     static CCanvasWidget* BuildList(const CHighScoreTable& table, int height, CGapiBitmapFont* font);
     // The first row of the list shown for a slider value 0..100.
     static int ScrollTop(int listHeight, unsigned sliderValue);
+
+protected:
+    // Reads the records the screen shows; the list is 20 pixels high for
+    // every subkey the result counts.
+    virtual int ReadTable(CHighScoreTable& table) { return table.Read(); }
 
 private:
     void Scroll(unsigned value);

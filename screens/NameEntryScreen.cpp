@@ -3,6 +3,7 @@
 #include "game/GameRules.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiSurface.h"
+#include "screens/DailyRecords.h"
 #include "screens/HighScoreRecords.h"
 #include "support/Helpers.h"
 #include "ui/BoxWidget.h"
@@ -101,10 +102,16 @@ bool CNameEntryScreen::OnNextUpdate(DWORD, DWORD*)
     return false;
 }
 
+int CNameEntryScreen::TableScreen() { return GetFinalChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES; }
+
 void CNameEntryScreen::SaveRecord()
 {
     CWideString name = m_field ? m_field->GetText() : CWideString();
-    SaveHighScoreRecord((DWORD)GetFinalScore(), NowAsMinutes(), name.CStr());
+    // A challenge game's record goes to the table of its day only.
+    if (GetFinalChallengeDay())
+        SaveDailyRecord(GetFinalChallengeDay(), (DWORD)GetFinalScore(), name.CStr(), NowAsMinutes());
+    else
+        SaveHighScoreRecord((DWORD)GetFinalScore(), NowAsMinutes(), name.CStr());
 }
 
 void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
@@ -118,11 +125,11 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
     {
         DestroyKeyboard();
         SaveRecord();
-        RequestSwitch(SCREEN_HIGHSCORES);
+        RequestSwitch(TableScreen());
     }
     else if (id == NAME_ENTRY_ID_CANCEL)
     {
         DestroyKeyboard();
-        RequestSwitch(SCREEN_HIGHSCORES);
+        RequestSwitch(TableScreen());
     }
 }

@@ -35,6 +35,8 @@ private:
     void AddLabel(const CWideString& text, int x, int y, int hAlign, int vAlign, int depth,
                   CGapiBitmapFont* font);
     void SaveRecord();
+    // The table the record goes to: the day's table after a challenge game.
+    static int TableScreen();
 
     CEditField* m_field;
     CBoxWidget* m_panel;

@@ -72,8 +72,9 @@ void COptionsScreen::OnActivate()
     panel->SetOpacity(128);
     panel->Attach(this, 0);
 
+    // The sliders hear taps before the check boxes: where the edge of a check
+    // box meets the knob drawn over it, the knob takes the tap.
     AddText(u"Sound (On\\Off) :", 10, 118, font);
-    AddCheckBox(110, 125, OPTIONS_ID_SOUND_ONOFF, StoredNumber(u"SOUND_ONOFF", 1) != 0, knob);
     AddText(u"Sound Volume :", 10, 140, font);
     AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149}, OPTIONS_ID_SOUND_VOLUME,
               StoredNumber(u"SOUND_VOLUME", 32, VOLUME_MAX), knob);
@@ -82,10 +83,12 @@ void COptionsScreen::OnActivate()
     divider->Attach(this, 0);
 
     AddText(u"Music (On\\Off) :", 10, 169, font);
-    AddCheckBox(110, 176, OPTIONS_ID_MUSIC_ONOFF, StoredNumber(u"MUSIC_ONOFF", 1) != 0, knob);
     AddText(u"Music Volume :", 10, 191, font);
     AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200}, OPTIONS_ID_MUSIC_VOLUME,
               StoredNumber(u"MUSIC_VOLUME", 32, VOLUME_MAX), knob);
+
+    AddCheckBox(110, 125, OPTIONS_ID_SOUND_ONOFF, StoredNumber(u"SOUND_ONOFF", 1) != 0, knob);
+    AddCheckBox(110, 176, OPTIONS_ID_MUSIC_ONOFF, StoredNumber(u"MUSIC_ONOFF", 1) != 0, knob);
 
     m_resources.Image(IMAGE_FRONT_BACKGROUND);
     m_resources.Image(IMAGE_CAPTION_MENU);

@@ -2,6 +2,7 @@
 
 #include "app/FirstScreen.h"
 #include "game/GameScreen.h"
+#include "screens/DailyScoreScreen.h"
 #include "screens/HelpScreen.h"
 #include "screens/HighScoreScreen.h"
 #include "screens/MainMenuScreen.h"
@@ -17,4 +18,5 @@ void RegisterProgramScreens()
     RegisterScreen(new COptionsScreen());
     RegisterScreen(new CHelpScreen());
     RegisterScreen(new CNameEntryScreen());
+    RegisterScreen(new CDailyScoreScreen());
 }

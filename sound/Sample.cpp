@@ -297,7 +297,10 @@ void CSample::Play(bool loop)
     if (!m_data)
         return;
     m_data->SetLoop(loop);
-    m_handle = GetSoundSystem()->PlaySample(m_data, &CSample::OnVoiceEnd, this);
+    // The handle is stored under the mixing lock: a short voice may end (and
+    // its callback clear the handle) as soon as the lock is left.
+    if (GetSoundSystem()->PlaySample(m_data, &CSample::OnVoiceEnd, this, &m_handle) < 0)
+        m_handle = -1;
 }
 
 void CSample::Stop()

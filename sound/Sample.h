@@ -39,7 +39,8 @@ class CSampleData
     DWORD GetVolume() const { return m_volume; }
     void SetLoop(bool loop) { m_loop = loop; }
     bool GetLoop() const { return m_loop; }
-    void SetPan(DWORD pan) { m_pan = pan; }
+    // Pan 0..255, 128 the centre; larger values are limited to 255.
+    void SetPan(DWORD pan) { m_pan = pan > 255 ? 255 : pan; }
     DWORD GetPan() const { return m_pan; }
     // -1 = any number of voices may play the sample at once.
     void SetInstanceLimit(int limit) { m_instanceLimit = limit; }

@@ -1,7 +1,10 @@
 #include "sound/SoundDevice.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "platform/windows.h"
 
@@ -15,6 +18,7 @@ class CLockOnlyDevice : public CSoundSystem::Device
     ~CLockOnlyDevice() override { DeleteCriticalSection(&m_lock); }
     void Pause() override {}
     void Resume() override {}
+    void Started() override {}
     void Lock() override { EnterCriticalSection(&m_lock); }
     void Unlock() override { LeaveCriticalSection(&m_lock); }
 
@@ -22,6 +26,16 @@ class CLockOnlyDevice : public CSoundSystem::Device
     CRITICAL_SECTION m_lock;
 };
 
+// The sound system on a wave-out device. The device's done message comes to
+// a function on the thread that plays the sound, which mixes the next buffer
+// of the ring there and writes it at once: one buffer is queued at a time, so
+// a sound started now is heard from the device's next piece on, and the only
+// thread that wakes while sound plays is the device's own.
+//
+// After a few seconds in which nothing was heard (every voice stopped, or the
+// output paused) the keeper thread closes the device, so that a quiet game
+// wakes nobody; the next sound opens it again and is heard whole, from its
+// first sample.
 class CWaveOutDevice : public CSoundSystem::Device
 {
   public:
@@ -33,89 +47,72 @@ class CWaveOutDevice : public CSoundSystem::Device
     void Resume() override;
     void Lock() override { EnterCriticalSection(&m_lock); }
     void Unlock() override { LeaveCriticalSection(&m_lock); }
+    void Started() override;
 
   private:
-    static DWORD WINAPI ThreadMain(LPVOID parameter);
-    void Run();
-    void Refill(WAVEHDR* header);
-    void EndThread(bool settle);
+    static void CALLBACK OnDeviceMessage(HWAVEOUT waveOut, UINT message, uintptr_t instance, uintptr_t param1,
+                                         uintptr_t param2);
+    void OnDone();
+    bool OpenOutput();
+    void CloseOutput();
+    void WriteNext(DWORD bytes);
+    static DWORD WINAPI KeeperMain(LPVOID parameter);
+    void RunKeeper();
+    void KeepOutput(bool pausedLong);
+    void Kick();
 
     CSoundSystem* m_system;
+    // Guards opening and closing the output against Pause and Resume.
+    std::mutex m_outputLock;
     HWAVEOUT m_waveOut = nullptr;
     WAVEFORMATEX m_format = {};
-    WAVEHDR* m_headers = nullptr;
-    HANDLE m_thread = nullptr;
-    DWORD m_threadId = 0;
-    HANDLE m_stopEvent = nullptr;
-    HANDLE m_stoppedEvent = nullptr;
-    // Set by Resume: wakes the thread held still by a pause.
-    HANDLE m_resumeEvent = nullptr;
+    WAVEHDR m_headers[SOUND_BUFFER_COUNT] = {};
+    int m_next = 0; // the header written next
+    // Set while the output is being closed: buffers that come back are not
+    // written again.
+    std::atomic<bool> m_closing{false};
+    // Under the mixing lock: the output is closed (or about to be) for
+    // silence; a sound that starts asks the keeper to open it again.
+    bool m_asleep = false;
+    DWORD m_silentFrames = 0;
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_outputOpen{false};
+    // The keeper thread and what wakes it. Its waits run on the real clock:
+    // the test controls' virtual clock moves only with the program's own
+    // waits.
+    HANDLE m_keeper = nullptr;
+    std::mutex m_keeperMutex;
+    std::condition_variable m_keeperWake;
+    bool m_kicked = false;
+    bool m_stop = false;
     CRITICAL_SECTION m_lock;
     bool m_lockMade = false;
-    // Set by Pause; the mixing thread holds still between two buffers while
-    // it is set, never while it holds the lock, and waits without a time-out
-    // for the resume or the stop.
-    std::atomic<bool> m_paused{false};
 };
+
+// Silence this long, in milliseconds, closes the device.
+const DWORD kIdleMs = 3000;
 
 CWaveOutDevice::~CWaveOutDevice()
 {
-    if (m_thread)
-        EndThread(true);
-    if (m_waveOut)
+    if (m_keeper)
     {
-        waveOutReset(m_waveOut);
-        for (int j = 0; j < SOUND_BUFFER_COUNT; ++j)
-            waveOutUnprepareHeader(m_waveOut, &m_headers[j], sizeof(WAVEHDR));
-        waveOutClose(m_waveOut);
+        {
+            std::lock_guard<std::mutex> lock(m_keeperMutex);
+            m_stop = true;
+        }
+        m_keeperWake.notify_one();
+        WaitForSingleObject(m_keeper, INFINITE);
+        CloseHandle(m_keeper);
     }
-    delete[] m_headers;
+    CloseOutput();
     if (m_lockMade)
         DeleteCriticalSection(&m_lock);
-}
-
-// Lets the thread run to its end and closes its handles. A thread that never
-// ran sees the stop event at once. With settle, the device is given a moment
-// after the thread ends, before it is reset and closed.
-void CWaveOutDevice::EndThread(bool settle)
-{
-    m_paused = false;
-    SetEvent(m_stopEvent);
-    ResumeThread(m_thread);
-    WaitForSingleObject(m_stoppedEvent, INFINITE);
-    if (settle)
-        Sleep(100);
-    CloseHandle(m_stopEvent);
-    CloseHandle(m_stoppedEvent);
-    CloseHandle(m_resumeEvent);
-    CloseHandle(m_thread);
-    m_stopEvent = m_stoppedEvent = m_resumeEvent = m_thread = nullptr;
 }
 
 bool CWaveOutDevice::Open()
 {
     InitializeCriticalSection(&m_lock);
     m_lockMade = true;
-    m_stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    m_stoppedEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    m_resumeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!m_stopEvent || !m_stoppedEvent || !m_resumeEvent)
-    {
-        for (HANDLE event : {m_stopEvent, m_stoppedEvent, m_resumeEvent})
-            if (event)
-                CloseHandle(event);
-        m_stopEvent = m_stoppedEvent = m_resumeEvent = nullptr;
-        return false;
-    }
-    m_thread = CreateThread(nullptr, 0, &CWaveOutDevice::ThreadMain, this, CREATE_SUSPENDED, &m_threadId);
-    if (!m_thread)
-    {
-        CloseHandle(m_stopEvent);
-        CloseHandle(m_stoppedEvent);
-        CloseHandle(m_resumeEvent);
-        m_stopEvent = m_stoppedEvent = m_resumeEvent = nullptr;
-        return false;
-    }
 
     WORD channels = m_system->IsStereo() ? 2 : 1;
     WORD bits = m_system->Is16Bit() ? 16 : 8;
@@ -126,103 +123,191 @@ bool CWaveOutDevice::Open()
     m_format.nBlockAlign = (WORD)(channels * bits / 8);
     m_format.nAvgBytesPerSec = m_format.nSamplesPerSec * m_format.nBlockAlign;
     m_format.cbSize = 0;
-
-    bool opened = false;
-    UINT devices = waveOutGetNumDevs();
-    for (UINT id = 0; id < devices && !opened; ++id)
-        opened = waveOutOpen(&m_waveOut, id, &m_format, (uintptr_t)m_threadId, (uintptr_t)m_system,
-                             CALLBACK_THREAD) == MMSYSERR_NOERROR;
-    if (!opened)
-    {
-        m_waveOut = nullptr;
-        EndThread(false);
-        return false;
-    }
-
-    waveOutPause(m_waveOut);
-    m_headers = new WAVEHDR[SOUND_BUFFER_COUNT];
     BYTE* block = MixingBlock(m_system);
     for (int j = 0; j < SOUND_BUFFER_COUNT; ++j)
-    {
-        WAVEHDR& header = m_headers[j];
-        std::memset(&header, 0, sizeof(header));
-        header.lpData = reinterpret_cast<LPSTR>(block + j * BufferSize(m_system));
-        header.dwBufferLength = 8;
-        waveOutPrepareHeader(m_waveOut, &header, sizeof(WAVEHDR));
-        waveOutWrite(m_waveOut, &header, sizeof(WAVEHDR));
-    }
+        m_headers[j].lpData = reinterpret_cast<LPSTR>(block + j * BufferSize(m_system));
 
-    SetThreadPriority(m_thread, THREAD_PRIORITY_HIGHEST);
+    std::lock_guard<std::mutex> output(m_outputLock);
+    if (!OpenOutput())
+        return false;
+    m_keeper = CreateThread(nullptr, 0, &CWaveOutDevice::KeeperMain, this, 0, nullptr);
+    if (!m_keeper)
+        return false;
     Sleep(100);
-    ResumeThread(m_thread);
     waveOutRestart(m_waveOut);
     return true;
 }
 
+// Opens the first device that takes the format, paused, with one short
+// silent buffer queued: when it comes back, mixing begins.
+bool CWaveOutDevice::OpenOutput()
+{
+    bool opened = false;
+    UINT devices = waveOutGetNumDevs();
+    for (UINT id = 0; id < devices && !opened; ++id)
+        opened = waveOutOpen(&m_waveOut, id, &m_format, reinterpret_cast<uintptr_t>(&OnDeviceMessage),
+                             reinterpret_cast<uintptr_t>(this), CALLBACK_FUNCTION) == MMSYSERR_NOERROR;
+    if (!opened)
+    {
+        m_waveOut = nullptr;
+        return false;
+    }
+    waveOutPause(m_waveOut);
+    m_outputOpen = true;
+    m_closing = false;
+    Lock();
+    m_asleep = false;
+    m_silentFrames = 0;
+    m_next = 0;
+    Unlock();
+    WriteNext(8);
+    return true;
+}
+
+void CWaveOutDevice::CloseOutput()
+{
+    if (!m_waveOut)
+        return;
+    // Under the lock: a buffer being mixed right now is written before the
+    // reset, and none after it.
+    Lock();
+    m_closing = true;
+    Unlock();
+    waveOutReset(m_waveOut);
+    for (WAVEHDR& header : m_headers)
+        waveOutUnprepareHeader(m_waveOut, &header, sizeof(WAVEHDR));
+    waveOutClose(m_waveOut);
+    m_waveOut = nullptr;
+    m_outputOpen = false;
+}
+
+// Queues the next header of the ring with bytes of the mixing block.
+void CWaveOutDevice::WriteNext(DWORD bytes)
+{
+    WAVEHDR& header = m_headers[m_next];
+    m_next = (m_next + 1) % SOUND_BUFFER_COUNT;
+    LPSTR data = header.lpData;
+    waveOutUnprepareHeader(m_waveOut, &header, sizeof(WAVEHDR));
+    std::memset(&header, 0, sizeof(WAVEHDR));
+    header.dwBufferLength = bytes;
+    header.lpData = data;
+    waveOutPrepareHeader(m_waveOut, &header, sizeof(WAVEHDR));
+    waveOutWrite(m_waveOut, &header, sizeof(WAVEHDR));
+}
+
+void CALLBACK CWaveOutDevice::OnDeviceMessage(HWAVEOUT, UINT message, uintptr_t instance, uintptr_t, uintptr_t)
+{
+    if (message == WOM_DONE)
+        reinterpret_cast<CWaveOutDevice*>(instance)->OnDone();
+}
+
+// A buffer has played: mix the next one of the ring and queue it. Runs on
+// the thread that plays the sound, while the device waits for more.
+void CWaveOutDevice::OnDone()
+{
+    const DWORD bytes = BufferSize(m_system);
+    Lock();
+    if (m_asleep || m_closing)
+    {
+        Unlock();
+        return;
+    }
+    MixLocked(m_system, reinterpret_cast<BYTE*>(m_headers[m_next].lpData), bytes);
+    m_silentFrames = IsSilent(m_system) ? m_silentFrames + bytes / m_system->GetBytesPerFrame() : 0;
+    if (m_silentFrames >= m_system->GetRate() * kIdleMs / 1000)
+    {
+        // Long enough quiet: no more buffers; the keeper closes the device
+        // (and opens it again at once should a sound have started).
+        m_asleep = true;
+        Unlock();
+        Kick();
+        return;
+    }
+    WriteNext(bytes);
+    Unlock();
+}
+
+// A voice has started (the caller holds the mixing lock): a sleeping device
+// is opened again.
+void CWaveOutDevice::Started()
+{
+    if (m_asleep)
+        Kick();
+}
+
+void CWaveOutDevice::Kick()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_keeperMutex);
+        m_kicked = true;
+    }
+    m_keeperWake.notify_one();
+}
+
 void CWaveOutDevice::Pause()
 {
-    waveOutPause(m_waveOut);
+    std::lock_guard<std::mutex> output(m_outputLock);
     m_paused = true;
+    if (m_waveOut)
+        waveOutPause(m_waveOut);
+    // The keeper closes the device when the pause lasts.
+    Kick();
 }
 
 void CWaveOutDevice::Resume()
 {
+    std::lock_guard<std::mutex> output(m_outputLock);
     m_paused = false;
-    SetEvent(m_resumeEvent);
-    waveOutRestart(m_waveOut);
+    if (m_waveOut)
+        waveOutRestart(m_waveOut);
+    else
+        Kick();
 }
 
-DWORD WINAPI CWaveOutDevice::ThreadMain(LPVOID parameter)
+DWORD WINAPI CWaveOutDevice::KeeperMain(LPVOID parameter)
 {
-    SetThreadDescription(GetCurrentThread(), u"orbisk-mixer");
-    static_cast<CWaveOutDevice*>(parameter)->Run();
+    SetThreadDescription(GetCurrentThread(), u"orbisk-sound");
+    static_cast<CWaveOutDevice*>(parameter)->RunKeeper();
     return 0;
 }
 
-void CWaveOutDevice::Run()
+// Sleeps until there is something to do: close the device after silence or
+// a lasting pause, open it again for the next sound.
+void CWaveOutDevice::RunKeeper()
 {
+    std::unique_lock<std::mutex> lock(m_keeperMutex);
     for (;;)
     {
-        if (m_paused)
-        {
-            // A paused thread does not poll: it sleeps until Resume or the
-            // stop. The stop event is taken by this wait, so the stop ends
-            // the thread here.
-            HANDLE events[2] = {m_stopEvent, m_resumeEvent};
-            if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
-                break;
-            continue;
-        }
-        // Work comes once per finished buffer: sleep until the device hands
-        // one back or the stop is set, with no time-out to poll on.
-        if (MsgWaitForMultipleObjectsEx(1, &m_stopEvent, INFINITE, QS_ALLINPUT, 0) != WAIT_OBJECT_0 + 1)
+        auto woken = [this] { return m_kicked || m_stop; };
+        bool pausedLong = false;
+        if (m_paused && m_outputOpen)
+            pausedLong = !m_keeperWake.wait_for(lock, std::chrono::milliseconds(kIdleMs), woken);
+        else
+            m_keeperWake.wait(lock, woken);
+        if (m_stop)
             break;
-        MSG message;
-        while (!m_paused && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        {
-            if (message.message != MM_WOM_DONE)
-                continue;
-            WAVEHDR* header = reinterpret_cast<WAVEHDR*>(message.lParam);
-            if (!header)
-                break;
-            Refill(header);
-        }
+        m_kicked = false;
+        lock.unlock();
+        KeepOutput(pausedLong);
+        lock.lock();
     }
-    SetEvent(m_stoppedEvent);
 }
 
-void CWaveOutDevice::Refill(WAVEHDR* header)
+void CWaveOutDevice::KeepOutput(bool pausedLong)
 {
-    BYTE* buffer = reinterpret_cast<BYTE*>(header->lpData);
+    std::lock_guard<std::mutex> output(m_outputLock);
     Lock();
-    MixLocked(m_system, buffer, BufferSize(m_system));
+    if (pausedLong && m_paused)
+        m_asleep = true;
+    bool sleep = m_waveOut && m_asleep;
     Unlock();
-    waveOutUnprepareHeader(m_waveOut, header, sizeof(WAVEHDR));
-    std::memset(header, 0, sizeof(WAVEHDR));
-    header->dwBufferLength = BufferSize(m_system);
-    header->lpData = reinterpret_cast<LPSTR>(buffer);
-    waveOutPrepareHeader(m_waveOut, header, sizeof(WAVEHDR));
-    waveOutWrite(m_waveOut, header, sizeof(WAVEHDR));
+    if (sleep)
+        CloseOutput();
+    Lock();
+    bool wake = !m_waveOut && !m_paused && !IsSilent(m_system);
+    Unlock();
+    if (wake && OpenOutput())
+        waveOutRestart(m_waveOut);
 }
 } // namespace
 

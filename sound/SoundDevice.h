@@ -1,5 +1,5 @@
 // The sound system's link to the wave-out device: the device handle and its
-// three buffer headers, the mixing thread with its two events, and the
+// three buffer headers, the thread that opens and closes the device, and the
 // mixing lock.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 struct CSoundSystem::Device
 {
-    // Opens the device and starts the mixing thread; with withoutDevice only
+    // Opens the device and starts its keeper thread; with withoutDevice only
     // the lock is made. Null on failure (nothing is left open).
     static Device* Create(CSoundSystem* system, bool withoutDevice);
     // Stops the thread and closes the device.
@@ -18,6 +18,8 @@ struct CSoundSystem::Device
     virtual void Resume() = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
+    // A voice has started; the caller holds the lock.
+    virtual void Started() = 0;
 
   protected:
     // The pieces of the sound system the device works on.
@@ -28,4 +30,6 @@ struct CSoundSystem::Device
     {
         system->MixLocked(buffer, bytes);
     }
+    // Whether nothing is heard: no voice plays. The caller holds the lock.
+    static bool IsSilent(CSoundSystem* system) { return !system->AnyVoicePlaying(); }
 };

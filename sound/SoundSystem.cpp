@@ -168,9 +168,13 @@ void CSoundSystem::Unlock()
     m_device->Unlock();
 }
 
-int CSoundSystem::PlaySample(const CSampleData* sample, SoundEndCallback callback, void* user)
+int CSoundSystem::PlaySample(const CSampleData* sample, SoundEndCallback callback, void* user,
+                             std::atomic<int>* handle)
 {
-    if (!m_open || !sample || !sample->GetData())
+    // While the output is paused nothing is heard, and an effect started
+    // now would only wait to sound together with every other one at the
+    // resume: it is not started at all.
+    if (!m_open || m_paused || !sample || !sample->GetData())
         return -1;
     Lock();
     int limit = sample->GetInstanceLimit();
@@ -208,6 +212,9 @@ int CSoundSystem::PlaySample(const CSampleData* sample, SoundEndCallback callbac
     voice.m_8bit = sample->Is8Bit();
     voice.SetVolume(sample->GetVolume());
     voice.Start(callback, user);
+    if (handle)
+        *handle = chosen + m_playerCount;
+    m_device->Started();
     Unlock();
     return chosen + m_playerCount;
 }
@@ -230,6 +237,7 @@ int CSoundSystem::PlayModule(const CModuleData* module)
         return -1;
     }
     m_players[chosen].Start(nullptr, nullptr);
+    m_device->Started();
     Unlock();
     return chosen;
 }
@@ -300,6 +308,17 @@ void CSoundSystem::SetMusicMasterVolume(DWORD volume)
     for (int i = 0; i < m_playerCount; ++i)
         m_players[i].SetVolume(m_players[i].m_volume);
     Unlock();
+}
+
+bool CSoundSystem::AnyVoicePlaying() const
+{
+    for (int i = 0; i < m_playerCount; ++i)
+        if (m_players[i].IsPlaying())
+            return true;
+    for (int i = 0; i < m_voiceCount; ++i)
+        if (m_voices[i].IsPlaying())
+            return true;
+    return false;
 }
 
 CSoundVoice* CSoundSystem::GetVoice(int handle)

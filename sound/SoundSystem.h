@@ -55,10 +55,13 @@ class CSoundSystem
     // True from a Pause of the open system until the next Resume or Close.
     bool IsPaused() const { return m_paused; }
 
-    // Starts a voice for the sample; the voice handle, or -1 when closed, when
-    // the sample has no data, when no voice is free or when the sample's
-    // instance limit is reached.
-    int PlaySample(const CSampleData* sample, SoundEndCallback callback, void* user);
+    // Starts a voice for the sample; the voice handle, or -1 when closed or
+    // paused, when the sample has no data, when no voice is free or when the
+    // sample's instance limit is reached.
+    // With handle, the handle is also stored there under the mixing lock,
+    // before the voice can end (and its callback clear it again).
+    int PlaySample(const CSampleData* sample, SoundEndCallback callback, void* user,
+                   std::atomic<int>* handle = nullptr);
     // Starts a module player; handle 0 .. players - 1, or -1.
     int PlayModule(const CModuleData* module);
 
@@ -103,6 +106,8 @@ class CSoundSystem
     void FreePools();
     void MixLocked(BYTE* buffer, DWORD bytes);
     void MixVoice(CSampleVoice& voice, DWORD frames);
+    // Whether any module player or sample voice plays. The caller holds the lock.
+    bool AnyVoicePlaying() const;
     void Lock();
     void Unlock();
 

@@ -11,6 +11,14 @@ CImageButton::CImageButton(const RECT& rect, int depth_, CGapiSurface* surface_,
 
 CImageButton::~CImageButton() = default;
 
+bool CImageButton::HitTest(int x, int y)
+{
+    if (!visible)
+        return false;
+    RECT ink = InkBounds();
+    return x >= ink.left && x < ink.right && y >= ink.top && y < ink.bottom;
+}
+
 void CImageButton::Attach(CScreen* target, int newId) { AttachWith(target, newId, this); }
 
 void CImageButton::Detach() { DetachWith(this); }

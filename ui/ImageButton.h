@@ -12,6 +12,9 @@ class CImageButton : public CImageWidget, public CInputListener
                  bool alphaMask);
     ~CImageButton() override;
 
+    // Taps count where the picture shows (InkBounds), not on the transparent
+    // margin around it.
+    bool HitTest(int x, int y) override;
     void Attach(CScreen* screen, int id) override;
     void Detach() override;
     bool OnInput(InputEvent event) override;

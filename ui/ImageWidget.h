@@ -14,6 +14,12 @@ class CImageWidget : public CWidget
     void SetSourceRect(const RECT& rect) override;
     void Draw(CGapiSurface* target) override;
 
+    // The part of the bounds where the picture shows: the box around the
+    // pixels whose mask is not black (with the alpha-mask flag) or whose
+    // colour is not the key (with a colour key). The whole bounds for a
+    // picture drawn whole, or one that shows nothing.
+    RECT InkBounds();
+
     // Shared; owned by the picture cache, never deleted here.
     CGapiSurface* surface;
 };

@@ -38,12 +38,18 @@ unsigned CSlider::GetValue() { return value; }
 void CSlider::SetTrackLength(int length)
 {
     trackLength = length;
-    // The construction rectangle, lengthened along the slider's axis.
+    // The construction rectangle, lengthened along the slider's axis, less
+    // the knob picture's transparent margin: the stretch the knob is drawn on.
+    RECT ink = InkBounds();
     hitRect = initialRect;
     if (horizontal)
         hitRect.right = initialRect.right + length;
     else
         hitRect.bottom = initialRect.bottom + length;
+    hitRect.left += ink.left - bounds.left;
+    hitRect.top += ink.top - bounds.top;
+    hitRect.right -= bounds.right - ink.right;
+    hitRect.bottom -= bounds.bottom - ink.bottom;
     if (value <= maximum)
         SetValue(value);
 }

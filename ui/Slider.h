@@ -1,6 +1,6 @@
 // A knob picture that slides along a horizontal or vertical track. The value
-// runs from 0 to the maximum; the whole track (not only the knob) takes the
-// stylus. Reports every change through the owner screen's OnWidgetPressed.
+// runs from 0 to the maximum; the whole stretch the knob is drawn on (not
+// only the knob where it stands) takes the stylus. Reports every change through the owner screen's OnWidgetPressed.
 #pragma once
 
 #include "ui/ImageWidget.h"

@@ -3,10 +3,15 @@
 #include "GameSession.h"
 
 #include "game/DailyChallenge.h"
+#include "gd205/png.h"
 #include "platform/testcontrol.h"
+#include "screens/DailyRecords.h"
+#include "screens/DailyScoreScreen.h"
+#include "tests/screens/RecordsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -52,6 +57,25 @@ struct Played
     DWORD challengeDay = 0;
     std::vector<std::vector<int>> turns;  // the opening, then after every move
 };
+
+// Plays quiet moves until the game is over.
+void PlayToTheEnd(GameSession& s)
+{
+    for (int i = 0; i < 600 && s.ScreenId() == SCREEN_GAME; ++i)
+    {
+        std::vector<BotMove> moves = BotLegalMoves();
+        if (moves.empty())
+            break;
+        BotMove m = moves[0];
+        for (const BotMove& q : moves)
+            if (q.line < 4)
+            {
+                m = q;
+                break;
+            }
+        s.Move(m);
+    }
+}
 
 // A fresh program started at startTick on the given local time: TOURNAMENT,
 // then moves the same bot chooses from what it sees.
@@ -139,4 +163,95 @@ TEST(DailyChallenge, PlayAfterTheChallengeIsAnOrdinaryGame)
     ASSERT_TRUE(s.WaitFor(SCREEN_GAME));
     s.h.RunFor(1000);
     EXPECT_EQ(Snapshot(s.Game()), challenge) << "a replay starts from the same seed";
+}
+
+// After a challenge game the score goes to the day's table only: through the
+// name entry when it enters it, straight to the table when it does not. The
+// hi-score display starts from the day's best, not the hall of fame's; the
+// day's table screen shows the day's records under its date, even from a
+// hostile key of a thousand subkeys; its PLAY plays the challenge again.
+TEST(DailyChallenge, AChallengeScoreGoesToTheTableOfItsDayOnly)
+{
+    using namespace records_fixture;
+    const DWORD day = 224038080u;  // 21 December 2026
+    std::string hostile;
+    for (int i = 0; i < 1000; i++)
+    {
+        std::string key = std::string("[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\1\\") +
+                          (i % 3 == 1 ? "name " : "") + std::to_string(i) + "]\n";
+        hostile += key + (i % 3 == 2 ? Text("RECORD_SCORE", "many") + Dword("RECORD_FINISH_DATE", day)
+                                     : Record(900000 + (unsigned)i, "Zed", day + 30)) + "\n";
+    }
+    struct Case
+    {
+        const char* what;
+        std::string daily;  // sections under Tournaments\1
+        bool entersTable;
+        DWORD best;         // the day's best
+    };
+    const Case cases[] = {
+        {"a day with one record", std::string("[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\1\\0]\n") +
+                                      Record(7, "Amy", day + 30) + "\n",
+         true, 7},
+        {"a hostile key", hostile, false, 900999},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LocalClock clock(LocalTime(2026, 12, 21, 12, 0));
+        HarnessOptions options = OwnRegistry();
+        options.keepRegistry = true;
+        {
+            FILE* f = std::fopen(options.registryFile.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::string text = RegistryFileText(TournamentSection() + RecordSection("0", Record(99999, "Hof", day)) +
+                                                c.daily);
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        GameSession s(options);
+        ASSERT_TRUE(s.Start());
+        s.Tap(kMenuTournament);
+        ASSERT_TRUE(s.WaitFor(SCREEN_GAME));
+        s.h.RunFor(1000);
+        CGameScreen* g = s.Game();
+        EXPECT_EQ(g->HiScore(), (int)c.best);
+        PlayToTheEnd(s);
+        ASSERT_TRUE(s.h.RunUntil([&] { return s.ScreenId() != SCREEN_GAME; }, 5000));
+        int score = GetFinalScore();
+        ASSERT_LT(score, 900000);
+        if (c.entersTable)
+        {
+            ASSERT_EQ(s.ScreenId(), SCREEN_NAME_ENTRY);
+            s.Tap(kNameOk);
+        }
+        ASSERT_TRUE(s.WaitFor(SCREEN_DAILY_SCORES));
+        s.h.RunFor(300);
+        auto* table = static_cast<CDailyScoreScreen*>(s.h.CurrentScreen());
+        EXPECT_EQ(table->ShownDay(), day);
+        const CHighScoreTable& shown = table->GetTable();
+        ASSERT_EQ(shown.Count(), c.entersTable ? 2 : 11);
+        EXPECT_EQ(shown.At(0)->score, std::max(c.best, (DWORD)score));
+        EXPECT_LE(table->GetListHeight(), 11 * 20);
+        if (c.entersTable)
+        {
+            EXPECT_EQ(shown.At(0)->score > (DWORD)score ? shown.At(1)->score : shown.At(0)->score, (DWORD)score);
+        }
+        // The hall of fame has only its own record.
+        CHighScoreTable ordinary;
+        ordinary.Read();
+        ASSERT_EQ(ordinary.Count(), 1);
+        EXPECT_EQ(ordinary.At(0)->score, 99999u);
+        // For looking at: the table as shown.
+        std::vector<DWORD> frame;
+        ASSERT_TRUE(s.h.LastFrame(&frame));
+        const char* scratch = std::getenv("ORBISK_SCRATCH");
+        std::string png = std::string(scratch ? scratch : "/tmp") + (c.entersTable ? "/daily.png" : "/hostile.png");
+        GdWritePng(png.c_str(), frame.data(), 240, 320, 240);
+
+        s.Tap(kTablePlay);
+        ASSERT_TRUE(s.WaitFor(SCREEN_GAME));
+        s.h.RunFor(500);
+        EXPECT_EQ(s.Game()->ChallengeDay(), day) << "PLAY plays the challenge again";
+    }
 }

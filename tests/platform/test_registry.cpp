@@ -241,6 +241,38 @@ TEST_F(PlatformRegistry, SubkeysAndValuesEnumerateInCreationOrderAcrossSaveAndLo
     RegCloseKey(parent);
 }
 
+// A deleted key goes with everything below it, in memory and in the file;
+// handles still open on it fail until closed, the others go on.
+TEST_F(PlatformRegistry, ADeletedKeyGoesWithItsSubkeysAndItsOpenHandlesGoStale)
+{
+    HKEY parent = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\1");
+    HKEY below = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\1\\3\\deep");
+    HKEY sibling = Create(u"Software\\Velmora\\Orbisk\\Tournaments\\1\\4");
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(below, u"v", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
+    RegCloseKey(parent);
+
+    parent = Open(u"Software\\Velmora\\Orbisk\\Tournaments\\1");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(RegDeleteKeyW(parent, u"3"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(parent, u"3"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(parent, u""), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SubkeyNames(parent), (std::vector<std::u16string>{u"4"}));
+    EXPECT_EQ(RegSetValueExW(below, u"v", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegSetValueExW(sibling, u"v", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(below), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(sibling), ERROR_SUCCESS);
+    // A path reaches a key further down.
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\1\\4"), ERROR_SUCCESS);
+    RegCloseKey(parent);
+
+    std::string text = ReadAll(file);
+    EXPECT_NE(text.find("Tournaments\\1]"), std::string::npos);
+    EXPECT_EQ(text.find("Tournaments\\1\\"), std::string::npos) << text;
+    TestRegistryReload();
+    EXPECT_EQ(Open(u"Software\\Velmora\\Orbisk\\Tournaments\\1\\3"), nullptr);
+}
+
 TEST_F(PlatformRegistry, QueryInfoAndBufferSizesFollowTheSystemsRules)
 {
     HKEY key = Create(u"Software\\Velmora\\Orbisk");

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -222,6 +226,98 @@ TEST_F(PlatformWaveOut, TheSilentDeviceStandsStillWhilePaused)
     EXPECT_TRUE(AwaitDone(0).empty());
     TestAdvanceClock(2);
     EXPECT_EQ(AwaitDone(1).size(), 1u);
+}
+
+// With CALLBACK_FUNCTION the device calls the function on the thread that
+// plays the buffer, holding none of its locks: the function may write the
+// next buffer at once, and that one plays on.
+struct FunctionCalls
+{
+    HWAVEOUT device = nullptr;
+    std::vector<std::pair<UINT, WAVEHDR*>> calls;
+    WAVEHDR* writeBack = nullptr;
+};
+
+void CALLBACK RecordCall(HWAVEOUT waveOut, UINT message, uintptr_t instance, uintptr_t param1, uintptr_t)
+{
+    auto* record = reinterpret_cast<FunctionCalls*>(instance);
+    record->calls.emplace_back(message, reinterpret_cast<WAVEHDR*>(param1));
+    if (message == WOM_DONE && record->writeBack)
+    {
+        WAVEHDR* header = record->writeBack;
+        record->writeBack = nullptr;
+        EXPECT_EQ(waveOutWrite(waveOut, header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+}
+
+TEST_F(PlatformWaveOut, AFunctionCallbackMayWriteTheNextBufferFromTheDoneCall)
+{
+    TestWaveOutUsePulledDevice(true);
+    FunctionCalls record;
+    WAVEFORMATEX format = Format(1, 8, 11025);
+    ASSERT_EQ(waveOutOpen(&device, 0, &format, reinterpret_cast<uintptr_t>(&RecordCall),
+                          reinterpret_cast<uintptr_t>(&record), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    ASSERT_EQ(record.calls.size(), 1u);
+    EXPECT_EQ(record.calls[0].first, (UINT)WOM_OPEN);
+    Buffers buffers(2, 16);
+    for (WAVEHDR& header : buffers.headers)
+        ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(device, &buffers.headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    record.writeBack = &buffers.headers[1];
+    std::vector<BYTE> played;
+    ASSERT_TRUE(TestWaveOutFinishNext(&played));
+    EXPECT_EQ(played, std::vector<BYTE>(16, 'a'));
+    ASSERT_EQ(record.calls.size(), 2u);
+    EXPECT_EQ(record.calls[1], std::make_pair((UINT)WOM_DONE, &buffers.headers[0]));
+    EXPECT_EQ(TestWaveOutQueued(), 1u) << "the buffer written from the call is queued";
+    ASSERT_TRUE(TestWaveOutFinishNext(&played));
+    EXPECT_EQ(played, std::vector<BYTE>(16, 'b'));
+    EXPECT_TRUE(Posted().empty()) << "nothing goes to the thread's queue";
+    EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+    EXPECT_EQ(record.calls.back().first, (UINT)WOM_CLOSE);
+    device = nullptr;
+}
+
+// The voluntary switches of this process's thread of that name so far, or -1.
+long ThreadWakes(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        if (threadName != name)
+            continue;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+
+// On the real clock the silent device sleeps until its next piece of sound is
+// due (about a tenth of a second), not polling in between, and still plays
+// the buffers at the real rate.
+TEST_F(PlatformWaveOut, TheSilentDeviceSleepsUntilItsNextPieceIsDue)
+{
+    TestWaveOutForceSilent(true);
+    OpenDevice(Format(1, 8, 11025));
+    ASSERT_EQ(TestWaveOutDeviceKind(), "silent");
+    Buffers buffers(30, 1103); // 3 s
+    WriteAll(buffers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    long before = ThreadWakes("orbisk-silence");
+    ASSERT_GE(before, 0);
+    size_t done = AwaitDone(0).size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    long wakes = ThreadWakes("orbisk-silence") - before;
+    done = AwaitDone(0).size() + done;
+    EXPECT_LE(wakes, 16) << "wakes in one second";
+    EXPECT_GE(done, 9u) << "buffers of 100 ms played in 1.2 s";
+    EXPECT_LE(done, 13u);
 }
 
 TEST_F(PlatformWaveOut, SdlsOutputPlaysTheBuffersThroughItsCallback)

@@ -43,6 +43,7 @@ struct Picture
 const Picture kPictures[] = {
     {198, u"JPEG", 240, 320, 1, PLAIN},  {104, u"JPEG", 240, 320, 1, PLAIN},
     {169, u"JPEG", 240, 320, 1, PLAIN},  {168, u"JPEG", 240, 320, 1, PLAIN},
+    {225, u"JPEG", 96, 32, 1, PLAIN},
     {119, u"GIF", 76, 90, 1, KEYED},     {217, u"GIF", 603, 134, 9, KEYED_MASKED},
     {164, u"GIF", 215, 430, 1, MASKED},  {165, u"GIF", 215, 430, 1, MASKED},
     {145, u"GIF", 25, 50, 1, MASKED},    {146, u"GIF", 25, 50, 1, MASKED},

@@ -113,25 +113,24 @@ inline bool MusicPlaying()
     return g_frontEndMusic && g_frontEndMusic->IsPlaying();
 }
 
-// Waits briefly for the sound output's mixing thread to come to rest: every
-// buffer of its ring is back in the device's queue, so each buffer taken so
-// far has been mixed again and nothing more is mixed until the next pull.
-// Only then does a sound started after it wait for the test's next pull.
+// Waits briefly for the sound output to come to rest: its next buffer is in
+// the device's queue (the sound system mixes it as the pull hands the last
+// one back), and nothing more is mixed until the next pull. Only then does a
+// sound started after it wait for the test's next pull.
 inline bool MixerAtRest()
 {
     for (int tries = 0; tries < 400; tries++)
     {
-        if (TestWaveOutQueued() >= (size_t)SOUND_BUFFER_COUNT)
+        if (TestWaveOutQueued() >= 1)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
 }
 
-// Takes the next buffer of the sound output and lets the mixing thread mix
-// the one that replaces it. A pull thus mixes exactly one buffer, before it
-// returns: what the test sees of the voices after it stays so until the
-// next pull, whatever the scheduler does with the mixing thread.
+// Takes the next buffer of the sound output, which mixes the one that
+// replaces it. A pull thus mixes exactly one buffer, before it returns: what
+// the test sees of the voices after it stays so until the next pull.
 inline bool PullOne(CHarness& h, std::vector<BYTE>* data)
 {
     return MixerAtRest() && h.PullAudio(data) && MixerAtRest();

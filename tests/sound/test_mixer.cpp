@@ -331,6 +331,10 @@ TEST(SoundSystemMixing, StereoPans)
         {0, (128 * 1000) >> 6, 0},
         {255, ((128 - 127) * 1000) >> 6, (127 * 1000) >> 6},
         {64, ((128 - 32) * 1000) >> 6, (32 * 1000) >> 6},
+        // Beyond the right end the pan stays at the right end: the left side
+        // neither turns over nor overflows.
+        {300, ((128 - 127) * 1000) >> 6, (127 * 1000) >> 6},
+        {0x01000000, ((128 - 127) * 1000) >> 6, (127 * 1000) >> 6},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -80,7 +83,10 @@ class SoundOutputTest : public ::testing::Test
 };
 } // namespace
 
-TEST_F(SoundOutputTest, StartsWithShortSilentBuffersThenRefillsWholeOnes)
+// One buffer is queued at a time: the device's done message mixes the next
+// one on the thread that plays the sound, so a sound started now is in the
+// very next buffer.
+TEST_F(SoundOutputTest, StartsWithAShortSilentBufferThenMixesEachNextOneAsTheLastComesBack)
 {
     SoundConfig config = {11025, 0, 0, 16, 32};
     ASSERT_TRUE(OpenSound(config));
@@ -95,25 +101,23 @@ TEST_F(SoundOutputTest, StartsWithShortSilentBuffersThenRefillsWholeOnes)
     g_ends = 0;
     int handle = system->PlaySample(&sample.data, &RecordEnd, nullptr);
     ASSERT_GE(handle, 3);
+    EXPECT_EQ(TestWaveOutQueued(), 1u);
     std::vector<BYTE> buffer;
-    for (int j = 0; j < 3; ++j)
-    {
-        ASSERT_TRUE(Pull(&buffer));
-        EXPECT_EQ(buffer.size(), 8u);
-        EXPECT_EQ(buffer, std::vector<BYTE>(8, 0));
-    }
-    // The three refilled buffers: 496 frames each; the effect ends in the first.
-    bool heard = false;
-    for (int j = 0; j < 3; ++j)
-    {
-        ASSERT_TRUE(Pull(&buffer));
-        ASSERT_EQ(buffer.size(), 992u);
-        heard = heard || buffer[0] != 0 || buffer[1] != 0;
-    }
-    EXPECT_TRUE(heard);
+    ASSERT_TRUE(Pull(&buffer));
+    EXPECT_EQ(buffer, std::vector<BYTE>(8, 0));
+    EXPECT_EQ(TestWaveOutQueued(), 1u);
+    // The effect of 100 samples is the start of the next buffer, and ends in it
+    // (its end is seen by the thread that played the buffer).
+    ASSERT_TRUE(Pull(&buffer));
+    ASSERT_EQ(buffer.size(), 992u);
+    EXPECT_EQ(buffer[0], 0x20);
+    EXPECT_EQ(buffer[1], 0x20);
+    EXPECT_EQ(buffer[198], 0x20);
+    EXPECT_EQ(buffer[200], 0);
     EXPECT_EQ(g_ends.load(), 1);
-    EXPECT_NE(g_endThread.load(), std::this_thread::get_id());
     EXPECT_FALSE(system->GetVoice(handle)->IsPlaying());
+    ASSERT_TRUE(Pull(&buffer));
+    EXPECT_EQ(buffer, std::vector<BYTE>(992, 0));
 
     CloseSound();
     EXPECT_FALSE(system->IsOpen());
@@ -135,7 +139,9 @@ TEST_F(SoundOutputTest, PlayingDuringAPauseDoesNotBlock)
     EXPECT_TRUE(IsSoundPaused());
     LoadedSample sample(std::vector<uint8_t>(2000, 0x40));
     LoadedModule music;
-    EXPECT_GE(system->PlaySample(&sample.data, nullptr, nullptr), 3);
+    // No effect starts while the output is paused (it would only wait to
+    // sound with all the others at the resume); music does.
+    EXPECT_EQ(system->PlaySample(&sample.data, nullptr, nullptr), -1);
     EXPECT_EQ(system->PlayModule(&music.data), 0);
     system->StopAllSamples();
     ResumeSound();
@@ -254,6 +260,132 @@ TEST_F(SoundOutputTest, GameThreadPlaysWhileTheMixingThreadMixes)
     EXPECT_GT(g_ends.load(), 0);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(system->GetVoice(i), nullptr);
+}
+
+// Pulls buffers of silence until the sound output lets go of the device, at
+// most limit of them; how many it took.
+int PullUntilClosed(int limit)
+{
+    int pulls = 0;
+    for (int i = 0; i < 4000 && pulls < limit && TestWaveOutDeviceKind() != ""; ++i)
+    {
+        if (TestWaveOutFinishNext(nullptr))
+            ++pulls;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pulls;
+}
+
+bool WaitForDevice(bool open, int milliseconds)
+{
+    for (int i = 0; i < milliseconds && (TestWaveOutDeviceKind() != "") != open; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return (TestWaveOutDeviceKind() != "") == open;
+}
+
+// A quiet game wakes nobody: after three seconds in which nothing was heard
+// the device is closed; the next sound opens it again and is heard whole,
+// from its first sample on.
+TEST_F(SoundOutputTest, SilenceClosesTheDeviceAndTheNextSoundIsHeardWhole)
+{
+    SoundConfig config = {11025, 16, 0, 3, 8};
+    ASSERT_TRUE(OpenSound(config));
+    CSoundSystem* system = GetSoundSystem();
+    // 3 s are 66.7 buffers of 496 frames: the short buffer and 66 whole ones
+    // come back, and the 67th is mixed but no longer written.
+    int pulls = PullUntilClosed(200);
+    ASSERT_TRUE(WaitForDevice(false, 2000)) << pulls << " buffers of silence";
+    EXPECT_EQ(pulls, 67);
+
+    std::vector<int> ramp;
+    std::vector<uint8_t> body;
+    for (int i = 0; i < 700; ++i)
+    {
+        ramp.push_back(3 * i + 1);
+        WaveImage::Put16(body, 3 * i + 1);
+    }
+    LoadedSample sample(body);
+    ASSERT_GE(system->PlaySample(&sample.data, nullptr, nullptr), 3);
+    ASSERT_TRUE(WaitForDevice(true, 2000));
+    std::vector<BYTE> buffer, heard;
+    for (int j = 0; j < 3; ++j)
+    {
+        ASSERT_TRUE(Pull(&buffer));
+        heard.insert(heard.end(), buffer.begin(), buffer.end());
+    }
+    ASSERT_EQ(heard.size(), 8u + 2 * 992u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(heard[2 * i] | heard[2 * i + 1], 0) << "the short silent buffer comes first";
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ASSERT_EQ((int16_t)(heard[8 + 2 * i] | (heard[9 + 2 * i] << 8)), ramp[i]) << "frame " << i;
+    EXPECT_EQ(heard[8 + 2 * ramp.size()] | heard[9 + 2 * ramp.size()], 0);
+}
+
+// A pause that lasts (the game muted) closes the device too; the resume
+// opens it again and the music goes on where it stood.
+TEST_F(SoundOutputTest, ALastingPauseClosesTheDeviceAndTheResumeOpensIt)
+{
+    SoundConfig config = {11025, 16, 0, 3, 8};
+    ASSERT_TRUE(OpenSound(config));
+    LoadedModule music;
+    ASSERT_EQ(GetSoundSystem()->PlayModule(&music.data), 0);
+    std::vector<BYTE> buffer;
+    ASSERT_TRUE(Pull(&buffer));
+    PauseSound();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_NE(TestWaveOutDeviceKind(), "") << "a short pause keeps the device";
+    EXPECT_TRUE(WaitForDevice(false, 2000));
+    ResumeSound();
+    ASSERT_TRUE(WaitForDevice(true, 2000));
+    ASSERT_TRUE(Pull(&buffer));
+    ASSERT_TRUE(Pull(&buffer));
+    ASSERT_EQ(buffer.size(), 992u);
+    EXPECT_NE(buffer, std::vector<BYTE>(992, 0)) << "the music plays on";
+}
+
+// A short effect can end on the mixing thread as soon as it has started: the
+// handle its CSample keeps must never outlive it, or a later Stop stops
+// whatever sound took the voice next.
+TEST_F(SoundOutputTest, AnEffectThatEndsAtOnceLeavesNoHandleToAnotherVoice)
+{
+    CSoundSystem* system = GetSoundSystem();
+    ASSERT_TRUE(system->OpenWithoutDevice(11025, 16, 0, 3, 8));
+    std::string shortPath = ScratchPath("one-sample.wav");
+    std::string longPath = ScratchPath("long-sample.wav");
+    for (const auto& [path, samples] : {std::pair{shortPath, 1}, std::pair{longPath, 4000}})
+    {
+        std::vector<uint8_t> image =
+            WaveImage().Format(1, 1, 11025, 16).Chunk("data", std::vector<uint8_t>(2 * (size_t)samples, 0x10)).Build();
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(image.data(), 1, image.size(), file);
+        std::fclose(file);
+    }
+    CSample blip, hum;
+    ASSERT_TRUE(blip.LoadFromFile(Wide(shortPath).c_str()));
+    ASSERT_TRUE(hum.LoadFromFile(Wide(longPath).c_str()));
+
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+        int16_t frame[2];
+        while (!done)
+            system->MixBuffer(frame, 2);
+    });
+    int wrong = 0;
+    for (int round = 0; round < 100000 && wrong == 0; ++round)
+    {
+        blip.Play(false);
+        hum.Play(true); // the lowest free voice: the blip's, once it has ended
+        blip.Stop();
+        if (!hum.IsPlaying())
+            ++wrong;
+        hum.Stop();
+    }
+    done = true;
+    mixer.join();
+    EXPECT_EQ(wrong, 0) << "stopping the ended blip stopped the hum";
+    system->Close();
 }
 
 TEST(SoundOutputDevice, TheDesktopDeviceKeepsTheRefillCycleGoing)

@@ -178,6 +178,51 @@ TEST(Controls, AHandlerMayLetGoOfTheControlThatReportedThePress)
         }
 }
 
+// A knob of 10 x 10 over its mask: a square of ink with a transparent margin
+// of 1 at the left and top, 2 at the right and bottom.
+std::unique_ptr<CGapiSurface> MaskedKnob()
+{
+    auto s = MakeSurface(10, 20, 0xFFFFFF);
+    RECT mask{0, 10, 10, 20};
+    s->FillRect(&mask, 0x000000, 0, nullptr);
+    RECT ink{1, 11, 8, 18};
+    s->FillRect(&ink, 0x808080, 0, nullptr);
+    return s;
+}
+
+TEST(Controls, ButtonsAndSlidersHearTapsWhereTheirPictureShows)
+{
+    auto knob = MaskedKnob();
+    CImageButton button(RECT{20, 20, 30, 30}, 1, knob.get(), true, true, true);
+    CSlider slider(RECT{20, 40, 30, 50}, 10, 1, knob.get(), 1, 50, true, true);
+    const struct
+    {
+        int x, y;
+        bool button, slider; // the slider's points lie 20 further down
+    } cases[] = {
+        {20, 25, false, false}, {21, 25, true, true},  {27, 25, true, true},
+        {28, 25, false, true},  {77, 25, false, true}, {78, 25, false, false},
+        {25, 20, false, false}, {25, 21, true, true},  {25, 27, true, true},
+        {25, 28, false, false},
+    };
+    for (auto& c : cases)
+    {
+        EXPECT_EQ(button.HitTest(c.x, c.y), c.button) << c.x << ", " << c.y;
+        EXPECT_EQ(slider.HitTest(c.x, c.y + 20), c.slider) << c.x << ", " << c.y + 20;
+    }
+    // Keyed pictures show where they are not the key; plain ones everywhere.
+    auto plain = MakeSurface(10, 10, 0x00FF00);
+    CImageButton keyed(RECT{0, 0, 10, 10}, 1, plain.get(), true, true, false);
+    EXPECT_TRUE(keyed.HitTest(0, 0));
+    RECT spot{4, 4, 6, 6};
+    plain->FillRect(&spot, 0xFF0000, 0, nullptr);
+    keyed.SetColorKeyFromPixel(0, 0);
+    EXPECT_FALSE(keyed.HitTest(3, 4));
+    EXPECT_TRUE(keyed.HitTest(5, 5));
+    keyed.visible = false;
+    EXPECT_FALSE(keyed.HitTest(5, 5));
+}
+
 class SliderTest : public ::testing::Test
 {
   protected:

@@ -196,13 +196,20 @@ def title_background():
     return rgb
 
 
-def game_background():
+# The corner of the game's title that the daily challenge paints over with its
+# caption: whole 16 x 16 blocks of the JPEG, so that the patch meets the
+# background on block edges.
+CAPTION_PLATE = (144, 0, 240, 32)
+
+
+def game_background(title=True):
     rgb = space(404)
     rgb = giant(rgb, 250, 268, 60, (0x9A, 0x50, 0x20), (0xE8, 0xB0, 0x60), seed=41)
     # the title at the top right, beside the score panel
-    cov = text_layer("ORBISK", 15, tracking=1)
-    h, w = cov.shape
-    paint_word(rgb, cov, 194 - w // 2, 11, (0xFF, 0xFF, 0xFF), (0x5C, 0xB8, 0xFF), glow=(0x40, 0x80, 0xFF))
+    if title:
+        cov = text_layer("ORBISK", 15, tracking=1)
+        h, w = cov.shape
+        paint_word(rgb, cov, 194 - w // 2, 11, (0xFF, 0xFF, 0xFF), (0x5C, 0xB8, 0xFF), glow=(0x40, 0x80, 0xFF))
     # the three buttons at the lower left
     for name, (l, t, r, b) in GAME_BUTTONS.items():
         plate, pa = sprites.pill(r - l, b - t, (0x2C, 0x4C, 0x9C), (0x10, 0x1C, 0x4C), boards.STEEL_LIGHT)
@@ -289,6 +296,8 @@ def make():
     common.save_jpeg("gfx/168_panel_background.jpg", panel_background())
     common.save_jpeg("gfx/198_title_background.jpg", title_background())
     common.save_jpeg("gfx/104_game_background.jpg", game_background())
+    l, t, r, b = CAPTION_PLATE
+    common.save_jpeg("gfx/225_caption_plate.jpg", game_background(title=False)[t:b, l:r])
     rgb, a = logo()
     # Shown on black: the edges are blended with black and the key colour is black
     # too, so the logo looks the same whether or not a blit honours the key.

@@ -15,6 +15,7 @@ PICTURES = [
     (168, "JPEG", "gfx/168_panel_background.jpg", "high scores, options, help, name entry"),
     (169, "JPEG", "gfx/169_menu_background.jpg", "main menu with its six words"),
     (198, "JPEG", "gfx/198_title_background.jpg", "first screen"),
+    (225, "JPEG", "gfx/225_caption_plate.jpg", "game title corner without the title, 96 x 32 at (144, 0)"),
     (117, "GIF", "fonts/117_font_light_blue.gif", "font 15 px, light blue"),
     (122, "GIF", "fonts/122_font_small.gif", "font 12 px, key caps"),
     (123, "GIF", "fonts/123_font_large.gif", "font 35 px, white"),

@@ -7,6 +7,13 @@ from synth import (TWO_PI, exp_decay, fade_edges, harmonic_cycle, normalise, one
                    one_pole_lowpass, periodic_noise, remove_dc, rng, sweep_phase, t_axis)
 
 
+def start_at_rising_zero(x):
+    """A periodic loop turned to begin at the rising zero crossing that lies
+    closest to zero; the turn keeps every pair of neighbours, the wrap too."""
+    rising = np.nonzero((np.roll(x, 1) < 0) & (x >= 0))[0]
+    return np.roll(x, -int(rising[np.argmin(np.abs(x[rising]))]))
+
+
 def click():
     """Front-end click: a short, dry tick with a little pitch, 22050 Hz."""
     rate = 22050
@@ -102,8 +109,10 @@ def travel_loop():
     wobble = 0.75 + 0.25 * np.sin(TWO_PI * 2 * t)
     air = periodic_noise(n, 209, cutoff_bins=600)
     air = air / np.max(np.abs(air))
-    x = hum * wobble + 0.45 * air
-    return normalise(remove_dc(x), 0.6), rate, 8
+    x = normalise(remove_dc(hum * wobble + 0.45 * air), 0.6)
+    # The loop is periodic, so it may begin anywhere in its cycle: it begins
+    # where it rises through zero, and starting it from silence does not click.
+    return start_at_rising_zero(x), rate, 8
 
 
 def mission_laid():

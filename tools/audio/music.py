@@ -188,6 +188,13 @@ def put_bass(pat, chords, figure, volume):
                 set_note(pat, 16 * b + r, BASS_CH, root + off, BASS, volume)
 
 
+def end_lead_with_song(sections, speed):
+    """The song loops back to its first section, where the lead rests (its
+    instruments sustain for ever): the lead's last note is cut on the last tick
+    of the last row, so that every pass starts as the first one does."""
+    sections[-1].set(63, LEAD_CH, effect=0xE, param=0xC0 | (speed - 1))
+
+
 def put_drums(pat, bars, kit):
     """bars: list of 16-char strings per bar; kit maps a letter to (sample, volume)."""
     for b, line in enumerate(bars):
@@ -247,6 +254,7 @@ def front_end():
             [beat, beat2, beat, fill])
     # Speed 6 at 50 Hz on the first row: 125 beats a minute.
     sections[0].set(0, LEAD_CH, effect=0xF, param=0x06)
+    end_lead_with_song(sections, 6)
     return sections, list(range(len(sections)))
 
 
@@ -295,6 +303,7 @@ def in_game():
             [calm, calm, "K-h-H-h---------", none], bass=bass_long)
     # Speed 7 at 50 Hz: a row lasts 0.14 s, about 107 beats a minute.
     sections[0].set(0, LEAD_CH, effect=0xF, param=0x07)
+    end_lead_with_song(sections, 7)
     return sections, list(range(len(sections)))
 
 

@@ -21,6 +21,7 @@
 #include "game/PlanetField.h"
 #include "gd205/png.h"
 #include "platform/testcontrol.h"
+#include "screens/DailyScoreScreen.h"
 #include "screens/HelpScreen.h"
 #include "screens/HighScoreScreen.h"
 #include "screens/MainMenuScreen.h"
@@ -103,6 +104,7 @@ void RegisterTourScreens()
     RegisterScreen(new COptionsScreen());
     RegisterScreen(new CHelpScreen());
     RegisterScreen(new CNameEntryScreen());
+    RegisterScreen(new CDailyScoreScreen());
 }
 
 class CTour
@@ -266,6 +268,14 @@ int main(int argc, char** argv)
     if (!std::getenv("ORBISK_SCRATCH"))
         setenv("ORBISK_SCRATCH", folder.c_str(), 1);
 
+    // One calendar day for every run, so that the challenge is the same.
+    SYSTEMTIME day = {};
+    day.wYear = 2026;
+    day.wMonth = 12;
+    day.wDay = 21;
+    day.wHour = 18;
+    TestSetLocalTime(&day);
+
     CTour tour(folder);
     CHarness& h = tour.H();
     RegisterTourScreens();
@@ -399,6 +409,42 @@ int main(int argc, char** argv)
     h.RunFor(800);
     tour.Shot("23-help-scrolled");
     tour.Tap(25, 74, 500);
+    tour.WaitFor(SCREEN_MENU);
+
+    // The daily challenge: its caption in place of the title, then a game
+    // over that enters the day's table.
+    tour.Tap(122, 157, 0);
+    tour.WaitFor(SCREEN_GAME);
+    h.RunFor(1500);
+    tour.Shot("24-daily-challenge");
+    colour = g_game->MissionColour(g_game->MissionPosition());
+    EmptyField(cells);
+    for (int c = 1; c <= 3; ++c)
+        cells[c][6] = colour;
+    cells[7][1] = colour;
+    g_game->next = [&] { g_game->Stage(cells); };
+    h.RunFor(100);
+    tour.TapCell(7, 1, 300);
+    tour.TapCell(4, 6, 3000);
+    CalmField(cells);
+    cells[0][0] = 10 + 1;
+    cells[1][0] = 10 + 3;
+    g_game->next = [&] { g_game->Stage(cells); };
+    h.RunFor(100);
+    tour.TapCell(0, 1, 300);
+    tour.TapCell(0, 0, 0);
+    tour.WaitFor(SCREEN_NAME_ENTRY, 20000);
+    h.RunFor(500);
+    // "Ann" again.
+    tour.Tap(13 + 20, 140 + 30 + 7);
+    tour.Tap(13 + 41 + 7, 140 + 30 + 7);
+    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
+    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
+    tour.Tap(195, 248, 500);
+    tour.WaitFor(SCREEN_DAILY_SCORES);
+    h.RunFor(300);
+    tour.Shot("25-daily-table");
+    tour.Tap(30, 89, 500);
     tour.WaitFor(SCREEN_MENU);
     tour.Tap(120, 195, 500);
     h.RunFor(1000);

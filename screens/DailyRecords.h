@@ -1,0 +1,48 @@
+// The records of the daily challenge: subkeys of the daily tournament key
+// named by decimal numbers, each holding PLAYER_NAME, RECORD_SCORE and
+// RECORD_FINISH_DATE as the ordinary table's records do, the date being the
+// challenge day of the game (00:00 of that day).
+//
+// The table keeps the best eleven records of each day for the last thirty
+// days. Whenever a record is written, everything else under the key goes:
+// older days, records beyond a day's eleven, and subkeys that are no record.
+#pragma once
+
+#include <vector>
+
+#include "platform/wintypes.h"
+#include "screens/HighScoreRecords.h"
+
+// The daily tournament key under HKEY_CURRENT_USER.
+#define DAILY_TOURNAMENT_KEY_PATH u"Software\\Velmora\\Orbisk\\Tournaments\\1"
+
+const int DAILY_RECORDS_PER_DAY = 11;
+const int DAILY_DAYS_KEPT = 30;
+
+// One subkey of the daily tournament key as read.
+struct DailySubkey
+{
+    CWideString name;
+    bool record = false;  // a record: a number for a name, a readable date
+    DWORD day = 0;        // its challenge day (00:00 of RECORD_FINISH_DATE's day)
+    DWORD score = 0;      // its RECORD_SCORE, 0 when that cannot be read
+};
+
+// Which of the subkeys a write keeps: the records of the thirty days up to
+// newestDay, at most eleven a day, the best of each day, among equal scores
+// the one enumerated first. keep[i] tells for subkeys[i].
+void ChooseKeptDailyRecords(const std::vector<DailySubkey>& subkeys, DWORD newestDay, std::vector<bool>& keep);
+
+// Whether a score enters the table of a challenge day: while the day has
+// fewer than eleven records, or when it is not below the lowest of them.
+bool QualifiesForDailyTable(DWORD challengeDay, DWORD score);
+
+// Stores a record of a challenge day, dropping what the table no longer keeps
+// (the thirty days run up to the later of today, the local challenge day now,
+// and the record's day). False when
+// nothing was stored: the score does not qualify, or the registry failed.
+bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD today);
+
+// Reads the records of one challenge day into table, best first, at most
+// eleven. Returns their number.
+int ReadDailyTable(DWORD challengeDay, CHighScoreTable& table);
