@@ -1,7 +1,9 @@
-// The program's entry: fills the two configuration records, registers the
-// screens, runs the application and returns what the run returned.
+// The program's entry: answers --help and --version, fills the two
+// configuration records, registers the screens, runs the application and
+// returns what the run returned.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/GameApp.h"
@@ -44,10 +46,43 @@ const char* MissingDisplayReason()
         return " (no display: neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return "";
 }
+
+const char kUsage[] =
+    "Usage: orbisk [--help | --version]\n"
+    "Orbisk, a puzzle game: line up planets of five colours before the field fills up.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Settings and high scores are kept in $XDG_CONFIG_HOME/orbisk/registry.reg\n"
+    "(ORBISK_REGISTRY_FILE names another file). The keys are listed in orbisk(6).\n";
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // The game takes no arguments; these two answer without a display, a
+    // runtime folder or a sound device.
+    if (argc > 1)
+    {
+        if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+        {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        {
+            std::fputs("orbisk " ORBISK_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (argc > 2)
+            std::fputs("orbisk: one option at most\n", stderr);
+        else
+            std::fprintf(stderr, "orbisk: %s '%s'\n", argv[1][0] == '-' ? "unknown option" : "unexpected argument",
+                         argv[1]);
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
     AppConfig config;
     FillAppConfig(config, GetModuleHandleW(nullptr));
     SoundConfig sound;

@@ -305,41 +305,52 @@ MMRESULT waveOutClose(HWAVEOUT waveOut)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutPrepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
+namespace
 {
-    Device* device = FromHandle(waveOut);
-    if (!device)
+// The open device of the handle for an operation on a header, or the error:
+// a header must be whole, and hold data where it has a length.
+MMRESULT DeviceForHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize, Device** device)
+{
+    *device = FromHandle(waveOut);
+    if (!*device)
         return MMSYSERR_INVALHANDLE;
     if (!header || headerSize < sizeof(WAVEHDR) || (!header->lpData && header->dwBufferLength > 0))
         return MMSYSERR_INVALPARAM;
+    return MMSYSERR_NOERROR;
+}
+
+// Marks a header prepared or not; never one that is queued.
+MMRESULT MarkPrepared(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize, bool prepared)
+{
+    Device* device = nullptr;
+    if (MMRESULT result = DeviceForHeader(waveOut, header, headerSize, &device))
+        return result;
     std::lock_guard<std::mutex> lock(device->mutex);
     if (header->dwFlags & WHDR_INQUEUE)
         return WAVERR_STILLPLAYING;
-    header->dwFlags |= WHDR_PREPARED;
+    if (prepared)
+        header->dwFlags |= WHDR_PREPARED;
+    else
+        header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
+}
+} // namespace
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
+{
+    return MarkPrepared(waveOut, header, headerSize, true);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
 {
-    Device* device = FromHandle(waveOut);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
-    std::lock_guard<std::mutex> lock(device->mutex);
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    header->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return MarkPrepared(waveOut, header, headerSize, false);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
 {
-    Device* device = FromHandle(waveOut);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR) || (!header->lpData && header->dwBufferLength > 0))
-        return MMSYSERR_INVALPARAM;
+    Device* device = nullptr;
+    if (MMRESULT result = DeviceForHeader(waveOut, header, headerSize, &device))
+        return result;
     {
         std::lock_guard<std::mutex> lock(device->mutex);
         if (!(header->dwFlags & WHDR_PREPARED))
@@ -354,31 +365,37 @@ MMRESULT waveOutWrite(HWAVEOUT waveOut, LPWAVEHDR header, UINT headerSize)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutPause(HWAVEOUT waveOut)
+namespace
 {
-    Device* device = FromHandle(waveOut);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> lock(device->mutex);
-    device->paused = true;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT waveOutRestart(HWAVEOUT waveOut)
+// Holds the queue still or plays it on; playing again restarts the clock
+// from where it stood.
+MMRESULT SetPaused(HWAVEOUT waveOut, bool paused)
 {
     Device* device = FromHandle(waveOut);
     if (!device)
         return MMSYSERR_INVALHANDLE;
     {
         std::lock_guard<std::mutex> lock(device->mutex);
-        if (device->paused)
+        if (device->paused != paused)
         {
-            device->paused = false;
-            RestartClock(*device);
+            device->paused = paused;
+            if (!paused)
+                RestartClock(*device);
         }
     }
     device->wake.notify_all();
     return MMSYSERR_NOERROR;
+}
+} // namespace
+
+MMRESULT waveOutPause(HWAVEOUT waveOut)
+{
+    return SetPaused(waveOut, true);
+}
+
+MMRESULT waveOutRestart(HWAVEOUT waveOut)
+{
+    return SetPaused(waveOut, false);
 }
 
 MMRESULT waveOutReset(HWAVEOUT waveOut)

@@ -1,6 +1,7 @@
 #include "screens/DailyRecords.h"
 
 #include <algorithm>
+#include <memory>
 #include "game/DailyChallenge.h"
 #include "platform/windows.h"
 #include "support/Helpers.h"
@@ -60,6 +61,14 @@ bool NewRecordKept(std::vector<DailySubkey>& subkeys, DWORD challengeDay, DWORD 
     ChooseKeptDailyRecords(subkeys, today > challengeDay ? today : challengeDay, keep);
     return keep[0];
 }
+
+// A record as it is written.
+struct Kept
+{
+    DWORD score;
+    DWORD day;
+    CWideString name;
+};
 
 }  // namespace
 
@@ -126,30 +135,70 @@ bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD t
     if (!NewRecordKept(subkeys, challengeDay, score, today, keep))
         return false;
 
-    std::vector<CWideString> names;
+    std::vector<Kept> kept;
+    bool dropping = false;
     for (size_t i = 1; i < subkeys.size(); i++)
     {
-        if (keep[i] || RegDeleteKeyW(daily.Handle(), subkeys[i].name.CStr()) != ERROR_SUCCESS)
-            names.push_back(subkeys[i].name);
+        if (!keep[i])
+        {
+            dropping = true;
+            continue;
+        }
+        Kept record{subkeys[i].score, subkeys[i].day, CWideString()};
+        CRegKey subkey;
+        if (subkey.Open(daily.Handle(), subkeys[i].name.CStr()))
+            subkey.GetString(RECORD_NAME_VALUE, record.name);
+        kept.push_back(record);
     }
-    // The first number that names no subkey left.
-    CWideString free;
-    for (int n = 0;; n++)
+    kept.push_back(Kept{score, challengeDay, CWideString(name ? name : u"")});
+
+    // When anything goes, the key is written anew with what stays, in its
+    // order, named 0, 1, 2, ...: one removal, however much a hand-edited
+    // file held. Otherwise the new record takes the first free number.
+    size_t from = kept.size() - 1;
+    std::vector<CWideString> names;
+    if (dropping)
     {
-        free = CWideString::FromInt(n);
-        bool taken = false;
-        for (const CWideString& left : names)
-            taken = taken || CWideString::Equals(left, free);
-        if (!taken)
-            break;
+        daily.Close();
+        CRegKey tournaments;
+        if (!tournaments.Open(HKEY_CURRENT_USER, TOURNAMENTS_KEY_PATH) ||
+            RegDeleteKeyW(tournaments.Handle(), DAILY_TOURNAMENT_NAME) != ERROR_SUCCESS ||
+            !daily.Create(HKEY_CURRENT_USER, DAILY_TOURNAMENT_KEY_PATH))
+            return false;
+        from = 0;
+        for (size_t i = 0; i < kept.size(); i++)
+            names.push_back(CWideString::FromInt((int)i));
+    }
+    else
+    {
+        CWideString free;
+        for (int n = 0;; n++)
+        {
+            free = CWideString::FromInt(n);
+            bool taken = false;
+            for (size_t i = 1; i < subkeys.size() && !taken; i++)
+                taken = CWideString::Equals(subkeys[i].name, free);
+            if (!taken)
+                break;
+        }
+        names.assign(kept.size(), CWideString());
+        names.back() = free;
     }
 
-    CRegKey record;
-    if (!record.Create(daily.Handle(), free.CStr()))
-        return false;
-    bool stored = record.SetDword(RECORD_SCORE_VALUE, score);
-    stored = record.SetDword(RECORD_DATE_VALUE, challengeDay) && stored;
-    stored = record.SetString(RECORD_NAME_VALUE, name ? name : u"") && stored;
+    // The keys stay open until all are written: the first close saves the
+    // file once.
+    std::vector<std::unique_ptr<CRegKey>> written;
+    bool stored = true;
+    for (size_t i = from; i < kept.size(); i++)
+    {
+        written.push_back(std::make_unique<CRegKey>());
+        CRegKey& record = *written.back();
+        bool ok = record.Create(daily.Handle(), names[i].CStr());
+        ok = ok && record.SetDword(RECORD_SCORE_VALUE, kept[i].score);
+        ok = ok && record.SetDword(RECORD_DATE_VALUE, kept[i].day);
+        ok = ok && record.SetString(RECORD_NAME_VALUE, kept[i].name.CStr());
+        stored = stored && ok;
+    }
     return stored;
 }
 

@@ -5,7 +5,8 @@
 //
 // The table keeps the best eleven records of each day for the last thirty
 // days. Whenever a record is written, everything else under the key goes:
-// older days, records beyond a day's eleven, and subkeys that are no record.
+// older days, records beyond a day's eleven, and subkeys that are no record;
+// the key is then written anew with the records that stay.
 #pragma once
 
 #include <vector>
@@ -13,7 +14,10 @@
 #include "platform/wintypes.h"
 #include "screens/HighScoreRecords.h"
 
-// The daily tournament key under HKEY_CURRENT_USER.
+// The daily tournament key under HKEY_CURRENT_USER, and its name under the
+// key of the tournaments.
+#define TOURNAMENTS_KEY_PATH u"Software\\Velmora\\Orbisk\\Tournaments"
+#define DAILY_TOURNAMENT_NAME u"1"
 #define DAILY_TOURNAMENT_KEY_PATH u"Software\\Velmora\\Orbisk\\Tournaments\\1"
 
 const int DAILY_RECORDS_PER_DAY = 11;

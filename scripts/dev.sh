@@ -2,7 +2,8 @@
 # Developer entry point.
 #   dev.sh play    install what is missing, build, start the game (foreground)
 #   dev.sh test    install what is missing, build, run every test suite:
-#                  plain, AddressSanitizer + UBSan, ThreadSanitizer, fuzz, real window
+#                  plain, AddressSanitizer + UBSan, ThreadSanitizer, fuzz, real window,
+#                  the Debian package (built, linted, installed, played, purged)
 #   dev.sh deps    only install what is missing
 #   dev.sh build   only build the plain configuration
 #   dev.sh measure build, then measure the whole program against its budgets
@@ -17,6 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
   xvfb xdotool x11-utils openbox imagemagick sox gtkballs
   python3-pil python3-numpy fonts-dejavu-core xfonts-base
+  dpkg-dev debhelper lintian desktop-file-utils appstream
 )
 
 as_root() {
@@ -105,6 +107,8 @@ case "$cmd" in
     echo "== fuzz"
     fuzz_runs
     window_tests
+    echo "== Debian package"
+    bash tests/package/package.sh
     echo "all suites passed"
     echo "tests: ${total:-0} passed, 0 failed"
     ;;

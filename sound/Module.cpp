@@ -67,12 +67,7 @@ bool CModuleData::Accept(const BYTE* bytes, DWORD size, bool owned)
     if (bytes && size >= (DWORD)MODULE_HEADER_SIZE)
     {
         int songLength = bytes[950] > 128 ? 128 : bytes[950];
-        int patternCount = 0;
-        for (int i = 0; i < songLength; ++i)
-            if (bytes[952 + i] + 1 > patternCount)
-                patternCount = bytes[952 + i] + 1;
-        playable = songLength > 0 &&
-                   (uint64_t)MODULE_HEADER_SIZE + (uint64_t)MODULE_PATTERN_SIZE * patternCount <= size;
+        playable = songLength > 0 && GetModuleSampleStart(bytes, songLength) <= size;
     }
     if (!playable)
     {
@@ -89,15 +84,9 @@ bool CModuleData::Accept(const BYTE* bytes, DWORD size, bool owned)
 bool CModuleData::LoadFromResource(HINSTANCE instance, int id)
 {
     Release();
-    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), u"PTMOD");
-    if (!resource)
-        return false;
-    HGLOBAL loaded = LoadResource(instance, resource);
-    if (!loaded)
-        return false;
-    DWORD size = SizeofResource(instance, resource);
-    const BYTE* bytes = static_cast<const BYTE*>(LockResource(loaded));
-    return Accept(bytes, size, false);
+    const BYTE* bytes = nullptr;
+    DWORD size = 0;
+    return FindSoundResource(instance, id, u"PTMOD", &bytes, &size) && Accept(bytes, size, false);
 }
 
 bool CModuleData::LoadFromMemory(const void* bytes, DWORD size)
@@ -109,59 +98,13 @@ bool CModuleData::LoadFromMemory(const void* bytes, DWORD size)
 bool CModuleData::LoadFromFile(LPCWSTR name)
 {
     Release();
-    WCHAR path[MAX_PROGRAM_PATH];
-    if (GetProgramPath(name, path) == 0)
-        return false;
     BYTE* bytes = nullptr;
     DWORD size = 0;
-    if (!ReadWholeFile(path, &bytes, &size))
-        return false;
-    return Accept(bytes, size, true);
+    return ReadProgramFile(name, &bytes, &size) && Accept(bytes, size, true);
 }
 
 CModule::CModule() = default;
-
-CModule::~CModule()
-{
-    // Every player of this module lets go of its bytes before they go.
-    DropData();
-}
-
-void CModule::SetVolume(int volume)
-{
-    if (m_data)
-        m_data->SetVolume(volume < 0 ? 0 : (DWORD)volume);
-}
-
-int CModule::GetVolume()
-{
-    return m_data ? (int)m_data->GetVolume() : 0;
-}
-
-void CModule::DropData()
-{
-    if (m_data)
-    {
-        GetSoundSystem()->StopVoicesOf(m_data);
-        delete m_data;
-        m_data = nullptr;
-    }
-    m_handle = -1;
-}
-
-bool CModule::LoadFromFile(LPCWSTR name)
-{
-    DropData();
-    m_data = new CModuleData;
-    return m_data->LoadFromFile(name);
-}
-
-bool CModule::LoadFromResource(int id)
-{
-    DropData();
-    m_data = new CModuleData;
-    return m_data->LoadFromResource(g_instance, id);
-}
+CModule::~CModule() = default;
 
 void CModule::Play(bool loop)
 {
@@ -169,20 +112,4 @@ void CModule::Play(bool loop)
         return;
     m_data->SetLoop(loop);
     m_handle = GetSoundSystem()->PlayModule(m_data);
-}
-
-void CModule::Stop()
-{
-    if (!m_data || m_handle == -1)
-        return;
-    if (CSoundVoice* voice = GetSoundSystem()->GetVoice(m_handle))
-        voice->Stop();
-}
-
-bool CModule::IsPlaying()
-{
-    if (!m_data || m_handle == -1)
-        return false;
-    CSoundVoice* voice = GetSoundSystem()->GetVoice(m_handle);
-    return voice && voice->IsPlaying();
 }

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
-#include "sound/SoundResource.h"
+#include "sound/SoundHandle.h"
 
 constexpr int MAX_PROGRAM_PATH = 512;
 
@@ -20,7 +20,7 @@ constexpr int MAX_PROGRAM_PATH = 512;
 // result does not fit.
 int GetProgramPath(LPCWSTR name, WCHAR* path);
 
-class CModuleData
+class CModuleData : public CSoundSettings
 {
   public:
     CModuleData();
@@ -40,50 +40,25 @@ class CModuleData
     const BYTE* GetBytes() const { return m_bytes; }
     DWORD GetSize() const { return m_size; }
 
-    void SetVolume(DWORD volume) { m_volume = volume > 64 ? 64 : volume; }
-    DWORD GetVolume() const { return m_volume; }
-    void SetLoop(bool loop) { m_loop = loop; }
-    bool GetLoop() const { return m_loop; }
     void SetSeparation(DWORD separation) { m_separation = separation > 255 ? 255 : separation; }
     DWORD GetSeparation() const { return m_separation; }
-    void SetPitch(DWORD pitch) { m_pitch = pitch > 255 ? 255 : pitch; }
-    DWORD GetPitch() const { return m_pitch; }
     bool OwnsBytes() const { return m_ownsBytes; }
 
   private:
     bool Accept(const BYTE* bytes, DWORD size, bool owned);
 
     const BYTE* m_bytes = nullptr;
-    DWORD m_volume = 64;
-    bool m_loop = false;
     DWORD m_separation = 255;
-    DWORD m_pitch = 128;
     bool m_ownsBytes = false;
     DWORD m_size = 0;
 };
 
-class CModule : public CSoundResource
+class CModule : public CSoundHandle<CModuleData>
 {
   public:
     CModule();
     ~CModule() override;
 
-    // Volume 0..64 for the next Play.
-    virtual void SetVolume(int volume);
-    virtual int GetVolume();
-    virtual bool LoadFromFile(LPCWSTR name);
-    virtual bool LoadFromResource(int id);
     // Starts the music (looping or not) on a free module player.
-    virtual void Play(bool loop);
-    virtual void Stop();
-    virtual bool IsPlaying();
-
-    CModuleData* GetData() const { return m_data; }
-    int GetHandle() const { return m_handle; }
-
-  private:
-    void DropData();
-
-    int m_handle = -1;
-    CModuleData* m_data = nullptr;
+    void Play(bool loop) override;
 };

@@ -107,6 +107,15 @@ const DWORD* GetModuleStepTable(DWORD rate)
     return nullptr;
 }
 
+uint64_t GetModuleSampleStart(const BYTE* bytes, int songLength)
+{
+    int patternCount = 0;
+    for (int i = 0; i < songLength; ++i)
+        if (bytes[952 + i] + 1 > patternCount)
+            patternCount = bytes[952 + i] + 1;
+    return MODULE_HEADER_SIZE + (uint64_t)MODULE_PATTERN_SIZE * patternCount;
+}
+
 int GetModuleVibrato(int index)
 {
     return kVibrato[index & 31];
@@ -168,11 +177,7 @@ bool CModulePlayer::Begin(const CModuleData* module, const DWORD* stepTable, DWO
         return false;
     if (songLength > 128)
         songLength = 128;
-    int patternCount = 0;
-    for (int i = 0; i < songLength; ++i)
-        if (bytes[952 + i] + 1 > patternCount)
-            patternCount = bytes[952 + i] + 1;
-    uint64_t sampleStart = MODULE_HEADER_SIZE + (uint64_t)MODULE_PATTERN_SIZE * patternCount;
+    uint64_t sampleStart = GetModuleSampleStart(bytes, songLength);
     if (sampleStart > size)
         return false;
 
@@ -352,16 +357,23 @@ void CModulePlayer::MixChannels(int* left, int* right, DWORD frames)
     }
 }
 
+// Output frames per tick, from the tick rate and the playback frequency (the
+// pitch: 44100 Hz plays at the tick rate as written).
+void CModulePlayer::UpdateSamplesPerTick()
+{
+    DWORD k = ((m_frequency * 256) / 44100) * (DWORD)m_tickRate;
+    if (k == 0)
+        k = 1;
+    m_samplesPerTick = (DWORD)((((int64_t)m_rate * 65536) / (int64_t)k) / 256);
+}
+
 // The sequencer's work for one output frame; false when the song has ended and
 // the player stopped.
 bool CModulePlayer::StepFrame()
 {
     if (m_frequencyChanged)
     {
-        DWORD k = ((m_frequency * 256) / 44100) * (DWORD)m_tickRate;
-        if (k == 0)
-            k = 1;
-        m_samplesPerTick = (DWORD)((((int64_t)m_rate * 65536) / (int64_t)k) / 256);
+        UpdateSamplesPerTick();
         m_frequencyChanged = false;
     }
     if (m_tick == m_speed)
@@ -435,144 +447,195 @@ void CModulePlayer::ReadRow()
     }
 }
 
+// The row effects, one small function per effect number (0..F); E has a
+// table of its own for its sub-effects (E0..EF). Each runs once, when the
+// row is read, after the cell's note.
+const CModulePlayer::RowEffectFn CModulePlayer::s_rowEffects[16] = {
+    &CModulePlayer::RowArpeggio,     &CModulePlayer::RowSlide,       &CModulePlayer::RowSlide,
+    &CModulePlayer::RowPortamento,   &CModulePlayer::RowVibrato,     &CModulePlayer::RowVolumeSlide,
+    &CModulePlayer::RowVolumeSlide,  &CModulePlayer::RowNothing,     &CModulePlayer::RowNothing,
+    &CModulePlayer::RowSampleOffset, &CModulePlayer::RowVolumeSlide, &CModulePlayer::RowPositionJump,
+    &CModulePlayer::RowSetVolume,    &CModulePlayer::RowPatternBreak, &CModulePlayer::RowExtended,
+    &CModulePlayer::RowSpeed};
+
+const CModulePlayer::RowEffectFn CModulePlayer::s_extendedEffects[16] = {
+    &CModulePlayer::RowNothing,     &CModulePlayer::RowNothing,      &CModulePlayer::RowNothing,
+    &CModulePlayer::RowNothing,     &CModulePlayer::RowNothing,      &CModulePlayer::RowNothing,
+    &CModulePlayer::RowPatternLoop, &CModulePlayer::RowNothing,      &CModulePlayer::RowNothing,
+    &CModulePlayer::RowNothing,     &CModulePlayer::RowFineVolumeUp, &CModulePlayer::RowFineVolumeDown,
+    &CModulePlayer::RowNoteCut,     &CModulePlayer::RowNoteDelay,    &CModulePlayer::RowPatternDelay,
+    &CModulePlayer::RowNothing};
+
 void CModulePlayer::RowEffect(Channel& channel, int cellPeriod)
 {
+    (this->*s_rowEffects[channel.effect & 0x0F])(channel, cellPeriod);
+}
+
+void CModulePlayer::RowNothing(Channel&, int) {}
+
+// 0xy: the steps of the note and of the notes x and y semitones above it, in
+// the note's finetune row (limited to its last note).
+void CModulePlayer::RowArpeggio(Channel& channel, int)
+{
+    if (channel.param == 0)
+        return;
     const Tables& tables = GetTables();
-    int x = channel.x;
-    int y = channel.y;
-    switch (channel.effect)
-    {
-    case 0:
-        if (channel.param != 0)
-        {
-            int rowStart = channel.noteIndex - channel.noteIndex % MODULE_NOTES;
-            int note = channel.noteIndex % MODULE_NOTES;
-            int noteX = note + x < MODULE_NOTES ? note + x : MODULE_NOTES - 1;
-            int noteY = note + y < MODULE_NOTES ? note + y : MODULE_NOTES - 1;
-            channel.arpeggioSteps[0] = channel.step;
-            channel.arpeggioCounter = 0;
-            channel.arpeggioSteps[1] = StepOf(tables.periods[rowStart + noteX]);
-            channel.arpeggioSteps[2] = StepOf(tables.periods[rowStart + noteY]);
-        }
-        break;
-    case 1:
-    case 2:
-        channel.slidePeriod = channel.period;
-        break;
-    case 3:
-        if (cellPeriod != 0)
-            channel.portaTarget = LimitPeriod(
-                tables.periods[m_samples[channel.sample].finetune * MODULE_NOTES +
-                               tables.noteIndex[LimitPeriod(cellPeriod)]]);
-        else if (channel.portaTarget == 0)
-            channel.portaTarget = LimitPeriod(tables.periods[channel.noteIndex]);
-        if (channel.param != 0)
-            channel.portaSpeed = channel.param;
-        break;
-    case 4:
-        if (channel.param != 0)
-        {
-            channel.vibratoSpeed = x;
-            channel.vibratoDepth = y;
-            channel.vibratoPosition = 0;
-        }
-        break;
-    case 5:
-    case 6:
-    case 10:
-        channel.volumeSlide = channel.param == 0 ? 0 : (x != 0 ? x : -y);
-        break;
-    case 9:
-        if (channel.param != 0)
-        {
-            channel.offsetMemory = ((uint64_t)channel.param * 256) << 16;
-            channel.position = channel.offsetMemory;
-        }
-        break;
-    case 11:
-        if (m_loop || channel.param > m_order)
-            m_jumpOrder = channel.param;
-        else
-            m_jumpOrder = m_songLength;
+    int rowStart = channel.noteIndex - channel.noteIndex % MODULE_NOTES;
+    int note = channel.noteIndex % MODULE_NOTES;
+    int noteX = note + channel.x < MODULE_NOTES ? note + channel.x : MODULE_NOTES - 1;
+    int noteY = note + channel.y < MODULE_NOTES ? note + channel.y : MODULE_NOTES - 1;
+    channel.arpeggioSteps[0] = channel.step;
+    channel.arpeggioCounter = 0;
+    channel.arpeggioSteps[1] = StepOf(tables.periods[rowStart + noteX]);
+    channel.arpeggioSteps[2] = StepOf(tables.periods[rowStart + noteY]);
+}
+
+// 1xx, 2xx: the slides start from the current period.
+void CModulePlayer::RowSlide(Channel& channel, int)
+{
+    channel.slidePeriod = channel.period;
+}
+
+// 3xx: the cell's note (or, without one, the channel's note when there is no
+// target yet) becomes the target; a speed of 0 keeps the last one.
+void CModulePlayer::RowPortamento(Channel& channel, int cellPeriod)
+{
+    const Tables& tables = GetTables();
+    if (cellPeriod != 0)
+        channel.portaTarget =
+            LimitPeriod(tables.periods[m_samples[channel.sample].finetune * MODULE_NOTES +
+                                       tables.noteIndex[LimitPeriod(cellPeriod)]]);
+    else if (channel.portaTarget == 0)
+        channel.portaTarget = LimitPeriod(tables.periods[channel.noteIndex]);
+    if (channel.param != 0)
+        channel.portaSpeed = channel.param;
+}
+
+// 4xy: a new speed and depth restart the vibrato; 400 keeps it going.
+void CModulePlayer::RowVibrato(Channel& channel, int)
+{
+    if (channel.param == 0)
+        return;
+    channel.vibratoSpeed = channel.x;
+    channel.vibratoDepth = channel.y;
+    channel.vibratoPosition = 0;
+}
+
+// 5xy, 6xy, Axy: the amount of the volume slide, up by x or down by y.
+void CModulePlayer::RowVolumeSlide(Channel& channel, int)
+{
+    channel.volumeSlide = channel.param == 0 ? 0 : (channel.x != 0 ? channel.x : -channel.y);
+}
+
+// 9xx: the note starts xx x 256 bytes in; 900 uses the last offset again.
+void CModulePlayer::RowSampleOffset(Channel& channel, int)
+{
+    if (channel.param == 0)
+        return;
+    channel.offsetMemory = ((uint64_t)channel.param * 256) << 16;
+    channel.position = channel.offsetMemory;
+}
+
+// Bxx: a jump to order xx; without the loop flag a jump back ends the song.
+void CModulePlayer::RowPositionJump(Channel& channel, int)
+{
+    m_jumpOrder = m_loop || channel.param > m_order ? channel.param : m_songLength;
+    m_jumpRow = 0;
+}
+
+// Cxx: the volume, not limited to 64.
+void CModulePlayer::RowSetVolume(Channel& channel, int)
+{
+    channel.volume = channel.param;
+    UpdateChannelVolume(channel);
+}
+
+// Dxy: the next order at row 10x + y (row 0 past the pattern's end); at the
+// last order the song loops to its restart position or ends.
+void CModulePlayer::RowPatternBreak(Channel& channel, int)
+{
+    m_jumpRow = 10 * channel.x + channel.y;
+    if (m_jumpRow > 63)
         m_jumpRow = 0;
-        break;
-    case 12:
-        channel.volume = channel.param;
-        UpdateChannelVolume(channel);
-        break;
-    case 13:
-        m_jumpRow = 10 * x + y;
-        if (m_jumpRow > 63)
-            m_jumpRow = 0;
-        if (m_order + 1 < m_songLength)
-            m_jumpOrder = m_order + 1;
-        else if (m_loop)
-            m_jumpOrder = m_restart;
-        else
-            m_jumpOrder = m_songLength;
-        break;
-    case 14:
-        switch (x)
-        {
-        case 6:
-            if (y == 0)
-            {
-                if (channel.loopState == 0)
-                    channel.loopRow = m_row;
-            }
-            else
-            {
-                int remaining = channel.loopState == 0 ? y : (channel.loopState & 0x0F) - 1;
-                if (remaining != 0)
-                {
-                    m_jumpOrder = m_order;
-                    m_jumpRow = channel.loopRow;
-                    channel.loopState = 0xF0 + remaining;
-                }
-                else
-                {
-                    channel.loopState = 0;
-                }
-            }
-            break;
-        case 10:
-            channel.volume = channel.volume + y > 64 ? 64 : channel.volume + y;
-            UpdateChannelVolume(channel);
-            break;
-        case 11:
-            channel.volume = channel.volume - y < 0 ? 0 : channel.volume - y;
-            UpdateChannelVolume(channel);
-            break;
-        case 12:
-            channel.cutCounter = y;
-            break;
-        case 13:
-            channel.delayedPeriod = cellPeriod;
-            channel.delayCounter = y - 1;
-            break;
-        case 14:
-            m_patternDelay = y;
-            break;
-        default:
-            break;
-        }
-        break;
-    case 15:
-        if (channel.param > 32)
-        {
-            m_tickRate = (2 * channel.param) / 5;
-            DWORD k = ((m_frequency * 256) / 44100) * (DWORD)m_tickRate;
-            if (k == 0)
-                k = 1;
-            m_samplesPerTick = (DWORD)((((int64_t)m_rate * 65536) / (int64_t)k) / 256);
-        }
-        else if (channel.param != 0)
-        {
-            m_speed = channel.param;
-        }
-        break;
-    default:
-        break;
+    if (m_order + 1 < m_songLength)
+        m_jumpOrder = m_order + 1;
+    else if (m_loop)
+        m_jumpOrder = m_restart;
+    else
+        m_jumpOrder = m_songLength;
+}
+
+void CModulePlayer::RowExtended(Channel& channel, int cellPeriod)
+{
+    (this->*s_extendedEffects[channel.x & 0x0F])(channel, cellPeriod);
+}
+
+// E6y: E60 marks the loop's start; E6y (y > 0) plays the loop body y + 1
+// times in all.
+void CModulePlayer::RowPatternLoop(Channel& channel, int)
+{
+    if (channel.y == 0)
+    {
+        if (channel.loopState == 0)
+            channel.loopRow = m_row;
+        return;
+    }
+    int remaining = channel.loopState == 0 ? channel.y : (channel.loopState & 0x0F) - 1;
+    if (remaining != 0)
+    {
+        m_jumpOrder = m_order;
+        m_jumpRow = channel.loopRow;
+        channel.loopState = 0xF0 + remaining;
+    }
+    else
+    {
+        channel.loopState = 0;
+    }
+}
+
+// EAy, EBy: the volume once up or down by y, within 0..64.
+void CModulePlayer::RowFineVolumeUp(Channel& channel, int)
+{
+    channel.volume = channel.volume + channel.y > 64 ? 64 : channel.volume + channel.y;
+    UpdateChannelVolume(channel);
+}
+
+void CModulePlayer::RowFineVolumeDown(Channel& channel, int)
+{
+    channel.volume = channel.volume - channel.y < 0 ? 0 : channel.volume - channel.y;
+    UpdateChannelVolume(channel);
+}
+
+// ECy: the note is cut at tick y.
+void CModulePlayer::RowNoteCut(Channel& channel, int)
+{
+    channel.cutCounter = channel.y;
+}
+
+// EDy: the cell's period takes effect at tick y + 1.
+void CModulePlayer::RowNoteDelay(Channel& channel, int cellPeriod)
+{
+    channel.delayedPeriod = cellPeriod;
+    channel.delayCounter = channel.y - 1;
+}
+
+// EEy: the row is held for y more rows.
+void CModulePlayer::RowPatternDelay(Channel& channel, int)
+{
+    m_patternDelay = channel.y;
+}
+
+// Fxx: above 32 a tick rate of 2 x xx / 5 Hz, at once; 1..32 the speed.
+void CModulePlayer::RowSpeed(Channel& channel, int)
+{
+    if (channel.param > 32)
+    {
+        m_tickRate = (2 * channel.param) / 5;
+        UpdateSamplesPerTick();
+    }
+    else if (channel.param != 0)
+    {
+        m_speed = channel.param;
     }
 }
 

@@ -29,6 +29,9 @@ int GetModuleNoteIndex(int period);
 // Step (16.16 bytes per output frame) of a period 0..1713 at 11025, 22050 or
 // 44100 Hz; null for any other rate.
 const DWORD* GetModuleStepTable(DWORD rate);
+// Where the sample data of a module begins: after the header and every
+// pattern the first songLength entries of its order table name.
+uint64_t GetModuleSampleStart(const BYTE* bytes, int songLength);
 // Entry 0..31 of the vibrato sine.
 int GetModuleVibrato(int index);
 
@@ -105,11 +108,34 @@ class CModulePlayer : public CSoundVoice
     };
 
     bool StepFrame();
+    void UpdateSamplesPerTick();
     void MixChannels(int* left, int* right, DWORD frames);
     void ReadRow();
     void Advance();
     void TickEffects(Channel& channel);
     void RowEffect(Channel& channel, int cellPeriod);
+    // The row effects, one per effect number, and E's sub-effects.
+    typedef void (CModulePlayer::*RowEffectFn)(Channel& channel, int cellPeriod);
+    static const RowEffectFn s_rowEffects[16];
+    static const RowEffectFn s_extendedEffects[16];
+    void RowNothing(Channel& channel, int cellPeriod);
+    void RowArpeggio(Channel& channel, int cellPeriod);
+    void RowSlide(Channel& channel, int cellPeriod);
+    void RowPortamento(Channel& channel, int cellPeriod);
+    void RowVibrato(Channel& channel, int cellPeriod);
+    void RowVolumeSlide(Channel& channel, int cellPeriod);
+    void RowSampleOffset(Channel& channel, int cellPeriod);
+    void RowPositionJump(Channel& channel, int cellPeriod);
+    void RowSetVolume(Channel& channel, int cellPeriod);
+    void RowPatternBreak(Channel& channel, int cellPeriod);
+    void RowExtended(Channel& channel, int cellPeriod);
+    void RowPatternLoop(Channel& channel, int cellPeriod);
+    void RowFineVolumeUp(Channel& channel, int cellPeriod);
+    void RowFineVolumeDown(Channel& channel, int cellPeriod);
+    void RowNoteCut(Channel& channel, int cellPeriod);
+    void RowNoteDelay(Channel& channel, int cellPeriod);
+    void RowPatternDelay(Channel& channel, int cellPeriod);
+    void RowSpeed(Channel& channel, int cellPeriod);
     void VolumeSlide(Channel& channel);
     void TonePortamento(Channel& channel);
     void Vibrato(Channel& channel);

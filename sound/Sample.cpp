@@ -59,25 +59,17 @@ void CSampleData::Release()
 bool CSampleData::LoadFromResource(HINSTANCE instance, int id)
 {
     Release();
-    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), u"WAVE");
-    if (!resource)
-        return false;
-    HGLOBAL loaded = LoadResource(instance, resource);
-    if (!loaded)
-        return false;
-    DWORD size = SizeofResource(instance, resource);
-    return LoadFromMemory(LockResource(loaded), size);
+    const BYTE* image = nullptr;
+    DWORD size = 0;
+    return FindSoundResource(instance, id, u"WAVE", &image, &size) && Parse(image, size, true);
 }
 
 bool CSampleData::LoadFromFile(LPCWSTR name)
 {
     Release();
-    WCHAR path[MAX_PROGRAM_PATH];
-    if (GetProgramPath(name, path) == 0)
-        return false;
     BYTE* image = nullptr;
     DWORD size = 0;
-    if (!ReadWholeFile(path, &image, &size))
+    if (!ReadProgramFile(name, &image, &size))
         return false;
     bool ok = Parse(image, size, false);
     std::free(image);
@@ -244,48 +236,7 @@ bool CSampleData::DecodeAdpcm(const BYTE* data, DWORD size, int blockAlign)
 }
 
 CSample::CSample() = default;
-
-CSample::~CSample()
-{
-    DropData();
-}
-
-// Every voice that plays this sample lets go of it before its data goes.
-void CSample::DropData()
-{
-    if (m_data)
-    {
-        GetSoundSystem()->StopVoicesOf(m_data);
-        delete m_data;
-        m_data = nullptr;
-    }
-    m_handle = -1;
-}
-
-void CSample::SetVolume(int volume)
-{
-    if (m_data)
-        m_data->SetVolume(volume < 0 ? 0 : (DWORD)volume);
-}
-
-int CSample::GetVolume()
-{
-    return m_data ? (int)m_data->GetVolume() : 0;
-}
-
-bool CSample::LoadFromFile(LPCWSTR name)
-{
-    DropData();
-    m_data = new CSampleData;
-    return m_data->LoadFromFile(name);
-}
-
-bool CSample::LoadFromResource(int id)
-{
-    DropData();
-    m_data = new CSampleData;
-    return m_data->LoadFromResource(g_instance, id);
-}
+CSample::~CSample() = default;
 
 void CSample::OnVoiceEnd(void* user)
 {
@@ -301,22 +252,4 @@ void CSample::Play(bool loop)
     // its callback clear the handle) as soon as the lock is left.
     if (GetSoundSystem()->PlaySample(m_data, &CSample::OnVoiceEnd, this, &m_handle) < 0)
         m_handle = -1;
-}
-
-void CSample::Stop()
-{
-    int handle = m_handle;
-    if (!m_data || handle == -1)
-        return;
-    if (CSoundVoice* voice = GetSoundSystem()->GetVoice(handle))
-        voice->Stop();
-}
-
-bool CSample::IsPlaying()
-{
-    int handle = m_handle;
-    if (!m_data || handle == -1)
-        return false;
-    CSoundVoice* voice = GetSoundSystem()->GetVoice(handle);
-    return voice && voice->IsPlaying();
 }

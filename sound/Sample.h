@@ -8,9 +8,9 @@
 #include <atomic>
 
 #include "platform/wintypes.h"
-#include "sound/SoundResource.h"
+#include "sound/SoundHandle.h"
 
-class CSampleData
+class CSampleData : public CSoundSettings
 {
   public:
     CSampleData();
@@ -35,18 +35,12 @@ class CSampleData
     DWORD GetLength() const { return m_length; }
     bool OwnsData() const { return m_ownsData; }
 
-    void SetVolume(DWORD volume) { m_volume = volume > 64 ? 64 : volume; }
-    DWORD GetVolume() const { return m_volume; }
-    void SetLoop(bool loop) { m_loop = loop; }
-    bool GetLoop() const { return m_loop; }
     // Pan 0..255, 128 the centre; larger values are limited to 255.
     void SetPan(DWORD pan) { m_pan = pan > 255 ? 255 : pan; }
     DWORD GetPan() const { return m_pan; }
     // -1 = any number of voices may play the sample at once.
     void SetInstanceLimit(int limit) { m_instanceLimit = limit; }
     int GetInstanceLimit() const { return m_instanceLimit; }
-    void SetPitch(DWORD pitch) { m_pitch = pitch > 255 ? 255 : pitch; }
-    DWORD GetPitch() const { return m_pitch; }
 
   private:
     bool Parse(const BYTE* image, DWORD size, bool inPlace);
@@ -56,8 +50,6 @@ class CSampleData
     bool m_8bit = false;
     DWORD m_rate = 0;
     DWORD m_length = 0;
-    DWORD m_volume = 64;
-    bool m_loop = false;
     DWORD m_pan = 128;
     int m_instanceLimit = -1;
     // Microsoft ADPCM: the start of the format block and the decoder's tables
@@ -70,34 +62,18 @@ class CSampleData
     int m_delta = 0;
     int m_sample1 = 0;
     int m_sample2 = 0;
-    DWORD m_pitch = 128;
     bool m_ownsData = false;
 };
 
-class CSample : public CSoundResource
+class CSample : public CSoundHandle<CSampleData>
 {
   public:
     CSample();
     ~CSample() override;
 
-    // Volume 0..64 for the next Play.
-    virtual void SetVolume(int volume);
-    virtual int GetVolume();
-    virtual bool LoadFromFile(LPCWSTR name);
-    virtual bool LoadFromResource(int id);
     // Plays the sample once or looped on a free sample voice.
-    virtual void Play(bool loop);
-    // Stops the voice of the latest Play.
-    virtual void Stop();
-    virtual bool IsPlaying();
-
-    CSampleData* GetData() const { return m_data; }
-    int GetHandle() const { return m_handle.load(); }
+    void Play(bool loop) override;
 
   private:
     static void OnVoiceEnd(void* user);
-    void DropData();
-
-    std::atomic<int> m_handle{-1};
-    CSampleData* m_data = nullptr;
 };

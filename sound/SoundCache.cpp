@@ -1,111 +1,67 @@
 #include "sound/SoundCache.h"
 
-#include "support/GrowArray.h"
+#include "support/ResourceCache.h"
 
 namespace
 {
-struct SoundEntry
+void DestroySound(void* object)
 {
-    int id;
-    CSoundResource* object;
-};
-
-CGrowArray<SoundEntry*> g_sounds;
-
-CSoundResource* FindSound(int id)
-{
-    for (int i = 0; i < g_sounds.Count(); ++i)
-        if (g_sounds[i]->id == id)
-            return g_sounds[i]->object;
-    return nullptr;
+    delete static_cast<CSoundResource*>(object);
 }
 
-// Keeps a freshly loaded object under the id, or destroys it when it did not
-// load (or cannot be kept).
-template <typename T>
-T* Keep(int id, T* object, bool loaded)
+// Built on first use and emptied by ReleaseAllSounds: its destructor at exit
+// then finds nothing left.
+CResourceCache& Sounds()
 {
-    SoundEntry* entry = loaded ? new SoundEntry{id, object} : nullptr;
-    if (!entry || !g_sounds.Add(entry))
+    static CResourceCache cache(DestroySound);
+    return cache;
+}
+
+// The sound of the kind asked for, cached under the id or loaded by load and
+// cached. Ids are unique across samples and modules: a module's id asked for
+// as a sample (or the other way round) gives null, never an object of the
+// other kind. A sound that does not load (or cannot be kept) is destroyed.
+template <typename T, typename Load>
+T* Get(int id, Load load)
+{
+    if (void* cached = Sounds().Find(id))
+        return dynamic_cast<T*>(static_cast<CSoundResource*>(cached));
+    T* object = new T;
+    if (!load(*object) || !Sounds().Add(id, static_cast<CSoundResource*>(object)))
     {
-        delete entry;
         delete object;
         return nullptr;
     }
     return object;
 }
-
-// The cached object of the id when it is of the kind asked for. Ids are
-// unique across samples and modules: a module's id asked for as a sample (or
-// the other way round) gives null, never an object of the other kind.
-template <typename T>
-bool Lookup(int id, T** found)
-{
-    CSoundResource* object = FindSound(id);
-    if (!object)
-        return false;
-    *found = dynamic_cast<T*>(object);
-    return true;
-}
 } // namespace
 
 CSample* GetSample(int id)
 {
-    CSample* sample = nullptr;
-    if (Lookup(id, &sample))
-        return sample;
-    sample = new CSample;
-    return Keep(id, sample, sample->LoadFromResource(id));
+    return Get<CSample>(id, [id](CSample& sample) { return sample.LoadFromResource(id); });
 }
 
 CSample* GetSampleFromFile(LPCWSTR name, int id)
 {
-    CSample* sample = nullptr;
-    if (Lookup(id, &sample))
-        return sample;
-    sample = new CSample;
-    return Keep(id, sample, sample->LoadFromFile(name));
+    return Get<CSample>(id, [name](CSample& sample) { return sample.LoadFromFile(name); });
 }
 
 CModule* GetModule(int id)
 {
-    CModule* module = nullptr;
-    if (Lookup(id, &module))
-        return module;
-    module = new CModule;
-    return Keep(id, module, module->LoadFromResource(id));
+    return Get<CModule>(id, [id](CModule& module) { return module.LoadFromResource(id); });
 }
 
 CModule* GetModuleFromFile(LPCWSTR name, int id)
 {
-    CModule* module = nullptr;
-    if (Lookup(id, &module))
-        return module;
-    module = new CModule;
-    return Keep(id, module, module->LoadFromFile(name));
+    return Get<CModule>(id, [name](CModule& module) { return module.LoadFromFile(name); });
 }
 
 void ReleaseSound(int id)
 {
-    for (int i = 0; i < g_sounds.Count(); ++i)
-        if (g_sounds[i]->id == id)
-        {
-            SoundEntry* entry = g_sounds[i];
-            g_sounds.RemoveAt(i);
-            delete entry->object;
-            delete entry;
-            return;
-        }
+    Sounds().Release(id);
 }
 
 void ReleaseAllSounds()
 {
-    while (g_sounds.Count() > 0)
-    {
-        int last = g_sounds.Count() - 1;
-        SoundEntry* entry = g_sounds[last];
-        g_sounds.RemoveAt(last);
-        delete entry->object;
-        delete entry;
-    }
+    Sounds().ReleaseAll();
 }

@@ -1,6 +1,7 @@
 #include "sound/SoundFile.h"
 
 #include "platform/windows.h"
+#include "sound/Module.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,4 +50,25 @@ bool ReadWholeFile(LPCWSTR path, BYTE** bytes, DWORD* size)
     }
     std::fclose(file);
     return ok;
+}
+
+bool ReadProgramFile(LPCWSTR name, BYTE** bytes, DWORD* size)
+{
+    *bytes = nullptr;
+    *size = 0;
+    WCHAR path[MAX_PROGRAM_PATH];
+    return GetProgramPath(name, path) != 0 && ReadWholeFile(path, bytes, size);
+}
+
+bool FindSoundResource(HINSTANCE instance, int id, LPCWSTR type, const BYTE** bytes, DWORD* size)
+{
+    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), type);
+    if (!resource)
+        return false;
+    HGLOBAL loaded = LoadResource(instance, resource);
+    if (!loaded)
+        return false;
+    *size = SizeofResource(instance, resource);
+    *bytes = static_cast<const BYTE*>(LockResource(loaded));
+    return true;
 }

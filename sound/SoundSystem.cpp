@@ -100,27 +100,21 @@ void CSoundSystem::FreePools()
 
 bool CSoundSystem::Open(DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices)
 {
-    if (m_open)
-        return false;
-    if (!Setup(rate, bits, stereo, players, voices))
-        return false;
-    m_device = Device::Create(this, false);
-    if (!m_device)
-    {
-        FreePools();
-        return false;
-    }
-    m_open = true;
-    return true;
+    return OpenOn(false, rate, bits, stereo, players, voices);
 }
 
 bool CSoundSystem::OpenWithoutDevice(DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices)
+{
+    return OpenOn(true, rate, bits, stereo, players, voices);
+}
+
+bool CSoundSystem::OpenOn(bool withoutDevice, DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices)
 {
     if (m_open)
         return false;
     if (!Setup(rate, bits, stereo, players, voices))
         return false;
-    m_device = Device::Create(this, true);
+    m_device = Device::Create(this, withoutDevice);
     if (!m_device)
     {
         FreePools();
@@ -282,32 +276,29 @@ void CSoundSystem::StopVoicesOf(const void* data)
 
 // The master setters run on the game thread while the mixer reads the
 // effective volumes; they take the mixing lock so that the two never cross.
-void CSoundSystem::SetSampleMasterVolume(DWORD volume)
+template <typename TVoice>
+void CSoundSystem::SetMaster(DWORD& master, DWORD volume, TVoice* voices, int count)
 {
     if (!m_open)
     {
-        m_sampleMaster = volume > 64 ? 64 : volume;
+        master = volume > 64 ? 64 : volume;
         return;
     }
     Lock();
-    m_sampleMaster = volume > 64 ? 64 : volume;
-    for (int i = 0; i < m_voiceCount; ++i)
-        m_voices[i].SetVolume(m_voices[i].m_volume);
+    master = volume > 64 ? 64 : volume;
+    for (int i = 0; i < count; ++i)
+        voices[i].SetVolume(voices[i].GetVolume());
     Unlock();
+}
+
+void CSoundSystem::SetSampleMasterVolume(DWORD volume)
+{
+    SetMaster(m_sampleMaster, volume, m_voices, m_voiceCount);
 }
 
 void CSoundSystem::SetMusicMasterVolume(DWORD volume)
 {
-    if (!m_open)
-    {
-        m_musicMaster = volume > 64 ? 64 : volume;
-        return;
-    }
-    Lock();
-    m_musicMaster = volume > 64 ? 64 : volume;
-    for (int i = 0; i < m_playerCount; ++i)
-        m_players[i].SetVolume(m_players[i].m_volume);
-    Unlock();
+    SetMaster(m_musicMaster, volume, m_players, m_playerCount);
 }
 
 bool CSoundSystem::AnyVoicePlaying() const
@@ -409,20 +400,43 @@ enum class Pan
     Side
 };
 
-// Adds frames of one sample voice to the effect accumulators, from position
-// (24.8) on, until the frames are done or the sample ends (a looping sample
+// What the mixer reads of one sample voice while it mixes it: its data, the
+// 24.8 length, step and position, the loop flag, and the factors of its
+// effective volume for mono or centre (volume) and for a side pan (left and
+// right).
+struct VoiceMix
+{
+    const BYTE* data;
+    DWORD length;
+    DWORD step;
+    DWORD position;
+    bool loop;
+    int volume;
+    int leftFactor;
+    int rightFactor;
+};
+
+// Adds frames of one sample voice to the effect accumulators, from its
+// position on, until the frames are done or the sample ends (a looping sample
 // wraps once it reaches its length). Returns false when the voice ended.
 template <bool k8Bit, Pan kPan>
-bool MixSamples(const BYTE* data, DWORD length, DWORD step, bool loop, int e, int leftFactor, int rightFactor,
-                DWORD& position, int* left, int* right, DWORD frames)
+bool MixSamples(VoiceMix& voice, int* left, int* right, DWORD frames)
 {
+    const BYTE* const data = voice.data;
+    const DWORD length = voice.length;
+    const DWORD step = voice.step;
+    DWORD position = voice.position;
+    bool playing = true;
     DWORD f = 0;
     while (f < frames)
     {
-        if (loop && position >= length)
+        if (voice.loop && position >= length)
             position -= length;
         if (position >= length)
-            return false;
+        {
+            playing = false;
+            break;
+        }
         // Frames until the position reaches the length.
         DWORD run = frames - f;
         if (step != 0)
@@ -438,36 +452,33 @@ bool MixSamples(const BYTE* data, DWORD length, DWORD step, bool loop, int e, in
                           : (int)(int16_t)(uint16_t)(data[2 * index] | (data[2 * index + 1] << 8));
             if (kPan == Pan::Side)
             {
-                left[f] += leftFactor * s;
-                right[f] += rightFactor * s;
+                left[f] += voice.leftFactor * s;
+                right[f] += voice.rightFactor * s;
             }
             else
             {
-                left[f] += s * e;
+                left[f] += s * voice.volume;
                 if (kPan == Pan::Centre)
-                    right[f] += s * e;
+                    right[f] += s * voice.volume;
             }
             position += step;
         }
     }
-    return true;
+    voice.position = position;
+    return playing;
 }
 
 template <bool k8Bit>
-bool MixSamplesPanned(Pan pan, const BYTE* data, DWORD length, DWORD step, bool loop, int e, int leftFactor,
-                      int rightFactor, DWORD& position, int* left, int* right, DWORD frames)
+bool MixSamplesPanned(Pan pan, VoiceMix& voice, int* left, int* right, DWORD frames)
 {
     switch (pan)
     {
     case Pan::Mono:
-        return MixSamples<k8Bit, Pan::Mono>(data, length, step, loop, e, leftFactor, rightFactor, position, left,
-                                            right, frames);
+        return MixSamples<k8Bit, Pan::Mono>(voice, left, right, frames);
     case Pan::Centre:
-        return MixSamples<k8Bit, Pan::Centre>(data, length, step, loop, e, leftFactor, rightFactor, position, left,
-                                              right, frames);
+        return MixSamples<k8Bit, Pan::Centre>(voice, left, right, frames);
     default:
-        return MixSamples<k8Bit, Pan::Side>(data, length, step, loop, e, leftFactor, rightFactor, position, left,
-                                            right, frames);
+        return MixSamples<k8Bit, Pan::Side>(voice, left, right, frames);
     }
 }
 } // namespace
@@ -486,14 +497,10 @@ void CSoundSystem::MixVoice(CSampleVoice& voice, DWORD frames)
     const int t = 2 * e;
     const int r = (pan * t) >> 8;
     Pan mode = !m_stereo ? Pan::Mono : (pan == 128 ? Pan::Centre : Pan::Side);
-    DWORD position = voice.m_position;
-    bool playing = voice.m_8bit ? MixSamplesPanned<true>(mode, voice.m_data, voice.m_length, voice.m_step,
-                                                         voice.m_loop, e, t - r, r, position, m_sampleLeft,
-                                                         m_sampleRight, frames)
-                                : MixSamplesPanned<false>(mode, voice.m_data, voice.m_length, voice.m_step,
-                                                          voice.m_loop, e, t - r, r, position, m_sampleLeft,
-                                                          m_sampleRight, frames);
-    voice.m_position = position;
+    VoiceMix mix = {voice.m_data, voice.m_length, voice.m_step, voice.m_position, voice.m_loop, e, t - r, r};
+    bool playing = voice.m_8bit ? MixSamplesPanned<true>(mode, mix, m_sampleLeft, m_sampleRight, frames)
+                                : MixSamplesPanned<false>(mode, mix, m_sampleLeft, m_sampleRight, frames);
+    voice.m_position = mix.position;
     if (!playing)
         voice.Stop();
 }

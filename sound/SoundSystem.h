@@ -102,6 +102,7 @@ class CSoundSystem
     struct Device; // the wave-out device, the mixing thread and the lock
 
   private:
+    bool OpenOn(bool withoutDevice, DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices);
     bool Setup(DWORD rate, DWORD bits, DWORD stereo, DWORD players, DWORD voices);
     void FreePools();
     void MixLocked(BYTE* buffer, DWORD bytes);
@@ -110,6 +111,9 @@ class CSoundSystem
     bool AnyVoicePlaying() const;
     void Lock();
     void Unlock();
+    // Sets a master volume and gives its voices their new effective volumes.
+    template <typename TVoice>
+    void SetMaster(DWORD& master, DWORD volume, TVoice* voices, int count);
 
     Device* m_device = nullptr;
     bool m_open = false;

@@ -48,16 +48,26 @@ std::vector<uint8_t> EffectImage(int voice)
     return image;
 }
 
-void BM_Mixer32VoicesAndModule(benchmark::State& state)
+// One of the game's modules, looping; false (and the benchmark skipped) when
+// it is missing.
+bool LoadMusic(const std::string& name, benchmark::State& state, std::vector<uint8_t>& bytes, CModuleData& music)
 {
-    std::vector<uint8_t> bytes = ReadFile(kMusic + "/196_in_game.mod");
-    CModuleData music;
+    bytes = ReadFile(kMusic + "/" + name);
     if (!music.LoadFromMemory(bytes.data(), (DWORD)bytes.size()))
     {
         state.SkipWithError("module missing");
-        return;
+        return false;
     }
     music.SetLoop(true);
+    return true;
+}
+
+void BM_Mixer32VoicesAndModule(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes;
+    CModuleData music;
+    if (!LoadMusic("196_in_game.mod", state, bytes, music))
+        return;
     CSoundSystem system;
     system.OpenWithoutDevice(kRate, 16, 0, 3, 32);
     std::vector<std::vector<uint8_t>> images;
@@ -89,14 +99,10 @@ BENCHMARK(BM_Mixer32VoicesAndModule);
 void BM_PlayerVersusLibopenmpt(benchmark::State& state)
 {
     const char* name = kModules[state.range(0)];
-    std::vector<uint8_t> bytes = ReadFile(kMusic + "/" + name);
+    std::vector<uint8_t> bytes;
     CModuleData music;
-    if (!music.LoadFromMemory(bytes.data(), (DWORD)bytes.size()))
-    {
-        state.SkipWithError("module missing");
+    if (!LoadMusic(name, state, bytes, music))
         return;
-    }
-    music.SetLoop(true);
     CSoundSystem system;
     system.OpenWithoutDevice(kRate, 16, 0, 1, 8);
     system.PlayModule(&music);

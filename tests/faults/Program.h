@@ -63,11 +63,12 @@ public:
     {
         std::map<std::string, std::string> set;   // environment values set (or replaced)
         std::vector<std::string> unset;           // environment values removed
+        std::vector<std::string> args;            // command-line arguments after the program's name
         rlim_t fileSizeLimit = RLIM_INFINITY;     // largest file the program may write
     };
 
     CProgram(const std::string& binary, const std::string& folder, const Options& options)
-        : m_stderrPath(folder + "/stderr.txt")
+        : m_stderrPath(folder + "/stderr.txt"), m_stdoutPath(folder + "/stdout.txt")
     {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e)
@@ -100,17 +101,22 @@ public:
         for (auto& entry : entries)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string path = binary;
-        char* argv[] = {path.data(), nullptr};
+        std::vector<std::string> words = {binary};
+        words.insert(words.end(), options.args.begin(), options.args.end());
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
 
         int err = open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int out = open(m_stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         m_pid = fork();
         if (m_pid == 0)
         {
             dup2(err, 2);
+            dup2(out, 1);
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
-            dup2(null, 1);
             if (options.fileSizeLimit != RLIM_INFINITY)
             {
                 // Writes past the limit fail with EFBIG, as on a full disk.
@@ -118,10 +124,11 @@ public:
                 struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
-            execve(argv[0], argv, envp.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(err);
+        close(out);
     }
     ~CProgram()
     {
@@ -180,9 +187,11 @@ public:
     int ExitStatus() const { return m_done && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
     std::string Stderr() const { return ReadFile(m_stderrPath); }
     std::vector<std::string> StderrLines() const { return Lines(Stderr()); }
+    std::string Stdout() const { return ReadFile(m_stdoutPath); }
 
 private:
     std::string m_stderrPath;
+    std::string m_stdoutPath;
     std::string m_runtime;
     pid_t m_pid = -1;
     bool m_done = false;

@@ -187,13 +187,16 @@ TEST(DailyChallenge, AChallengeScoreGoesToTheTableOfItsDayOnly)
         const char* what;
         std::string daily;  // sections under Tournaments\1
         bool entersTable;
-        DWORD best;         // the day's best
+        DWORD best;  // the day's best
+        bool cancel;  // the name entry is left with Cancel
     };
+    const std::string oneRecord =
+        std::string("[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\1\\0]\n") +
+        Record(7, "Amy", day + 30) + "\n";
     const Case cases[] = {
-        {"a day with one record", std::string("[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\1\\0]\n") +
-                                      Record(7, "Amy", day + 30) + "\n",
-         true, 7},
-        {"a hostile key", hostile, false, 900999},
+        {"a day with one record", oneRecord, true, 7, false},
+        {"a name entry cancelled", oneRecord, true, 7, true},
+        {"a hostile key", hostile, false, 900999, false},
     };
     for (const Case& c : cases)
     {
@@ -223,17 +226,18 @@ TEST(DailyChallenge, AChallengeScoreGoesToTheTableOfItsDayOnly)
         if (c.entersTable)
         {
             ASSERT_EQ(s.ScreenId(), SCREEN_NAME_ENTRY);
-            s.Tap(kNameOk);
+            s.Tap(c.cancel ? kNameCancel : kNameOk);
         }
         ASSERT_TRUE(s.WaitFor(SCREEN_DAILY_SCORES));
         s.h.RunFor(300);
         auto* table = static_cast<CDailyScoreScreen*>(s.h.CurrentScreen());
         EXPECT_EQ(table->ShownDay(), day);
         const CHighScoreTable& shown = table->GetTable();
-        ASSERT_EQ(shown.Count(), c.entersTable ? 2 : 11);
-        EXPECT_EQ(shown.At(0)->score, std::max(c.best, (DWORD)score));
+        const bool stored = c.entersTable && !c.cancel;
+        ASSERT_EQ(shown.Count(), stored ? 2 : c.entersTable ? 1 : 11);
+        EXPECT_EQ(shown.At(0)->score, stored ? std::max(c.best, (DWORD)score) : c.best);
         EXPECT_LE(table->GetListHeight(), 11 * 20);
-        if (c.entersTable)
+        if (stored)
         {
             EXPECT_EQ(shown.At(0)->score > (DWORD)score ? shown.At(1)->score : shown.At(0)->score, (DWORD)score);
         }

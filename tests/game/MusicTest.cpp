@@ -112,3 +112,46 @@ TEST(GameMusic, AMuteOutlastsAMinimise)
     ASSERT_TRUE(PressMute(s, false));
     EXPECT_FALSE(IsSoundPaused());
 }
+
+// Muted, the game makes no effects: the mute ends those heard, a planet
+// selected while muted starts no hum, and the unmute gives back the music
+// alone (nothing has waited in a voice to sound all at once).
+TEST(GameMusic, EffectsMadeWhileMutedAreNotHeldForTheUnmute)
+{
+    GameSession s(WithSound());
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.EnterGame());
+    CGameScreen* g = s.Game();
+    CSoundSystem* sound = GetSoundSystem();
+    auto effectsPlaying = [&] {
+        int playing = 0;
+        for (int i = 0; i < sound->GetSampleVoiceCount(); ++i)
+            playing += sound->GetSampleVoice(i)->IsPlaying() ? 1 : 0;
+        return playing;
+    };
+    auto planet = [&](int skip, int* column, int* row) {
+        for (int c = 0; c < FIELD_COLUMNS; ++c)
+            for (int r = 0; r < FIELD_ROWS; ++r)
+                if (IsPlanet(CPlanetField::Cell(c, r)) && skip-- == 0)
+                {
+                    *column = c;
+                    *row = r;
+                    return true;
+                }
+        return false;
+    };
+    int c = 0, r = 0;
+    ASSERT_TRUE(planet(0, &c, &r));
+    s.TapCell(c, r);
+    ASSERT_TRUE(g->IsSelected());
+    EXPECT_GE(effectsPlaying(), 1) << "the selection hums";
+
+    ASSERT_TRUE(PressMute(s, true));
+    EXPECT_EQ(effectsPlaying(), 0) << "the mute ends the effects";
+    ASSERT_TRUE(planet(1, &c, &r));
+    s.TapCell(c, r); // another planet takes the selection, muted
+    EXPECT_EQ(effectsPlaying(), 0);
+    ASSERT_TRUE(PressMute(s, false));
+    EXPECT_EQ(effectsPlaying(), 0) << "nothing made while muted sounds at the unmute";
+    EXPECT_TRUE(ModulePlaying(GetModule(196)));
+}

@@ -266,6 +266,35 @@ TEST_F(PlatformRegistry, ADeletedKeyGoesWithItsSubkeysAndItsOpenHandlesGoStale)
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\1\\4"), ERROR_SUCCESS);
     RegCloseKey(parent);
 
+    // Among many siblings the others are still found by name, in their order.
+    parent = Open(u"Software\\Velmora\\Orbisk\\Tournaments\\1");
+    std::vector<std::u16string> left;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::u16string name = u"key" + std::u16string(1, (char16_t)(u'0' + i / 10)) + (char16_t)(u'0' + i % 10);
+        HKEY child = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(child);
+        if (i % 3 != 1)
+            left.push_back(name);
+    }
+    for (int i = 1; i < 40; i += 3)
+        ASSERT_EQ(RegDeleteKeyW(parent, (u"KEY" + std::u16string(1, (char16_t)(u'0' + i / 10)) + (char16_t)(u'0' + i % 10)).c_str()),
+                  ERROR_SUCCESS);
+    EXPECT_EQ(SubkeyNames(parent), left);
+    for (const std::u16string& name : left)
+    {
+        HKEY child = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, &child), ERROR_SUCCESS);
+        RegCloseKey(child);
+    }
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(parent, u"key01", 0, KEY_ALL_ACCESS, &gone), ERROR_FILE_NOT_FOUND);
+    for (const std::u16string& name : left)
+        RegDeleteKeyW(parent, name.c_str());
+    RegCloseKey(parent);
+
     std::string text = ReadAll(file);
     EXPECT_NE(text.find("Tournaments\\1]"), std::string::npos);
     EXPECT_EQ(text.find("Tournaments\\1\\"), std::string::npos) << text;

@@ -267,6 +267,10 @@ TEST(TapZones, EveryFrontEndControlHearsTheTapsOnItsPicture)
     ASSERT_TRUE(GoTo(h, 30, 89, SCREEN_MENU));
     ASSERT_TRUE(GoTo(h, 120, 100, SCREEN_HIGHSCORES));
     ExpectZonesMatchTheInk(h.CurrentScreen(), "high scores");
+    // The table of a day's challenge follows a challenge game; its layout is
+    // the high scores' with the date above.
+    ASSERT_TRUE(h.App().SwitchScreen(SCREEN_DAILY_SCORES));
+    ExpectZonesMatchTheInk(h.CurrentScreen(), "daily scores");
 }
 
 }  // namespace

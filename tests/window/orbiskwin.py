@@ -284,7 +284,8 @@ class Game:
     def __init__(self, binary, env, shots, name="game", wrapper=None):
         self.env, self.shots, self.name = env, shots, name
         self.stderr = open(os.path.join(shots, name + ".stderr"), "w+")
-        command = ([wrapper] if wrapper else []) + [binary]
+        # The binary, or a whole command line (a desktop entry's Exec).
+        command = ([wrapper] if wrapper else []) + ([binary] if isinstance(binary, str) else list(binary))
         self.started = time.monotonic()
         self.proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
         RUNNING.append(self)

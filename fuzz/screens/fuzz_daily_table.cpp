@@ -1,0 +1,91 @@
+// Registry files of any content under the daily tournament key: the day's
+// table must read at most its eleven best, the qualifying rule must agree
+// with what a write stores, and a write must leave the key within its limits.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/DailyChallenge.h"
+#include "platform/registry_file.h"
+#include "platform/testcontrol.h"
+#include "platform/windows.h"
+#include "screens/DailyRecords.h"
+#include "support/Helpers.h"
+#include "support/RegKey.h"
+
+namespace {
+
+const char HEADER[] =
+    "REGEDIT4\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\1]\n\n";
+
+// 21 December 2026, as the corpus dates its records.
+const DWORD DAY = 224038080u;
+
+const std::string& FilePath()
+{
+    static const std::string path = "/tmp/fuzz_daily_table_" + std::to_string(getpid()) + ".reg";
+    return path;
+}
+
+void RemoveFile()
+{
+    std::remove(FilePath().c_str());
+}
+
+int Subkeys()
+{
+    CRegKey key;
+    return key.Open(HKEY_CURRENT_USER, DAILY_TOURNAMENT_KEY_PATH) ? (int)key.SubKeyCount() : -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string& path = FilePath();
+    static const int removed = std::atexit(RemoveFile);
+    (void)removed;
+    static const BOOL clock = [] {
+        SYSTEMTIME noon = {};
+        noon.wYear = 2026;
+        noon.wMonth = 12;
+        noon.wDay = 21;
+        noon.wHour = 12;
+        return TestSetLocalTime(&noon);
+    }();
+    (void)clock;
+
+    std::string text = std::string(HEADER) + std::string(reinterpret_cast<const char*>(data), size);
+    platform_detail::RegNode root;
+    std::string error;
+    if (!platform_detail::ParseRegistryText(text, &root, &error))
+        return 0;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    TestRegistryUseFile(path);
+
+    CHighScoreTable table;
+    int count = ReadDailyTable(DAY, table);
+    if (count != table.Count() || count > DAILY_RECORDS_PER_DAY)
+        std::abort();
+    for (int i = 1; i < count; i++)
+        if (table.At(i - 1)->score < table.At(i)->score)
+            std::abort();
+
+    DWORD score = size > 0 ? (DWORD)data[0] * 4000u : 0u;
+    bool qualifies = QualifiesForDailyTable(DAY, score);
+    bool stored = SaveDailyRecord(DAY, score, u"fuzz", NowAsMinutes());
+    if (qualifies != stored)
+        std::abort();
+    if (stored && Subkeys() > DAILY_RECORDS_PER_DAY * DAILY_DAYS_KEPT)
+        std::abort();
+    if (ReadDailyTable(DAY, table) > DAILY_RECORDS_PER_DAY)
+        std::abort();
+    return 0;
+}
