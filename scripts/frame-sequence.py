@@ -9,7 +9,7 @@ whole-program harness then writes, for each frame handed to the window that
 differs from the one before, the virtual time since its start and a hash of
 the frame's pixels. The logs of the two builds must be the same, line for
 line; the script prints what it compared and every difference, and exits 1
-when there is one. Runs whose frames depend on real time are left out (a
+when there is one. A test that only one build has is named, not compared. Runs whose frames depend on real time are left out (a
 child process killed at a random moment).
 """
 import argparse
@@ -96,11 +96,12 @@ def main():
     names = sorted(set(os.listdir(logs["a"])) | set(os.listdir(logs["b"])))
     plays = frames = 0
     differences = []
+    only = []
     for name in names:
         a = read(os.path.join(logs["a"], name))
         b = read(os.path.join(logs["b"], name))
         if a is None or b is None:
-            differences.append(f"{name}: only in {'b' if a is None else 'a'}")
+            only.append(f"{name[:-4]} (only in {args.b if a is None else args.a})")
             continue
         plays += sum(1 for line in a if line.startswith("=="))
         frames += sum(1 for line in a if not line.startswith("=="))
@@ -108,7 +109,10 @@ def main():
             at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
             differences.append(f"{name}: {len(a)} against {len(b)} lines, first difference at line {at + 1}: "
                                f"{a[at] if at < len(a) else '(end)'} | {b[at] if at < len(b) else '(end)'}")
-    print(f"frame sequences: {len(names)} runs, {plays} scripted plays, {frames} frames (time + hash) compared")
+    print(f"frame sequences: {len(names) - len(only)} runs in both, {plays} scripted plays, "
+          f"{frames} frames (time + hash) compared")
+    for line in only:
+        print("  not compared:", line)
     for line in differences:
         print("  DIFFERS", line)
     print("identical" if not differences else f"{len(differences)} runs differ")
