@@ -124,6 +124,14 @@ std::shared_ptr<ThreadRecord> FindThread(DWORD id)
     return it == core.threads.end() ? nullptr : it->second;
 }
 
+// Ends the window thread's wait in the desktop's event wait.
+void WakeDesktop()
+{
+    const DesktopHooks* hooks = g_desktopHooks.load();
+    if (hooks && hooks->desktopWake)
+        hooks->desktopWake();
+}
+
 void WakeAllWaiters(Core& core)
 {
     for (Waiter* waiter : core.waiters)
@@ -139,11 +147,7 @@ void NotifyChange(bool wakeDesktop)
         WakeAllWaiters(core);
     }
     if (wakeDesktop && core.windowThreadInDesktopWait.load())
-    {
-        const DesktopHooks* hooks = g_desktopHooks.load();
-        if (hooks && hooks->desktopWake)
-            hooks->desktopWake();
-    }
+        WakeDesktop();
 }
 
 void NotifyObject(const Object* object)
@@ -166,11 +170,7 @@ void NotifyObject(const Object* object)
         }
     }
     if (desktop && core.windowThreadInDesktopWait.load())
-    {
-        const DesktopHooks* hooks = g_desktopHooks.load();
-        if (hooks && hooks->desktopWake)
-            hooks->desktopWake();
-    }
+        WakeDesktop();
 }
 
 bool PostToThread(DWORD threadId, const MSG& message)
@@ -192,11 +192,7 @@ bool PostToThread(DWORD threadId, const MSG& message)
     // A message for another thread is none of the window thread's business:
     // waking it through the desktop costs a round trip to the display server.
     if (toWindowThread && core.windowThreadInDesktopWait.load())
-    {
-        const DesktopHooks* hooks = g_desktopHooks.load();
-        if (hooks && hooks->desktopWake)
-            hooks->desktopWake();
-    }
+        WakeDesktop();
     return true;
 }
 

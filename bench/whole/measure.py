@@ -127,6 +127,12 @@ def bench_rows(folder):
         worst = min(ratios)
         rows.append(("module player against libopenmpt (worst module)", f"{worst:.2f} x faster", "at least 2 x",
                      2.0 / worst))
+    tap = os.path.join(folder, "sound", "bench_tap_latency")
+    if os.path.exists(tap):
+        out = subprocess.run([tap, "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
+        ms = json.loads(out)["benchmarks"][0]["median_ms"]
+        rows.append(("a tap's click to its first sample at the device (median)", f"{ms:.1f} ms",
+                     "no later than before", None))
     path = os.path.join(folder, "game", "bench_game_path")
     if os.path.exists(path):
         us = bench_median(path, "SearchPathWorstCase", None)[0]
@@ -417,7 +423,7 @@ def main():
     print("| Orbisk alone | measured | budget | ratio to budget (at most 1 is within) |")
     print("| --- | --- | --- | --- |")
     for what, measured, budget, value in benches:
-        print(f"| {what} | {measured} | {budget} | {value:.2f} |")
+        print(f"| {what} | {measured} | {budget} | {'—' if value is None else f'{value:.2f}'} |")
     print(f"| start to the first presented frame (median of {n}, as the program notes it) | {shim_frame:.1f} ms | "
           f"150 ms | {shim_frame / 150.0:.2f} |")
     return 0
