@@ -39,6 +39,9 @@ case "$(dpkg_state)" in
 esac
 
 work=$(mktemp -d /tmp/orbisk-package-XXXXXX)
+# Open to others, as a source tree is: run as root, the fault tests start the
+# program as the user nobody, who must reach the built binary.
+chmod 755 "$work"
 xvfb_pid=""
 wm_pid=""
 installed=0
