@@ -223,7 +223,7 @@ TEST(RegistryFaults, ASaveThatFailsSaysTheRealCause)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::string dir = Scratch("savecause");
+        const std::string dir = Scratch("savecause", true);
         c.make(dir);
         CProgram::Options options;
         options.boundByPermissions = c.needsPermissions;
@@ -246,7 +246,7 @@ TEST(RegistryFaults, ASaveThatFailsSaysTheRealCause)
 // (or written) when the game saves.
 TEST(RegistryFaults, AnUnreadableFileInAReadOnlyFolderSaysOneLine)
 {
-    const std::string dir = Scratch("unreadable");
+    const std::string dir = Scratch("unreadable", true);
     const std::string folder = dir + "/config/orbisk";
     WriteFile(folder + "/registry.reg", kPlayerFile);
     fs::permissions(folder + "/registry.reg", fs::perms::none);
