@@ -9,6 +9,8 @@
 // message wait.
 
 #include <SDL.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -106,6 +108,8 @@ bool StartVideo()
     }
     if (system.userEvent == 0)
         system.userEvent = SDL_RegisterEvents(1);
+    if (system.wakeFd < 0)
+        system.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     system.videoUp = true;
     return true;
 }
@@ -122,7 +126,19 @@ void PushUser(int code)
     SDL_zero(event);
     event.type = system.userEvent;
     event.user.code = code;
-    SDL_PushEvent(&event);
+    PushEventAndWake(&event);
+}
+
+int PushEventAndWake(SDL_Event* event)
+{
+    const int pushed = SDL_PushEvent(event);
+    const int fd = System().wakeFd;
+    if (fd >= 0)
+    {
+        const uint64_t one = 1;
+        (void)!write(fd, &one, sizeof one);
+    }
+    return pushed;
 }
 
 // Runs call on the window thread: at once when already there, else queued.
@@ -332,6 +348,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
     window->sdlId = SDL_GetWindowID(window->sdl);
+    window->desktopFd = DesktopConnectionFd(window->sdl);
     SDL_SetWindowMinimumSize(window->sdl, (int)kPictureWidth, (int)kPictureHeight);
     if (icon)
         SDL_SetWindowIcon(window->sdl, reinterpret_cast<Icon*>(icon)->surface);

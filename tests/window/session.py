@@ -233,7 +233,8 @@ def keys_session(binary, env, shots):
             field, frame = game.stable_field(10 * SLOW)
         if move == 1:
             frame.logical().save(os.path.join(game.shots, "keys-move01.png"))
-            if field[sc][sr] is not None or (field[dc][dr] != before and run < 4):
+            # (a new seed may have been sown where the planet stood)
+            if run < 4 and (field[dc][dr] != before or (field[sc][sr] or ("seed",))[0] != "seed"):
                 raise Failure(f"the arrow keys and Space did not move {before} from {sc},{sr} to {dc},{dr}")
             log("keys: a move played with the arrow keys, Space and Enter")
     game.wait_screen("nameentry", 60 * SLOW)
