@@ -302,7 +302,7 @@ private:
 
 // A player's registry: own settings and one record. SOUND_VOLUME is missing,
 // so the program stores its default and has something to save.
-inline const char kPlayerFile[] =
+inline const char kRegistryLackingAVolume[] =
     "REGEDIT4\n\n"
     "[HKEY_CURRENT_USER\\Software]\n\n"
     "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
