@@ -74,6 +74,7 @@ CApplication::CApplication(const AppConfig& appConfig)
       resumed(0),
       threadEnded(nullptr),
       suspendAck(nullptr),
+      frameWake(nullptr),
       config(appConfig),
       display(new CGapiDisplay),
       backBuffer(new CGapiSurface),
@@ -85,6 +86,7 @@ CApplication::CApplication(const AppConfig& appConfig)
 {
     threadEnded = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     suspendAck = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    frameWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     errorText[0] = 0;
     windowClass[0] = 0;
     if (config.title)
@@ -102,6 +104,8 @@ CApplication::~CApplication()
         CloseHandle(threadEnded);
     if (suspendAck)
         CloseHandle(suspendAck);
+    if (frameWake)
+        CloseHandle(frameWake);
     delete timer;
     delete input;
     delete backBuffer;
@@ -274,7 +278,7 @@ HRESULT CApplication::Run()
 
     for (;;)
     {
-        DWORD woken = MsgWaitForMultipleObjectsEx(1, &threadEnded, 250, 0x7F, 0);
+        DWORD woken = MsgWaitForMultipleObjectsEx(1, &threadEnded, INFINITE, 0x7F, 0);
         if (woken == WAIT_OBJECT_0)
             break;
         if (woken == WAIT_OBJECT_0 + 1 || woken == WAIT_TIMEOUT)
@@ -304,12 +308,14 @@ HRESULT CApplication::Run()
 HRESULT CApplication::RequestQuit()
 {
     quit = 1;
+    WakeGameThread();
     return S_OK;
 }
 
 HRESULT CApplication::RequestMinimise()
 {
     minimiseRequest = 1;
+    WakeGameThread();
     return S_OK;
 }
 
@@ -326,6 +332,7 @@ HRESULT CApplication::SetFrameRate(DWORD framesPerSecond)
     if (framesPerSecond == 0)
         return E_FAIL;
     timer->StartTimer(framesPerSecond);
+    WakeGameThread();
     return S_OK;
 }
 
@@ -334,6 +341,7 @@ HRESULT CApplication::SetDisplayMode(DWORD mode)
     config.displayMode = mode;
     if (gameThreadExists)
         modeChangeRequest = 1;
+    WakeGameThread();
     return S_OK;
 }
 
@@ -381,6 +389,23 @@ HRESULT CApplication::OnKeyRepeat(DWORD, GDKEYLIST&) { return S_OK; }
 HRESULT CApplication::OnChar(WCHAR) { return S_OK; }
 HRESULT CApplication::OnMouseWheel(int, int, int) { return S_OK; }
 void CApplication::OnNestedFrame() {}
+
+bool CApplication::NextFrameDue(DWORD* tick)
+{
+    *tick = GetTickCount();
+    return true;
+}
+
+HRESULT CApplication::WaitForFrameOrWake(int64_t dueMicros)
+{
+    return timer->WaitForFrameOrWake(dueMicros, frameWake);
+}
+
+void CApplication::WakeGameThread()
+{
+    if (frameWake)
+        SetEvent(frameWake);
+}
 
 // ---- full screen ------------------------------------------------------------
 
@@ -468,31 +493,48 @@ bool CApplication::PassFrameSteps()
     }
 
     // b. Pass a minimise request on to the window.
+    bool mayIdle = true;
     if (!quit && minimiseRequest)
     {
         PostMessageW(window, WM_APP_MINIMISE, 0, 0);
         minimiseRequest = 0;
+        mayIdle = false;
     }
 
     // c. The frame.
     if (!quit && (active || config.runWhenInactive))
     {
         if (framesToSkip > 0)
+        {
             --framesToSkip;
-        else if (OnFrame(backBuffer, frameFlags) < 0)
-            return EndPass();
+            mayIdle = false;
+        }
+        else
+        {
+            // What wakes the game thread from here on is news to the frame
+            // after this one.
+            ResetEvent(frameWake);
+            if (OnFrame(backBuffer, frameFlags) < 0)
+                return EndPass();
+        }
     }
+    else
+        mayIdle = false;
 
     // d. Show it.
     if (!quit && active)
         display->Flip();
 
-    // e. Wait for the next frame.
+    // e. Wait for the next frame: the next one, or, when the frame just run
+    // was the last that differs until some later time or until input, that
+    // frame, counted on the same beat.
     frameFlags &= ~FRAME_SLEPT;
     bool isActive = active;
     if ((isActive && !config.noWaitWhenActive) || (!isActive && config.runWhenInactive))
     {
-        if (timer->WaitForNextFrame() == GD_FRAMEALREADYDUE)
+        const HRESULT waited =
+            mayIdle && !quit && !modeChangeRequest && !minimiseRequest ? WaitForNextFrameDue() : timer->WaitForNextFrame();
+        if (waited == GD_FRAMEALREADYDUE)
         {
             Sleep(1);
             frameFlags |= FRAME_SLEPT;
@@ -500,6 +542,23 @@ bool CApplication::PassFrameSteps()
     }
 
     return !quit;
+}
+
+HRESULT CApplication::WaitForNextFrameDue()
+{
+    DWORD tick = 0;
+    const bool due = NextFrameDue(&tick);
+    const int64_t now = PlatformSteadyMicroseconds();
+    int64_t dueMicros = -1;
+    if (due)
+    {
+        // Tick counts are the steady clock's milliseconds.
+        const LONG ahead = static_cast<LONG>(tick - static_cast<DWORD>(now / 1000));
+        if (ahead <= 0)
+            return timer->WaitForNextFrame();
+        dueMicros = now - now % 1000 + static_cast<int64_t>(ahead) * 1000;
+    }
+    return WaitForFrameOrWake(dueMicros);
 }
 
 bool CApplication::PassInactiveSteps()
@@ -586,6 +645,7 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             timer->StartTimer(config.frameRate);
             resumed = 1;
             active = 1;
+            WakeGameThread();
             return 0;
         }
         // Losing the focus on the desktop: the game keeps running and the
@@ -598,6 +658,7 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if ((wParam & 0xFFF0) == SC_CLOSE)
         {
             quit = 1;
+            WakeGameThread();
             return 0;
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -666,6 +727,7 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         // acknowledge, or both threads would wait for each other.
         suspendAckRequest = 1;
         active = 0;
+        WakeGameThread();
         WaitForSuspendAck();
         FullScreenOff();
         ShowWindow(hwnd, SW_MINIMIZE);

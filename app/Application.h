@@ -126,6 +126,11 @@ public:
     void FullScreenOn();
     void FullScreenOff();
 
+    // Any thread: something the game thread must see has happened (input, a
+    // request, a change of state); a game thread waiting for its next frame
+    // wakes and runs the frame after it.
+    void WakeGameThread();
+
 protected:
     // Called at the end of every PresentFrame; nothing here. The test harness
     // serves its script of window input from it during nested frame loops.
@@ -136,6 +141,16 @@ protected:
     // them with its own scheduling.
     virtual void WaitForSuspendAck();      // window thread, inside the minimise
     virtual void SleepWhileInactive();     // game thread, pass step f
+    // Game thread, pass step e when nothing is due at the next frame: waits
+    // for the frame at dueMicros of the steady clock (< 0: none is due) or for
+    // the first frame after a wake (WakeGameThread), as CGapiTimer does.
+    virtual HRESULT WaitForFrameOrWake(int64_t dueMicros);
+
+    // When the program next needs a frame after the one just run: false when
+    // none is needed until something wakes the game thread; else true and
+    // *tick, the tick count of the first frame that must run (a tick not
+    // later than now: the next frame). Here: every frame.
+    virtual bool NextFrameDue(DWORD* tick);
 
     HWND window;
     std::atomic<LONG> active;
@@ -148,6 +163,7 @@ protected:
     std::atomic<LONG> resumed;
     HANDLE threadEnded;
     HANDLE suspendAck;
+    HANDLE frameWake;                      // set by WakeGameThread
     WCHAR errorText[APP_TEXT_LENGTH];
     WCHAR windowClass[APP_TEXT_LENGTH];
     AppConfig config;
@@ -163,6 +179,7 @@ protected:
 private:
     friend void PresentFrame();
     bool EndPass();
+    HRESULT WaitForNextFrameDue();
     static DWORD GameThreadRoutine(LPVOID object);
 };
 

@@ -15,7 +15,7 @@ const WCHAR kSettingsKey[] = u"Software\\Velmora\\Orbisk";
 }
 
 CGameApp::CGameApp(const AppConfig& appConfig, const SoundConfig& sound)
-    : CApplication(appConfig), currentScreen(nullptr), soundConfig(sound)
+    : CApplication(appConfig), currentScreen(nullptr), soundConfig(sound), frameScreen(nullptr), frameTick(0)
 {
 }
 
@@ -32,6 +32,10 @@ HRESULT CGameApp::OnInit()
 {
     g_instance = config.instance;
     g_settings.Load(HKEY_CURRENT_USER, kSettingsKey);
+    // Closed while the settings were read (a large file): nothing more to
+    // start, the program ends.
+    if (IsQuitting())
+        return 0;
     if (!OpenSound(soundConfig))
         return -1;
     if (!PreloadScreens(display, backBuffer, input, timer))
@@ -79,8 +83,21 @@ HRESULT CGameApp::OnFrame(CGapiSurface*, DWORD)
 {
     if (!currentScreen)
         return -1;
-    currentScreen->Frame(GetTicks());
+    frameScreen = currentScreen;
+    frameTick = GetTicks();
+    currentScreen->Frame(frameTick);
     return 0;
+}
+
+bool CGameApp::NextFrameDue(DWORD* tick)
+{
+    // A screen switched to in the frame just run has not run a frame yet.
+    if (!currentScreen || currentScreen != frameScreen)
+    {
+        *tick = frameTick;
+        return true;
+    }
+    return currentScreen->NextFrameDue(frameTick, tick);
 }
 
 void CGameApp::QueueEvent(DWORD type, int x, int y, DWORD keyCode)
@@ -89,6 +106,7 @@ void CGameApp::QueueEvent(DWORD type, int x, int y, DWORD keyCode)
     if (!quit && currentScreen)
         currentScreen->QueueInputLocked(MakeInputEvent(type, x, y, GetTicks(), keyCode));
     UnlockInput();
+    WakeGameThread();
 }
 
 HRESULT CGameApp::OnKeyDown(DWORD virtualKey, GDKEYLIST&)

@@ -27,6 +27,8 @@ public:
     HRESULT OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
     HRESULT OnChar(WCHAR character) override;
     HRESULT OnMouseWheel(int x, int y, int delta) override;
+    // What the current screen says it next needs (CScreen::NextFrameDue).
+    bool NextFrameDue(DWORD* tick) override;
 
     // Leaves (and for a temporary screen deletes) the current screen and
     // makes the screen with that id current. False when no screen bears the
@@ -47,6 +49,10 @@ protected:
 
     CScreen* currentScreen;
     SoundConfig soundConfig;
+
+private:
+    CScreen* frameScreen; // the screen of the last frame run, and its tick
+    DWORD frameTick;
 };
 
 // The application object; set by the entry point before Run, never cleared.

@@ -484,6 +484,43 @@ void CScreen::Frame(DWORD time)
     OnUpdate(time);
 }
 
+bool CScreen::OnNextUpdate(DWORD tick, DWORD* due)
+{
+    *due = tick;
+    return true;
+}
+
+bool CScreen::NextFrameDue(DWORD tick, DWORD* due)
+{
+    LockInput();
+    const bool queued = !inputQueue.IsEmpty();
+    UnlockInput();
+    *due = tick;
+    if (queued || left || suspended || !active)
+        return true;
+    bool any = false;
+    auto consider = [&](DWORD at) {
+        if (!any || IsLater(*due, at))
+            *due = at;
+        any = true;
+    };
+    for (int i = 0; i < tweens.Count(); ++i)
+    {
+        CTween* tween = tweens[i];
+        if (tween->finished)
+            consider(tick);
+        else if (tween->enabled && !tween->paused)
+            consider(tween->NextUpdate(tick));
+    }
+    DWORD at = tick;
+    for (int i = 0; i < drawList.Count(); ++i)
+        if (drawList[i]->NextRedraw(tick, &at))
+            consider(at);
+    if (OnNextUpdate(tick, &at))
+        consider(at);
+    return any;
+}
+
 bool CScreen::RunFor(int duration, bool interruptible, bool callUpdate, bool advanceTweens, bool keepInput)
 {
     CScreenGuard guard(this);

@@ -106,6 +106,10 @@ public:
     // Whether a press of the key does what a tap does on this screen: such a
     // key ends an interruptible RunFor early, as a tap would.
     virtual bool IsTapKey(DWORD virtualKey);
+    // What OnUpdate next needs, given the frame run at tick: false when it
+    // changes nothing until input; else true and *due, the first tick at
+    // which it must run (tick itself: the next frame). Here: every frame.
+    virtual bool OnNextUpdate(DWORD tick, DWORD* due);
 
     CScreen(const CScreen&) = delete;
     CScreen& operator=(const CScreen&) = delete;
@@ -150,6 +154,11 @@ public:
     // The same at the centre of the widget.
     bool TapByKeyOn(CWidget* widget);
     bool IsTapFromKey() const { return tapFromKey; }
+    // When the screen next needs a frame after the one run at tick: false when
+    // nothing changes until input; else true and *due, the first tick at
+    // which a frame must run (tick itself: the next frame). Queued input, the
+    // tweens, the widgets drawn and OnNextUpdate have their say.
+    bool NextFrameDue(DWORD tick, DWORD* due);
     // Pauses every tween that is started, not finished and not paused.
     void PauseTweens(DWORD time);
     // Resumes every paused tween.

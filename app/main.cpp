@@ -35,8 +35,9 @@ void PrintError(const WCHAR* text, const char* reason)
     std::fprintf(stderr, "orbisk: %s%s\n", line.c_str(), reason);
 }
 
-// Why there may be no window at all: nothing names a display to open.
-const char* MissingDisplayReason()
+// Why there may be no window at all: nothing names a display to open, or
+// the desktop's own reason (a display that cannot be opened).
+std::string MissingDisplayReason()
 {
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
@@ -44,7 +45,8 @@ const char* MissingDisplayReason()
     };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
         return " (no display: neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    return "";
+    const std::string reason = GetWindowFailureReason();
+    return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
 const char kUsage[] =
@@ -100,7 +102,7 @@ int main(int argc, char** argv)
         // A failure that ended the run before any window existed has no
         // error box: say it on standard error.
         if (result != 0 && app.GetErrorText()[0] && !app.WasErrorShown())
-            PrintError(app.GetErrorText(), MissingDisplayReason());
+            PrintError(app.GetErrorText(), MissingDisplayReason().c_str());
         // An error shown at shutdown ends the run, too, but as a failure.
         if (result == 0 && app.WasErrorShown())
             result = 1;

@@ -416,6 +416,14 @@ void CGameScreen::OnUpdate(DWORD)
         }
 }
 
+// OnUpdate acts only on a pause to end; explosions that ended are taken
+// away on the next frame that runs, which shows nothing of them either way.
+bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
+{
+    *due = tick;
+    return !IsGameOver() && IsPaused();
+}
+
 void CGameScreen::OnDeactivate()
 {
     if (IsSelected())

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/windows.h"
 
@@ -57,6 +58,18 @@ struct ThreadObject : Object
     DWORD exitCode = STILL_ACTIVE;
 };
 
+// A thread blocked in a wait on objects. Each has its own condition
+// variable: an event set wakes only the threads that wait for it, a message
+// only the thread it is for, while any other change (a thread's end, the
+// virtual clock) wakes them all.
+struct Waiter
+{
+    std::condition_variable wake;
+    const std::vector<std::shared_ptr<Object>>* objects = nullptr;
+    const ThreadRecord* thread = nullptr; // whose message queue ends the wait too
+    bool desktop = false; // the window thread, in the desktop's event wait
+};
+
 struct Core
 {
     std::mutex mutex;
@@ -72,6 +85,8 @@ struct Core
     // Threads asleep in a timed wait that follows the virtual clock (for tests
     // that must know a waiter has taken its deadline before moving the clock).
     std::atomic<int> virtualClockWaiters{0};
+
+    std::vector<Waiter*> waiters;
 };
 
 Core& GetCore();
@@ -84,6 +99,11 @@ std::shared_ptr<ThreadRecord> FindThread(DWORD id); // core lock held
 // Call after any change a waiter may wait for (with the core lock released).
 // wakeDesktop false: the change cannot end the window thread's wait.
 void NotifyChange(bool wakeDesktop = true);
+// Call after an object became signalled (with the core lock released): wakes
+// the threads that wait for it, and no other.
+void NotifyObject(const Object* object);
+// Wakes every thread blocked in a wait (core lock held).
+void WakeAllWaiters(Core& core);
 
 // Appends a message to a thread's queue; false when the thread is unknown.
 bool PostToThread(DWORD threadId, const MSG& message);

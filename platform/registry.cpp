@@ -92,7 +92,8 @@ enum class Found
     Nothing,    // no file: start empty
     Read,       // the text was read
     Unreadable, // a regular file that cannot be read: kept aside
-    NotAFile    // something else stands there: left as it is
+    NotAFile,   // something else stands there: left as it is
+    Stopped     // the program is closing: the file was not read to its end
 };
 
 // Finds the file behind registry.path (following links to their end into
@@ -157,7 +158,7 @@ Found ReadFile(Registry& registry, std::string* text, std::string* why)
     for (;;)
     {
         if (g_closeRequested.load(std::memory_order_relaxed))
-            return give(Found::Nothing, nullptr);
+            return give(Found::Stopped, nullptr);
         ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
@@ -213,7 +214,7 @@ void LoadLocked(Registry& registry)
     if (found == Found::Read && ParseRegistryText(text, registry.root.get(), &why, &g_closeRequested))
         return;
     registry.root = std::make_shared<RegNode>();
-    if (g_closeRequested.load())
+    if (found == Found::Stopped || (found == Found::Read && g_closeRequested.load()))
     {
         // The program is closing: what was read so far is not the file, so
         // nothing may replace it.

@@ -12,15 +12,15 @@
 namespace platform_detail
 {
 
-size_t FoldedHash::operator()(const std::u16string& name) const
+uint32_t FoldedHash(const std::u16string& name)
 {
-    size_t hash = 1469598103934665603ull;
+    uint64_t hash = 1469598103934665603ull;
     for (char16_t c : name)
-        hash = (hash ^ (size_t)FoldCase(c)) * 1099511628211ull;
-    return hash;
+        hash = (hash ^ FoldCase(c)) * 1099511628211ull;
+    return (uint32_t)(hash ^ (hash >> 32));
 }
 
-bool FoldedEqual::operator()(const std::u16string& a, const std::u16string& b) const
+bool FoldedEqual(const std::u16string& a, const std::u16string& b)
 {
     return NamesEqual(a, b);
 }
@@ -41,14 +41,14 @@ const RegValue* RegNode::FindValue(const std::u16string& wanted) const
     return at == NameIndex::kNone ? nullptr : &m_values[at];
 }
 
-RegNode* RegNode::AddSubkey(const std::u16string& childName)
+RegNode* RegNode::AddSubkey(std::u16string childName)
 {
     auto child = std::make_shared<RegNode>();
-    child->name = childName;
+    m_longestSubkey = std::max(m_longestSubkey, childName.size());
+    child->name = std::move(childName);
     child->parent = this;
     m_subkeys.push_back(child);
     m_subkeyIndex.Appended(m_subkeys.size(), [this](size_t i) -> const std::u16string& { return m_subkeys[i]->name; });
-    m_longestSubkey = std::max(m_longestSubkey, childName.size());
     return child.get();
 }
 
@@ -69,7 +69,7 @@ bool RegNode::RemoveSubkey(const RegNode* child)
     return true;
 }
 
-void RegNode::SetValue(const std::u16string& valueName, DWORD type, std::vector<BYTE> data)
+void RegNode::SetValue(std::u16string valueName, DWORD type, std::vector<BYTE> data)
 {
     size_t at = m_valueIndex.Find(valueName, m_values.size(), [this](size_t i) -> const std::u16string& {
         return m_values[i].name;
@@ -88,7 +88,7 @@ void RegNode::SetValue(const std::u16string& valueName, DWORD type, std::vector<
     if (m_largestKnown)
         m_largestData = std::max(m_largestData, data.size());
     m_longestValueName = std::max(m_longestValueName, valueName.size());
-    m_values.push_back(RegValue{valueName, type, std::move(data)});
+    m_values.push_back(RegValue{std::move(valueName), type, std::move(data)});
     m_valueIndex.Appended(m_values.size(), [this](size_t i) -> const std::u16string& { return m_values[i].name; });
 }
 
@@ -143,6 +143,18 @@ const char kHex[] = "0123456789abcdef";
 bool ParseQuoted(std::string_view line, size_t* pos, std::u16string* out, std::string* error)
 {
     size_t i = *pos + 1;
+    // Plain ASCII without escapes, what nearly every name and text is, goes
+    // straight across.
+    size_t plain = i;
+    while (plain < line.size() && line[plain] != '"' && line[plain] != '\\' && line[plain] >= 0x20 &&
+           line[plain] < 0x7F)
+        ++plain;
+    if (plain < line.size() && line[plain] == '"')
+    {
+        out->assign(line.begin() + (ptrdiff_t)i, line.begin() + (ptrdiff_t)plain);
+        *pos = plain + 1;
+        return true;
+    }
     std::string raw; // unescaped UTF-8
     for (;;)
     {
@@ -412,7 +424,7 @@ bool ParseValueLine(std::string_view line, RegNode* current, std::string* error)
         *error = "unknown value form";
         return false;
     }
-    current->SetValue(name, type, std::move(data));
+    current->SetValue(std::move(name), type, std::move(data));
     return true;
 }
 

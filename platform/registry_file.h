@@ -20,10 +20,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -39,18 +39,13 @@ struct RegValue
 };
 
 // Hashing and comparing names without regard to case, as the registry does.
-struct FoldedHash
-{
-    size_t operator()(const std::u16string& name) const;
-};
-struct FoldedEqual
-{
-    bool operator()(const std::u16string& a, const std::u16string& b) const;
-};
+uint32_t FoldedHash(const std::u16string& name);
+bool FoldedEqual(const std::u16string& a, const std::u16string& b);
 
 // Where each name of a list stands. A short list is scanned; past a few
-// names a hash table answers, so that a key of any size is read, searched
-// and written in time that grows with its size, not with its square.
+// names an open-addressed table of positions answers, so that a key of any
+// size is read, searched and written in time that grows with its size, not
+// with its square. nameAt (i) gives the list's name at position i.
 class NameIndex
 {
 public:
@@ -60,38 +55,60 @@ public:
     template <typename NameAt>
     size_t Find(const std::u16string& name, size_t count, NameAt nameAt) const
     {
-        if (m_table)
+        if (m_slots.empty())
         {
-            auto found = m_table->find(name);
-            return found == m_table->end() ? kNone : found->second;
+            for (size_t i = 0; i < count; ++i)
+                if (FoldedEqual(nameAt(i), name))
+                    return i;
+            return kNone;
         }
-        FoldedEqual equal;
-        for (size_t i = 0; i < count; ++i)
-            if (equal(nameAt(i), name))
-                return i;
-        return kNone;
+        const uint32_t hash = FoldedHash(name);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask)
+        {
+            const Slot& slot = m_slots[at];
+            if (slot.position == 0)
+                return kNone;
+            if (slot.hash == hash && FoldedEqual(nameAt(slot.position - 1), name))
+                return slot.position - 1;
+        }
     }
     // After a name was appended: count names are in the list now.
     template <typename NameAt>
     void Appended(size_t count, NameAt nameAt)
     {
-        if (m_table)
-        {
-            m_table->emplace(nameAt(count - 1), count - 1);
-            return;
-        }
         if (count <= kScanned)
             return;
-        m_table = std::make_unique<Table>();
-        m_table->reserve(count * 2);
-        for (size_t i = 0; i < count; ++i)
-            m_table->emplace(nameAt(i), i);
+        if (count * 2 > m_slots.size())
+        {
+            // Rebuilt at twice the size: at most half the slots are taken.
+            size_t size = 32;
+            while (size < count * 2)
+                size *= 2;
+            m_slots.assign(size, Slot{});
+            for (size_t i = 0; i < count; ++i)
+                Place(FoldedHash(nameAt(i)), i);
+            return;
+        }
+        Place(FoldedHash(nameAt(count - 1)), count - 1);
     }
-    void Clear() { m_table.reset(); }
+    void Clear() { m_slots.clear(); }
 
 private:
-    using Table = std::unordered_map<std::u16string, size_t, FoldedHash, FoldedEqual>;
-    std::unique_ptr<Table> m_table;
+    struct Slot
+    {
+        uint32_t hash = 0;
+        uint32_t position = 0; // the list's position + 1; 0: free
+    };
+    void Place(uint32_t hash, size_t position)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t at = hash & mask;
+        while (m_slots[at].position != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = Slot{hash, (uint32_t)(position + 1)};
+    }
+    std::vector<Slot> m_slots;
 };
 
 // A key: its name as first given, its subkeys and values in creation order.
@@ -108,9 +125,9 @@ public:
     RegNode* FindSubkey(const std::u16string& name) const;
     const RegValue* FindValue(const std::u16string& name) const;
     // Appends a new subkey (the caller checked that none has this name).
-    RegNode* AddSubkey(const std::u16string& name);
+    RegNode* AddSubkey(std::u16string name);
     // Sets a value, keeping the place and the name's case of one that exists.
-    void SetValue(const std::u16string& name, DWORD type, std::vector<BYTE> data);
+    void SetValue(std::u16string name, DWORD type, std::vector<BYTE> data);
     // Takes a subkey out, with everything below it; false when it is none of
     // this key's.
     bool RemoveSubkey(const RegNode* child);

@@ -78,6 +78,10 @@ uint64_t TestRaiseRequestsServed();
 // The last frame the window thread showed (or, without a window, the last one
 // handed in): 240 x 320 pixels of 0x00RRGGBB, rows packed. false before any.
 bool TestGetLastFrame(std::vector<DWORD>* pixels, LONG* width = nullptr, LONG* height = nullptr);
+// Called with each frame handed to the window that differs from the one
+// handed before it (240 x 320 pixels, rows packed), on the handing thread and
+// under the window's lock: the observer must not call the window. Null: none.
+void TestSetFrameHandedObserver(void (*observer)(const DWORD* pixels, void* context), void* context);
 // Frames actually shown so far (unchanged frames are not shown again).
 uint64_t TestPresentedFrameCount();
 // What the window itself holds now, border and all: width x height pixels of

@@ -1,8 +1,10 @@
 // Threads, events, waits, sleep, critical sections and the last error.
 //
-// All waitable state lives under one lock with one condition variable: the
-// program has three threads, so a broadcast on every change costs nothing and
-// keeps waits on several objects (and on a message queue) simple and exact.
+// All waitable state lives under one lock. Each blocked waiter has a condition
+// variable of its own: an event set wakes only the threads waiting for it (a
+// wake-up costs a thread tens of microseconds, and the sound's events are set
+// many times a second); every other change wakes them all, which keeps waits
+// on several objects (and on a message queue) simple and exact.
 
 #include <SDL.h>
 #include <pthread.h>
@@ -10,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/internal.h"
@@ -121,16 +124,53 @@ std::shared_ptr<ThreadRecord> FindThread(DWORD id)
     return it == core.threads.end() ? nullptr : it->second;
 }
 
+// Ends the window thread's wait in the desktop's event wait.
+void WakeDesktop()
+{
+    const DesktopHooks* hooks = g_desktopHooks.load();
+    if (hooks && hooks->desktopWake)
+        hooks->desktopWake();
+}
+
+void WakeAllWaiters(Core& core)
+{
+    for (Waiter* waiter : core.waiters)
+        waiter->wake.notify_one();
+}
+
 void NotifyChange(bool wakeDesktop)
 {
     Core& core = GetCore();
     core.changed.notify_all();
-    if (wakeDesktop && core.windowThreadInDesktopWait.load())
     {
-        const DesktopHooks* hooks = g_desktopHooks.load();
-        if (hooks && hooks->desktopWake)
-            hooks->desktopWake();
+        std::lock_guard<std::mutex> lock(core.mutex);
+        WakeAllWaiters(core);
     }
+    if (wakeDesktop && core.windowThreadInDesktopWait.load())
+        WakeDesktop();
+}
+
+void NotifyObject(const Object* object)
+{
+    Core& core = GetCore();
+    bool desktop = false;
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        for (Waiter* waiter : core.waiters)
+        {
+            bool waits = false;
+            for (const auto& candidate : *waiter->objects)
+                waits = waits || candidate.get() == object;
+            if (!waits)
+                continue;
+            if (waiter->desktop)
+                desktop = true;
+            else
+                waiter->wake.notify_one();
+        }
+    }
+    if (desktop && core.windowThreadInDesktopWait.load())
+        WakeDesktop();
 }
 
 bool PostToThread(DWORD threadId, const MSG& message)
@@ -144,10 +184,15 @@ bool PostToThread(DWORD threadId, const MSG& message)
             return false;
         record->queue.push_back(message);
         toWindowThread = record->windowThread;
+        // Only the thread the message is for has news.
+        for (Waiter* waiter : core.waiters)
+            if (waiter->thread == record.get() && !waiter->desktop)
+                waiter->wake.notify_one();
     }
     // A message for another thread is none of the window thread's business:
     // waking it through the desktop costs a round trip to the display server.
-    NotifyChange(toWindowThread);
+    if (toWindowThread && core.windowThreadInDesktopWait.load())
+        WakeDesktop();
     return true;
 }
 
@@ -186,6 +231,18 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
     }
     const bool timed = milliseconds != INFINITE;
     const int64_t deadline = NowMicros() + (int64_t)milliseconds * 1000;
+    // Listed while in here (every return below holds the lock).
+    Waiter waiter;
+    waiter.objects = &objects;
+    waiter.thread = self.get();
+    waiter.desktop = desktop;
+    core.waiters.push_back(&waiter);
+    struct Unlist
+    {
+        Core& core;
+        Waiter* waiter;
+        ~Unlist() { core.waiters.erase(std::find(core.waiters.begin(), core.waiters.end(), waiter)); }
+    } unlist{core, &waiter};
     for (;;)
     {
         HonourSuspend(lock, *self);
@@ -241,7 +298,7 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
             }
             else
             {
-                core.changed.wait(lock);
+                waiter.wake.wait(lock);
             }
             core.virtualClockWaiters.fetch_sub(1);
             continue;
@@ -257,9 +314,9 @@ DWORD WaitCore(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
             continue;
         }
         if (timed)
-            core.changed.wait_for(lock, std::chrono::microseconds(deadline - now));
+            waiter.wake.wait_for(lock, std::chrono::microseconds(deadline - now));
         else
-            core.changed.wait(lock);
+            waiter.wake.wait(lock);
     }
 }
 
@@ -467,9 +524,10 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
 BOOL EventModify(HANDLE handle, DWORD action)
 {
     Core& core = GetCore();
+    std::shared_ptr<Object> object;
     {
         std::unique_lock<std::mutex> lock(core.mutex);
-        auto object = FindObject(core, handle);
+        object = FindObject(core, handle);
         if (!object || object->kind != Object::Kind::Event)
         {
             SetLastError(ERROR_INVALID_HANDLE);
@@ -494,7 +552,7 @@ BOOL EventModify(HANDLE handle, DWORD action)
             return FALSE;
         }
     }
-    NotifyChange();
+    NotifyObject(object.get());
     return TRUE;
 }
 

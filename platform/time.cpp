@@ -108,9 +108,8 @@ bool VirtualWaitsAdvance()
 void NotifyClockChange()
 {
     Core& core = GetCore();
-    {
-        std::lock_guard<std::mutex> lock(core.mutex);
-    }
+    std::lock_guard<std::mutex> lock(core.mutex);
+    WakeAllWaiters(core);
     core.changed.notify_all();
 }
 

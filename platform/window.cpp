@@ -9,6 +9,8 @@
 // message wait.
 
 #include <SDL.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +56,25 @@ bool OnWindowThread(const Window& window)
     return GetCurrentThreadId() == window.threadId;
 }
 
+// Keeps why no window could be made, in the desktop's words. When the
+// desktop itself could not be reached, the display the environment names
+// comes first.
+void NoteWindowFailure(const char* what, bool desktopUnreached)
+{
+    std::string reason;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    {
+        const char* value = SDL_getenv(name);
+        if (desktopUnreached && value && *value)
+            reason += std::string(reason.empty() ? "" : " or ") + name + "=" + value;
+    }
+    if (!reason.empty())
+        reason = "cannot open the display " + reason + ": ";
+    reason += what && *what ? what : "no video driver";
+    std::lock_guard<std::mutex> lock(System().mutex);
+    System().failure = reason;
+}
+
 bool StartVideo()
 {
     WindowSystem& system = System();
@@ -62,7 +83,10 @@ bool StartVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        NoteWindowFailure(SDL_GetError(), true);
         return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     // The window's surface straight to the desktop: no GPU driver is loaded
     // behind it (on Mesa that alone is some 90 MB resident). Only drivers with
@@ -78,11 +102,14 @@ bool StartVideo()
     if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
         !(asked && SDL_strcasecmp(asked, driver) == 0))
     {
+        NoteWindowFailure((std::string("only SDL's ") + driver + " driver, which shows nothing, is left").c_str(), true);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     if (system.userEvent == 0)
         system.userEvent = SDL_RegisterEvents(1);
+    if (system.wakeFd < 0)
+        system.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     system.videoUp = true;
     return true;
 }
@@ -99,7 +126,19 @@ void PushUser(int code)
     SDL_zero(event);
     event.type = system.userEvent;
     event.user.code = code;
-    SDL_PushEvent(&event);
+    PushEventAndWake(&event);
+}
+
+int PushEventAndWake(SDL_Event* event)
+{
+    const int pushed = SDL_PushEvent(event);
+    const int fd = System().wakeFd;
+    if (fd >= 0)
+    {
+        const uint64_t one = 1;
+        (void)!write(fd, &one, sizeof one);
+    }
+    return pushed;
 }
 
 // Runs call on the window thread: at once when already there, else queued.
@@ -302,12 +341,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window->sdl)
     {
+        NoteWindowFailure(SDL_GetError(), false);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         System().videoUp = false;
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     window->sdlId = SDL_GetWindowID(window->sdl);
+    window->desktopFd = DesktopConnectionFd(window->sdl);
     SDL_SetWindowMinimumSize(window->sdl, (int)kPictureWidth, (int)kPictureHeight);
     if (icon)
         SDL_SetWindowIcon(window->sdl, reinterpret_cast<Icon*>(icon)->surface);
@@ -322,10 +363,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     {
         std::lock_guard<std::mutex> lock(system.mutex);
         system.window = raw;
+        system.failure.clear();
         system.pending.Clear();
         system.frameEventPending = false;
         system.hasLastHanded = false;
     }
+    // A close asked of an earlier window is not this one's.
+    g_closeRequested = false;
     {
         std::lock_guard<std::mutex> lock(GetCore().mutex);
         self->windowThread = true;
@@ -357,6 +401,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (style & WS_VISIBLE)
         ShowWindow(handle, SW_SHOW);
     return handle;
+}
+
+std::string GetWindowFailureReason()
+{
+    std::lock_guard<std::mutex> lock(System().mutex);
+    return System().failure;
 }
 
 BOOL DestroyWindow(HWND handle)

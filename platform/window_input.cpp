@@ -3,6 +3,8 @@
 // waits for them.
 
 #include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +168,7 @@ void HandleEvent(Window& window, const SDL_Event& event)
     switch (event.type)
     {
     case SDL_QUIT:
+        g_closeRequested = true;
         Post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case SDL_WINDOWEVENT:
@@ -174,6 +177,7 @@ void HandleEvent(Window& window, const SDL_Event& event)
         switch (event.window.event)
         {
         case SDL_WINDOWEVENT_CLOSE:
+            g_closeRequested = true;
             Post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -282,12 +286,38 @@ void DesktopPump()
         HandleEvent(*window, event);
 }
 
+// Waits on the X connection and on the program's own wake-ups at once. SDL's
+// wait would have each event pushed by another thread wake it through the
+// display server; here a push costs one write. What SDL has read already is
+// taken first: the connection only shows what has not been read.
 void DesktopWait(DWORD timeoutMs)
 {
     Window* window = WindowOfThisThread();
     if (!window)
         return;
     SDL_Event event;
+    const int wakeFd = System().wakeFd;
+    if (window->desktopFd >= 0 && wakeFd >= 0)
+    {
+        bool handled = false;
+        while (SDL_PollEvent(&event))
+        {
+            HandleEvent(*window, event);
+            handled = true;
+        }
+        if (handled || timeoutMs == 0)
+            return;
+        pollfd watched[2] = {{window->desktopFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        (void)poll(watched, 2, timeoutMs == INFINITE ? -1 : (int)std::min<DWORD>(timeoutMs, 0x7FFFFFFF));
+        if (watched[1].revents & POLLIN)
+        {
+            uint64_t count;
+            (void)!read(wakeFd, &count, sizeof count);
+        }
+        while (SDL_PollEvent(&event))
+            HandleEvent(*window, event);
+        return;
+    }
     int got;
     if (timeoutMs == INFINITE)
         got = SDL_WaitEvent(&event);

@@ -8,6 +8,7 @@
 //   window_input.cpp    desktop events turned into window messages, the
 //                       window thread's waits
 //   window_test.cpp     the test controls
+//   window_x11.cpp      the X connection behind the window
 #pragma once
 
 #include <SDL.h>
@@ -83,6 +84,7 @@ struct Window
     // Window thread only.
     SDL_Window* sdl = nullptr;
     Uint32 sdlId = 0;
+    int desktopFd = -1; // the X connection, or -1 (other video drivers)
     // The window's own pixels (SDL's framebuffer for it); SDL makes a new one
     // when the size changes, so it is fetched again before each drawing.
     SDL_Surface* surface = nullptr;
@@ -111,6 +113,8 @@ struct WindowSystem
     Window* window = nullptr;
     bool videoUp = false;
     Uint32 userEvent = 0;
+    // Why the last window could not be made (GetWindowFailureReason).
+    std::string failure;
 
     // The mailbox: the last frame handed to the window, and the parts of it
     // the window thread has not taken yet. Only what changed is copied in; a
@@ -129,9 +133,16 @@ struct WindowSystem
     bool lastFrameInWindow = false;
     uint64_t presentedCount = 0;
 
+    void (*frameHandedObserver)(const DWORD* pixels, void* context) = nullptr;
+    void* frameHandedContext = nullptr;
+
     std::deque<std::function<void()>> calls;
     bool callsEventPending = false;
     std::atomic<bool> wakePending{false};
+    // Written after each event pushed from another thread: the window thread
+    // waits on it beside the desktop's connection (SDL's own wait would wake
+    // it through the display server).
+    int wakeFd = -1;
 
     // A window of the first instance in another process.
     std::u16string remoteClass;
@@ -146,6 +157,8 @@ Window* Current(HWND window);
 bool OnWindowThread(const Window& window);
 bool StartVideo();
 void PushUser(int code);
+// Pushes an event for the window thread and wakes it.
+int PushEventAndWake(SDL_Event* event);
 void RunOnWindowThread(std::function<void()> call);
 void RunCalls();
 Window* WindowOfThisThread();
@@ -155,6 +168,9 @@ extern std::atomic<uint64_t> g_raisesServed;
 SDL_Surface* FetchSurface(Window& window);
 void PresentPending(Window& window);
 void Repaint(Window& window);
+
+// window_x11.cpp: the file descriptor of the window's X connection, or -1.
+int DesktopConnectionFd(SDL_Window* window);
 
 // window_input.cpp
 SDL_Keycode SdlKey(UINT vk);

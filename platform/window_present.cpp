@@ -436,6 +436,8 @@ BOOL PlatformPresentFrameRects(HWND handle, const DWORD* pixels, LONG width, LON
         }
         if (!fresh)
             return TRUE;
+        if (system.frameHandedObserver)
+            system.frameHandedObserver(system.handed.data(), system.frameHandedContext);
         push = !system.frameEventPending;
         system.frameEventPending = true;
     }

@@ -128,7 +128,7 @@ BOOL TestInjectInput(const TEST_INPUT& input)
         }
         break;
     }
-    return SDL_PushEvent(&event) == 1 ? TRUE : FALSE;
+    return PushEventAndWake(&event) == 1 ? TRUE : FALSE;
 }
 
 bool TestGetLastFrame(std::vector<DWORD>* pixels, LONG* width, LONG* height)
@@ -180,4 +180,12 @@ uint64_t TestPresentedFrameCount()
 uint64_t TestRaiseRequestsServed()
 {
     return g_raisesServed.load();
+}
+
+void TestSetFrameHandedObserver(void (*observer)(const DWORD* pixels, void* context), void* context)
+{
+    WindowSystem& system = System();
+    std::lock_guard<std::mutex> lock(system.mutex);
+    system.frameHandedObserver = observer;
+    system.frameHandedContext = context;
 }

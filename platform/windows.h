@@ -9,6 +9,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 
 #include "platform/wintypes.h"
 
@@ -339,6 +340,10 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 // single-instance lock (see FindWindowW).
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+// The desktop's reason (UTF-8) why the last CreateWindowExW found no desktop
+// or made no window, such as a display that cannot be opened; "" when the
+// last one succeeded or none was tried.
+std::string GetWindowFailureReason();
 // Sends WM_DESTROY, then closes the window and lets the single-instance lock go.
 BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);

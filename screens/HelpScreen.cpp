@@ -107,6 +107,12 @@ void CHelpScreen::OnUpdate(DWORD)
 {
 }
 
+// Nothing here changes with time.
+bool CHelpScreen::OnNextUpdate(DWORD, DWORD*)
+{
+    return false;
+}
+
 void CHelpScreen::OnWidgetPressed(CWidget* widget, int, int)
 {
     switch (widget->GetId())

@@ -148,6 +148,12 @@ void CHighScoreScreen::OnUpdate(DWORD)
 {
 }
 
+// Nothing here changes with time.
+bool CHighScoreScreen::OnNextUpdate(DWORD, DWORD*)
+{
+    return false;
+}
+
 void CHighScoreScreen::Scroll(unsigned value)
 {
     if (!m_list)

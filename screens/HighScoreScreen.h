@@ -28,6 +28,7 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
+    bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
     void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
     void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;

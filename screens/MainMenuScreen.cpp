@@ -88,6 +88,12 @@ void CMainMenuScreen::OnUpdate(DWORD)
 {
 }
 
+// Nothing here changes with time.
+bool CMainMenuScreen::OnNextUpdate(DWORD, DWORD*)
+{
+    return false;
+}
+
 void CMainMenuScreen::PrepareHighlight(CCanvasWidget* bar, const RECT& item)
 {
     int width = item.right - item.left;

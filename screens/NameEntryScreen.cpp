@@ -105,6 +105,12 @@ void CNameEntryScreen::OnUpdate(DWORD)
 {
 }
 
+// Nothing here changes with time.
+bool CNameEntryScreen::OnNextUpdate(DWORD, DWORD*)
+{
+    return false;
+}
+
 int CNameEntryScreen::TableScreen() { return GetFinalChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES; }
 
 void CNameEntryScreen::SaveRecord()

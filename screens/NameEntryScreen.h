@@ -26,6 +26,7 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
+    bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
     // Typed text goes in through the keys of the on-screen keyboard that
     // type it; Backspace is BS, Enter OK and Escape Cancel.

@@ -125,6 +125,12 @@ void COptionsScreen::OnUpdate(DWORD)
 {
 }
 
+// Nothing here changes with time.
+bool COptionsScreen::OnNextUpdate(DWORD, DWORD*)
+{
+    return false;
+}
+
 void COptionsScreen::OnWidgetPressed(CWidget* widget, int, int)
 {
     switch (widget->GetId())

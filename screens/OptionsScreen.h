@@ -45,6 +45,7 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     void OnUpdate(DWORD time) override;
+    bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
     void OnStylusDown(int x, int y) override;
     void OnStylusMove(int x, int y) override;

@@ -212,8 +212,11 @@ void CWaveOutDevice::OnDone()
         Unlock();
         return;
     }
+    // A buffer is quiet when no voice plays as it is mixed (an effect that
+    // starts and ends inside it has been heard).
+    const bool quiet = IsSilent(m_system);
     MixLocked(m_system, reinterpret_cast<BYTE*>(m_headers[m_next].lpData), bytes);
-    m_silentFrames = IsSilent(m_system) ? m_silentFrames + bytes / m_system->GetBytesPerFrame() : 0;
+    m_silentFrames = quiet ? m_silentFrames + bytes / m_system->GetBytesPerFrame() : 0;
     if (m_silentFrames >= m_system->GetRate() * kIdleMs / 1000)
     {
         // Long enough quiet: no more buffers; the keeper closes the device

@@ -401,55 +401,45 @@ enum class Pan
 };
 
 // What the mixer reads of one sample voice while it mixes it: its data, the
-// 24.8 length, step and position, the loop flag, and the factors of its
-// effective volume for mono or centre (volume) and for a side pan (left and
-// right).
+// 24.8 length and step, the loop flag, and the factors of its effective
+// volume for mono or centre (volume) and for a side pan (left and right).
 struct VoiceMix
 {
     const BYTE* data;
     DWORD length;
     DWORD step;
-    DWORD position;
     bool loop;
     int volume;
     int leftFactor;
     int rightFactor;
 };
 
-// Adds frames of one sample voice to the effect accumulators, from its
-// position on, until the frames are done or the sample ends (a looping sample
+// Adds frames of one sample voice to the effect accumulators, from position
+// (24.8) on, until the frames are done or the sample ends (a looping sample
 // wraps once it reaches its length). Returns false when the voice ended.
 template <bool k8Bit, Pan kPan>
-bool MixSamples(VoiceMix& voice, int* left, int* right, DWORD frames)
+bool MixSamples(const VoiceMix voice, DWORD& position, int* left, int* right, DWORD frames)
 {
-    const BYTE* const data = voice.data;
-    const DWORD length = voice.length;
-    const DWORD step = voice.step;
-    DWORD position = voice.position;
-    bool playing = true;
     DWORD f = 0;
     while (f < frames)
     {
-        if (voice.loop && position >= length)
-            position -= length;
-        if (position >= length)
-        {
-            playing = false;
-            break;
-        }
+        if (voice.loop && position >= voice.length)
+            position -= voice.length;
+        if (position >= voice.length)
+            return false;
         // Frames until the position reaches the length.
         DWORD run = frames - f;
-        if (step != 0)
+        if (voice.step != 0)
         {
-            uint64_t reads = ((uint64_t)length - position + step - 1) / step;
+            uint64_t reads = ((uint64_t)voice.length - position + voice.step - 1) / voice.step;
             if (reads < run)
                 run = (DWORD)reads;
         }
         for (DWORD i = 0; i < run; ++i, ++f)
         {
             DWORD index = position >> 8;
-            int s = k8Bit ? ((int)data[index] - 128) * 256
-                          : (int)(int16_t)(uint16_t)(data[2 * index] | (data[2 * index + 1] << 8));
+            int s = k8Bit ? ((int)voice.data[index] - 128) * 256
+                          : (int)(int16_t)(uint16_t)(voice.data[2 * index] | (voice.data[2 * index + 1] << 8));
             if (kPan == Pan::Side)
             {
                 left[f] += voice.leftFactor * s;
@@ -461,24 +451,23 @@ bool MixSamples(VoiceMix& voice, int* left, int* right, DWORD frames)
                 if (kPan == Pan::Centre)
                     right[f] += s * voice.volume;
             }
-            position += step;
+            position += voice.step;
         }
     }
-    voice.position = position;
-    return playing;
+    return true;
 }
 
 template <bool k8Bit>
-bool MixSamplesPanned(Pan pan, VoiceMix& voice, int* left, int* right, DWORD frames)
+bool MixSamplesPanned(Pan pan, const VoiceMix& voice, DWORD& position, int* left, int* right, DWORD frames)
 {
     switch (pan)
     {
     case Pan::Mono:
-        return MixSamples<k8Bit, Pan::Mono>(voice, left, right, frames);
+        return MixSamples<k8Bit, Pan::Mono>(voice, position, left, right, frames);
     case Pan::Centre:
-        return MixSamples<k8Bit, Pan::Centre>(voice, left, right, frames);
+        return MixSamples<k8Bit, Pan::Centre>(voice, position, left, right, frames);
     default:
-        return MixSamples<k8Bit, Pan::Side>(voice, left, right, frames);
+        return MixSamples<k8Bit, Pan::Side>(voice, position, left, right, frames);
     }
 }
 } // namespace
@@ -497,10 +486,11 @@ void CSoundSystem::MixVoice(CSampleVoice& voice, DWORD frames)
     const int t = 2 * e;
     const int r = (pan * t) >> 8;
     Pan mode = !m_stereo ? Pan::Mono : (pan == 128 ? Pan::Centre : Pan::Side);
-    VoiceMix mix = {voice.m_data, voice.m_length, voice.m_step, voice.m_position, voice.m_loop, e, t - r, r};
-    bool playing = voice.m_8bit ? MixSamplesPanned<true>(mode, mix, m_sampleLeft, m_sampleRight, frames)
-                                : MixSamplesPanned<false>(mode, mix, m_sampleLeft, m_sampleRight, frames);
-    voice.m_position = mix.position;
+    const VoiceMix mix = {voice.m_data, voice.m_length, voice.m_step, voice.m_loop, e, t - r, r};
+    DWORD position = voice.m_position;
+    bool playing = voice.m_8bit ? MixSamplesPanned<true>(mode, mix, position, m_sampleLeft, m_sampleRight, frames)
+                                : MixSamplesPanned<false>(mode, mix, position, m_sampleLeft, m_sampleRight, frames);
+    voice.m_position = position;
     if (!playing)
         voice.Stop();
 }

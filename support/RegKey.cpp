@@ -88,12 +88,17 @@ bool CRegKey::QueryInfo()
 namespace
 {
 // The name that enumerate (buffer, length in and out) gives, read into a
-// zero-filled buffer of longest + 1 characters.
+// zero-filled buffer of longest + 1 characters (on the stack when short).
 template <typename Enumerate>
 bool EnumName(DWORD longest, CWideString& name, Enumerate enumerate)
 {
     DWORD capacity = longest + 1;
-    WCHAR* buffer = static_cast<WCHAR*>(std::calloc(capacity, sizeof(WCHAR)));
+    WCHAR small[256];
+    WCHAR* buffer = small;
+    if (capacity <= 256)
+        std::memset(small, 0, sizeof(WCHAR) * capacity);
+    else
+        buffer = static_cast<WCHAR*>(std::calloc(capacity, sizeof(WCHAR)));
     if (!buffer)
         return false;
     DWORD length = capacity;
@@ -103,7 +108,8 @@ bool EnumName(DWORD longest, CWideString& name, Enumerate enumerate)
         buffer[length < capacity ? length : capacity - 1] = 0;
         name = buffer;
     }
-    std::free(buffer);
+    if (buffer != small)
+        std::free(buffer);
     return found;
 }
 }  // namespace

@@ -13,22 +13,23 @@ CSettings g_settings;
 
 namespace
 {
+WCHAR AsciiUpper(WCHAR c)
+{
+    return c >= u'a' && c <= u'z' ? (WCHAR)(c - 32) : c;
+}
+
 bool SameName(const CWideString& a, const WCHAR* b)
 {
+    // Most names differ in their first letter: a cheap look at it first.
+    const WCHAR x = a[0], y = b[0];
+    if (x < 0x80 && y < 0x80 && AsciiUpper(x) != AsciiUpper(y))
+        return false;
     return CompareStringOrdinal(a.CStr(), -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
 CSettingsEntry* NewEntry(const WCHAR* name, DWORD type, const WCHAR* text, DWORD number)
 {
-    CSettingsEntry* entry = new (std::nothrow) CSettingsEntry;
-    if (entry)
-    {
-        entry->name = name;
-        entry->type = type;
-        entry->text = text;
-        entry->number = number;
-    }
-    return entry;
+    return new (std::nothrow) CSettingsEntry{CWideString(name), type, CWideString(text), number};
 }
 }  // namespace
 

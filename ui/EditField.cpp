@@ -142,6 +142,19 @@ void CEditField::SetBorderColors(DWORD border, DWORD focusedBorder)
 
 void CEditField::SetMargin(int m) { margin = m; }
 
+bool CEditField::NextRedraw(DWORD tick, DWORD* due)
+{
+    if (!visible || GetFocusedEditField() != this)
+        return false;
+    // The frame that turns the caret is drawn without it; the one after it
+    // shows the caret's new state.
+    if (static_cast<LONG>(tick - lastBlinkTick) <= 0)
+        *due = tick;
+    else
+        *due = lastBlinkTick + static_cast<DWORD>(blinkInterval);
+    return true;
+}
+
 void CEditField::Draw(CGapiSurface* target)
 {
     bool focused = GetFocusedEditField() == this;

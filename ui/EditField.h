@@ -18,6 +18,8 @@ class CEditField : public CCanvasWidget, public CInputListener
     void Attach(CScreen* screen, int id) override;
     void Detach() override;
     bool OnInput(InputEvent event) override;
+    // The caret's next blink while the field has the focus.
+    bool NextRedraw(DWORD tick, DWORD* due) override;
 
     // Added operations.
     virtual void SetText(const CWideString& text);

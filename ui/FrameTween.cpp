@@ -73,6 +73,28 @@ void CFrameTween::Update(DWORD tick)
     }
 }
 
+DWORD CFrameTween::NextUpdate(DWORD tick)
+{
+    // Update changes nothing until the frame shown changes (the end of a pass
+    // falls on such a change). A single frame is looked at every time.
+    const int e = Elapsed(tick);
+    if (!started || frameCount <= 1 || frameRate <= 0.0 || e < 0)
+        return tick;
+    const int p = static_cast<int>(frameRate * e);
+    int f = p % frameCount;
+    if ((forward ? f : frameCount - 1 - f) != currentFrame)
+        return tick;
+    // The first elapsed time at which the strip moves on, as Update counts it.
+    int next = static_cast<int>((p + 1) / frameRate);
+    if (next <= e)
+        next = e + 1;
+    while (static_cast<int>(frameRate * next) <= p)
+        ++next;
+    while (next - 1 > e && static_cast<int>(frameRate * (next - 1)) > p)
+        --next;
+    return startTick + static_cast<DWORD>(next);
+}
+
 void CFrameTween::Finish()
 {
     if (detachAtEnd)

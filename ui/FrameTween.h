@@ -33,6 +33,8 @@ class CFrameTween : public CTween
 
     void Update(DWORD tick) override;
     void Finish() override;
+    // The tick at which the strip reaches its next frame.
+    DWORD NextUpdate(DWORD tick) override;
 
     // Fields, in order.
     CWidget* widget;

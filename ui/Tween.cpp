@@ -21,6 +21,8 @@ void CTween::Start(DWORD tick)
 
 void CTween::Enable() { enabled = true; }
 
+DWORD CTween::NextUpdate(DWORD tick) { return tick; }
+
 void CTween::Pause(DWORD tick)
 {
     pauseTick = tick;

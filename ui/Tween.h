@@ -27,6 +27,9 @@ class CTween
     virtual void Resume(DWORD tick);
     virtual void Attach(CScreen* screen, int messageId);
     virtual void Detach();
+    // The first tick at which Update can change anything, given the frame
+    // run at tick (tick itself: the next frame). Here: every frame.
+    virtual DWORD NextUpdate(DWORD tick);
 
     int AddRef();
     int Release(bool deleteAtZero = true);

@@ -156,3 +156,5 @@ void CWidget::BlitPicture(CGapiSurface* target, const ClippedDraw& c, CGapiSurfa
     else
         BlitClipped(target, c, surface, src, useColorKey, key, useOpacity, opacity);
 }
+
+bool CWidget::NextRedraw(DWORD, DWORD*) { return false; }

@@ -52,6 +52,10 @@ class CWidget
     virtual void ClearTransformFlags();
     virtual void Attach(CScreen* screen, int id);
     virtual void Detach();
+    // A widget whose drawing changes with time alone: true and *due, the
+    // first tick at which it draws differently, given the frame drawn at
+    // tick (tick itself: the next frame). Here: never.
+    virtual bool NextRedraw(DWORD tick, DWORD* due);
 
     // Reference counting: one reference per screen list holding the widget.
     // Release drops one; with deleteAtZero the widget deletes itself when

@@ -3,9 +3,9 @@
 // handed to SDL's output (SDL's dummy driver, which takes sound at the real
 // rate), counted to that sample's place inside the piece handed over.
 //
-// Each iteration starts one click at a moment spread over a quarter second
-// and waits for it; the counters give the median, the mean and the slowest
-// of all taps in milliseconds.
+// Each iteration starts one click and waits for it: at a moment spread over
+// a quarter second, or after four seconds of silence; the counters give the
+// median, the mean and the slowest of all taps in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +50,10 @@ void OnPlayed(const BYTE* data, DWORD bytes)
         }
 }
 
-void BM_TapToDevice(benchmark::State& state)
+// Taps spread over a quarter second (pause before each one, in
+// microseconds, from the seed), or, with quietMs, each after that long a
+// silence.
+void MeasureTaps(benchmark::State& state, int quietMs)
 {
     std::ifstream in(std::string(SOUND_BENCH_EFFECTS) + "/141_click.wav", std::ios::binary);
     std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), {}};
@@ -76,7 +79,8 @@ void BM_TapToDevice(benchmark::State& state)
     for (auto _ : state)
     {
         seed = seed * 1103515245u + 12345u;
-        std::this_thread::sleep_for(std::chrono::microseconds(50000 + (seed >> 8) % 250000));
+        std::this_thread::sleep_for(quietMs ? std::chrono::microseconds(quietMs * 1000 + (seed >> 8) % 100000)
+                                            : std::chrono::microseconds(50000 + (seed >> 8) % 250000));
         g_heardAt = 0;
         g_listening = true;
         const int64_t start = Micros(Clock::now());
@@ -100,7 +104,20 @@ void BM_TapToDevice(benchmark::State& state)
     state.counters["mean_ms"] = sum / (double)taps.size();
     state.counters["max_ms"] = taps.back();
 }
+
+void BM_TapToDevice(benchmark::State& state)
+{
+    MeasureTaps(state, 0);
+}
 BENCHMARK(BM_TapToDevice)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// The first tap after four seconds of silence, when the output may have let
+// the device go and opens it again.
+void BM_TapAfterQuiet(benchmark::State& state)
+{
+    MeasureTaps(state, 4000);
+}
+BENCHMARK(BM_TapAfterQuiet)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,35 +1,44 @@
-"""Whole-program measurements in a real window, each printed as a ratio to its budget.
+"""Whole-program measurements in a real window beside a peer, GtkBalls (the
+same kind of game, GTK), under the same X server: interleaved runs, medians.
 
-usage: measure.py BINARY SHIM WORKDIR [--seconds N] [--starts N] [--bench BENCH_DIR]
+usage: measure.py BINARY SHIM WORKDIR [--seconds N] [--starts N] [--rounds N]
+                  [--bench BENCH_DIR] [--peer GTKBALLS]
+
+For each figure the table gives Orbisk's value, GtkBalls', their ratio, the
+wakes per second of every thread (voluntary context switches, from
+/proc/PID/task/*/status) and the goal:
+
+- CPU of the whole process per 20 s, idle on the menu with the music playing
+  (GtkBalls idle at its board);
+- the same on a static screen (the options) with music and effects off;
+- a planet selected, its ring turning and its hum looping (GtkBalls: a ball
+  selected, jumping);
+- start to the window mapped on the desktop (the window manager maps its
+  frame; the same watch for both programs), and resident memory while
+  playing.
 
 With --bench, the drawing, mixer, player and path benchmarks of that build's
-bench folder run first (medians of five repetitions) and join the table.
-
-- start to the window shown and to the first presented frame (median of
-  several starts; the preloaded shim notes both);
-- CPU of the whole process (every thread) over N seconds on the menu with
-  the front-end music playing, and in a game with a planet selected;
-- resident memory while playing (now and at its peak).
-DISPLAY names the X server; XDG_CONFIG_HOME and XDG_RUNTIME_DIR are private.
+bench folder run first (medians of five repetitions) and join the table; the
+preloaded shim also notes Orbisk's first presented frame. DISPLAY names the X
+server; XDG_CONFIG_HOME and XDG_RUNTIME_DIR are private.
 """
 
+import ctypes
+import ctypes.util
 import json
 import os
+import select
+import shutil
 import statistics
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
-from orbiskwin import MENU_ITEMS, Game, best_move, cell_centre  # noqa: E402
+from orbiskwin import (MENU_ITEMS, OPTIONS_MUSIC_BOX, OPTIONS_SOUND_BOX, Game, best_move,  # noqa: E402
+                       cell_centre)
 
-BUDGETS = {
-    "start_window_ms": 100.0,
-    "start_frame_ms": 150.0,
-    "cpu_menu_ms": 50.0,
-    "cpu_selected_ms": 80.0,
-    "rss_mb": 20.0,
-}
+PEER = "/usr/games/gtkballs"
 
 
 def cpu_ns(pid):
@@ -118,6 +127,12 @@ def bench_rows(folder):
         worst = min(ratios)
         rows.append(("module player against libopenmpt (worst module)", f"{worst:.2f} x faster", "at least 2 x",
                      2.0 / worst))
+    tap = os.path.join(folder, "sound", "bench_tap_latency")
+    if os.path.exists(tap):
+        out = subprocess.run([tap, "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
+        ms = json.loads(out)["benchmarks"][0]["median_ms"]
+        rows.append(("a tap's click to its first sample at the device (median)", f"{ms:.1f} ms",
+                     "no later than before", None))
     path = os.path.join(folder, "game", "bench_game_path")
     if os.path.exists(path):
         us = bench_median(path, "SearchPathWorstCase", None)[0]
@@ -126,79 +141,291 @@ def bench_rows(folder):
     return rows
 
 
-def thread_ns(pid):
-    """CPU time of each living thread, by thread id: (name, nanoseconds)."""
-    threads = {}
+
+def threads(pid):
+    """Each living thread by id: (name, CPU nanoseconds, voluntary switches)."""
+    found = {}
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/comm") as f:
                 name = f.read().strip()
             with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                threads[task] = (name, int(f.read().split()[0]))
-        except OSError:
-            pass
-    return threads
+                ns = int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                switches = next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches"))
+            found[task] = (name, ns, switches)
+        except (OSError, StopIteration):
+            pass   # a thread that just ended
+    return found
 
 
-def measure_cpu(game, seconds, label):
-    pid = game.proc.pid
-    before = cpu_ns(pid)
-    threads_before = thread_ns(pid)
-    time.sleep(seconds)
-    total = (cpu_ns(pid) - before) / 1e6
-    if "--threads" in sys.argv:
-        scale = 20.0 / seconds
-        for task, (name, ns) in sorted(thread_ns(pid).items()):
-            spent = (ns - threads_before.get(task, (name, 0))[1]) / 1e6 * scale
-            print(f"  {label}: thread {task} {name}: {spent:.1f} ms per 20 s", file=sys.stderr)
-    return total
+class Sample:
+    """CPU per 20 s of the whole process and wakes per second of each thread
+    over one measured stretch."""
+
+    def __init__(self, pid, seconds):
+        before, threads_before = cpu_ns(pid), threads(pid)
+        time.sleep(seconds)
+        self.cpu_ms = (cpu_ns(pid) - before) / 1e6 * 20.0 / seconds
+        self.wakes = {}
+        for task, (name, _, switches) in threads(pid).items():
+            start = threads_before.get(task, (name, 0, 0))[2]
+            key = name
+            n = 2
+            while key in self.wakes:
+                key = f"{name}#{n}"
+                n += 1
+            self.wakes[key] = (switches - start) / seconds
+        self.total_wakes = sum(self.wakes.values())
+
+
+def median_sample(samples):
+    """The medians of several samples: CPU, total wakes and each thread's."""
+    cpu = statistics.median(s.cpu_ms for s in samples)
+    total = statistics.median(s.total_wakes for s in samples)
+    names = sorted({n for s in samples for n in s.wakes})
+    per_thread = {n: statistics.median(s.wakes.get(n, 0.0) for s in samples) for n in names}
+    return cpu, total, per_thread
+
+
+# ---- the window's appearance, as the desktop sees it ------------------------
+
+class MapWatch:
+    """Waits for the next top-level window the window manager maps (its frame
+    appears as a child of the root window)."""
+
+    MAP_NOTIFY = 19
+    SUBSTRUCTURE_NOTIFY = 1 << 19
+
+    def __init__(self, display_name):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x11.XPending.argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise SystemExit(f"measure.py: cannot open display {display_name}")
+        x11.XSelectInput(self.display, x11.XDefaultRootWindow(self.display), self.SUBSTRUCTURE_NOTIFY)
+        x11.XFlush(self.display)
+        self.fd = x11.XConnectionNumber(self.display)
+        self.event = (ctypes.c_long * 24)()
+
+    def drain(self):
+        while self.x11.XPending(self.display):
+            self.x11.XNextEvent(self.display, self.event)
+
+    def wait_map(self, timeout):
+        """Monotonic time of the next map on the root window, or None."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            while self.x11.XPending(self.display):
+                self.x11.XNextEvent(self.display, self.event)
+                if ctypes.cast(self.event, ctypes.POINTER(ctypes.c_int))[0] == self.MAP_NOTIFY:
+                    return time.monotonic()
+            select.select([self.fd], [], [], max(0.0, end - time.monotonic()))
+        return None
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def start_to_map(watch, command, env):
+    """Milliseconds from the start of the command to its window mapped."""
+    watch.drain()
+    started = time.monotonic()
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    mapped = watch.wait_map(20)
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    time.sleep(0.2)
+    return None if mapped is None else (mapped - started) * 1000.0
+
+
+# ---- the peer ----------------------------------------------------------------
+
+class Peer:
+    """GtkBalls: its board, a 9 x 9 grid of square cells at the bottom of the
+    window, 10 pixels in from the sides and the bottom."""
+
+    def __init__(self, binary, env, work, name):
+        self.env = dict(env, HOME=os.path.join(work, name + "-home"))
+        os.makedirs(self.env["HOME"], exist_ok=True)
+        self.proc = subprocess.Popen([binary], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.work, self.name, self.window = work, name, None
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True).stdout
+
+    def find_window(self, timeout=30):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            ids = self.xdotool("search", "--onlyvisible", "--pid", str(self.proc.pid)).split()
+            if ids:
+                self.window = ids[0]
+                return
+            time.sleep(0.05)
+        raise SystemExit("measure.py: GtkBalls showed no window")
+
+    def select_ball(self):
+        """Clicks the most colourful cell of the board: a ball."""
+        from PIL import Image
+        shot = os.path.join(self.work, self.name + ".png")
+        subprocess.run(["import", "-window", self.window, shot], env=self.env, check=True)
+        image = Image.open(shot).convert("HSV")
+        w, h = image.size
+        cell = (w - 20) // 9
+        top = h - 10 - 9 * cell
+        best, where = -1, None
+        for r in range(9):
+            for c in range(9):
+                x0, y0 = 10 + c * cell, top + r * cell
+                box = image.crop((x0 + cell // 4, y0 + cell // 4, x0 + 3 * cell // 4, y0 + 3 * cell // 4))
+                saturation = sum(p[1] for p in box.getdata())
+                if saturation > best:
+                    best, where = saturation, (x0 + cell // 2, y0 + cell // 2)
+        self.xdotool("mousemove", "--window", self.window, str(where[0]), str(where[1]))
+        self.xdotool("click", "1")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+# ---- the table -------------------------------------------------------------
+
+def wakes_text(per_thread):
+    return ", ".join(f"{name} {value:.1f}" for name, value in sorted(per_thread.items(), key=lambda i: -i[1]))
 
 
 def main():
     binary, shim, work = sys.argv[1], sys.argv[2], sys.argv[3]
-    seconds = float(sys.argv[sys.argv.index("--seconds") + 1]) if "--seconds" in sys.argv else 20.0
-    starts = int(sys.argv[sys.argv.index("--starts") + 1]) if "--starts" in sys.argv else 9
+    option = lambda name, default, kind: kind(sys.argv[sys.argv.index(name) + 1]) if name in sys.argv else default
+    seconds = option("--seconds", 20.0, float)
+    starts = option("--starts", 9, int)
+    rounds = option("--rounds", 3, int)
+    peer = option("--peer", PEER, str)
+    if not os.path.exists(peer):
+        raise SystemExit(f"measure.py: no {peer} (Debian's gtkballs; scripts/dev.sh deps installs it)")
     os.makedirs(work, exist_ok=True)
     env = dict(os.environ)
-    results = {}
     benches = bench_rows(sys.argv[sys.argv.index("--bench") + 1]) if "--bench" in sys.argv else []
+    shim_window, shim_frame, n = measure_start(binary, shim, env, work, starts)
 
-    results["start_window_ms"], results["start_frame_ms"], n = measure_start(binary, shim, env, work, starts)
-
-    game = Game(binary, env, work, "measure")
+    figures = {k: [] for k in ("menu", "static", "selected", "peer_idle", "peer_selected")}
+    maps = {"orbisk": [], "peer": []}
+    rss = {"orbisk": [], "peer": []}
+    watch = MapWatch(env["DISPLAY"])
     try:
-        game.find_window(30)
-        game.wait_screen("menu", 30)
-        time.sleep(1.0)   # the highlight and the first frames are done
-        results["cpu_menu_ms"] = measure_cpu(game, seconds, "menu")
+        for rnd in range(rounds):
+            # Start to the window, in turns.
+            for _ in range(max(1, starts // rounds)):
+                for who, command in (("orbisk", [binary]), ("peer", [peer])):
+                    run_env = dict(env, HOME=os.path.join(work, "start-home"),
+                                   XDG_CONFIG_HOME=os.path.join(work, f"start-config-{who}"))
+                    ms = start_to_map(watch, command, run_env)
+                    if ms is not None:
+                        maps[who].append(ms)
 
-        game.click(MENU_ITEMS["play"])
-        game.wait_screen("game", 20)
-        field, _ = game.stable_field(30)
-        plan = best_move(field)
-        game.click(cell_centre(plan[1], plan[2]))
-        time.sleep(1.0)
-        results["cpu_selected_ms"] = measure_cpu(game, seconds, "selected")
-        results["rss_mb"] = memory_kb(game.proc.pid, "VmRSS") / 1024.0
-        peak = memory_kb(game.proc.pid, "VmHWM") / 1024.0
+            # Orbisk: the menu with its music, then a planet selected.
+            run_env = dict(env, XDG_CONFIG_HOME=os.path.join(work, f"config-a{rnd}"))
+            game = Game(binary, run_env, work, f"measure-a{rnd}")
+            try:
+                game.find_window(30)
+                game.wait_screen("menu", 30)
+                time.sleep(1.0)   # the highlight and the first frames are done
+                figures["menu"].append(Sample(game.proc.pid, seconds))
+                game.click(MENU_ITEMS["play"])
+                game.wait_screen("game", 20)
+                field, _ = game.stable_field(30)
+                plan = best_move(field)
+                game.click(cell_centre(plan[1], plan[2]))
+                time.sleep(1.0)
+                figures["selected"].append(Sample(game.proc.pid, seconds))
+                rss["orbisk"].append(memory_kb(game.proc.pid, "VmRSS") / 1024.0)
+            finally:
+                game.kill()
+
+            # GtkBalls: idle at its board, then a ball selected.
+            balls = Peer(peer, env, work, f"peer-{rnd}")
+            try:
+                balls.find_window()
+                time.sleep(2.0)
+                figures["peer_idle"].append(Sample(balls.proc.pid, seconds))
+                balls.select_ball()
+                time.sleep(1.0)
+                figures["peer_selected"].append(Sample(balls.proc.pid, seconds))
+                rss["peer"].append(memory_kb(balls.proc.pid, "VmRSS") / 1024.0)
+            finally:
+                balls.kill()
+
+            # Orbisk: the options with music and effects off, a static screen.
+            run_env = dict(env, XDG_CONFIG_HOME=os.path.join(work, f"config-b{rnd}"))
+            game = Game(binary, run_env, work, f"measure-b{rnd}")
+            try:
+                game.find_window(30)
+                game.wait_screen("menu", 30)
+                game.go(MENU_ITEMS["options"], "options", 20)
+                game.click(OPTIONS_SOUND_BOX, settle=0.3)
+                game.click(OPTIONS_MUSIC_BOX, settle=0.3)
+                time.sleep(5.0)   # a few seconds of silence
+                figures["static"].append(Sample(game.proc.pid, seconds))
+            finally:
+                game.kill()
     finally:
-        game.kill()
+        watch.close()
 
-    scale = 20.0 / seconds   # budgets are per 20 s
-    rows = [
-        ("start to the window shown (median of %d)" % n, results["start_window_ms"], "ms", "start_window_ms"),
-        ("start to the first presented frame", results["start_frame_ms"], "ms", "start_frame_ms"),
-        ("CPU per 20 s, menu with music", results["cpu_menu_ms"] * scale, "ms", "cpu_menu_ms"),
-        ("CPU per 20 s, a planet selected", results["cpu_selected_ms"] * scale, "ms", "cpu_selected_ms"),
-        ("resident memory while playing (peak %.1f MB)" % peak, results["rss_mb"], "MB", "rss_mb"),
-    ]
-    print("| what | measured | budget | ratio to budget (at most 1 is within) |")
+    menu = median_sample(figures["menu"])
+    static = median_sample(figures["static"])
+    selected = median_sample(figures["selected"])
+    peer_idle = median_sample(figures["peer_idle"])
+    peer_selected = median_sample(figures["peer_selected"])
+    start_o, start_p = statistics.median(maps["orbisk"]), statistics.median(maps["peer"])
+    rss_o, rss_p = statistics.median(rss["orbisk"]), statistics.median(rss["peer"])
+
+    def verdict(ok):
+        return "met" if ok else "NOT met"
+
+    print(f"Orbisk beside GtkBalls under one Xvfb: {rounds} interleaved rounds of {seconds:.0f} s, medians; "
+          f"CPU of the whole process per 20 s.")
+    print()
+    print("| figure | Orbisk | GtkBalls | ratio | goal | wakes/s, Orbisk (by thread) | wakes/s, GtkBalls |")
+    print("| --- | --- | --- | --- | --- | --- | --- |")
+    ratio = menu[0] / peer_idle[0] if peer_idle[0] > 0 else float("inf")
+    print(f"| menu with music, idle | {menu[0]:.0f} ms, {menu[1]:.1f} wakes/s | {peer_idle[0]:.0f} ms | "
+          f"{ratio:.2f} | at most 0.5 x and 12 wakes/s: {verdict(ratio <= 0.5 and menu[1] <= 12)} | "
+          f"{wakes_text(menu[2])} | {peer_idle[1]:.1f} |")
+    print(f"| static screen, music and effects off | {static[0]:.0f} ms, {static[1]:.1f} wakes/s | — | — | "
+          f"at most 1 wake/s: {verdict(static[1] <= 1.0)} | {wakes_text(static[2])} | — |")
+    ratio = selected[0] / peer_selected[0] if peer_selected[0] > 0 else float("inf")
+    print(f"| a planet selected (a ball selected) | {selected[0]:.0f} ms, {selected[1]:.1f} wakes/s | "
+          f"{peer_selected[0]:.0f} ms | {ratio:.2f} | at most 1.0 x: {verdict(ratio <= 1.0)} | "
+          f"{wakes_text(selected[2])} | {peer_selected[1]:.1f} |")
+    ratio = start_o / start_p
+    print(f"| start to the window mapped (median of {len(maps['orbisk'])}) | {start_o:.0f} ms | {start_p:.0f} ms | "
+          f"{ratio:.2f} | at most 0.5 x: {verdict(ratio <= 0.5)} | | |")
+    ratio = rss_o / rss_p
+    print(f"| resident memory while playing | {rss_o:.1f} MB | {rss_p:.1f} MB | {ratio:.2f} | "
+          f"at most 0.75 x: {verdict(ratio <= 0.75)} | | |")
+    print()
+    print("| Orbisk alone | measured | budget | ratio to budget (at most 1 is within) |")
     print("| --- | --- | --- | --- |")
-    for what, measured, budget, ratio in benches:
-        print(f"| {what} | {measured} | {budget} | {ratio:.2f} |")
-    for what, value, unit, key in rows:
-        budget = BUDGETS[key]
-        print(f"| {what} | {value:.1f} {unit} | {budget:.0f} {unit} | {value / budget:.2f} |")
+    for what, measured, budget, value in benches:
+        print(f"| {what} | {measured} | {budget} | {'—' if value is None else f'{value:.2f}'} |")
+    print(f"| start to the first presented frame (median of {n}, as the program notes it) | {shim_frame:.1f} ms | "
+          f"150 ms | {shim_frame / 150.0:.2f} |")
     return 0
 
 

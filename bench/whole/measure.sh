@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-program measurements under Xvfb against the budgets, as a table:
-#   bench/whole/measure.sh BUILD_DIR [--seconds N] [--starts N]
+#   bench/whole/measure.sh BUILD_DIR [--seconds N] [--starts N] [--rounds N] [--peer GTKBALLS]
 # BUILD_DIR must hold orbisk and bench/whole/liborbisk_startshim.so (a plain
 # optimised build: cmake --build BUILD_DIR); the benchmarks of its bench
 # folder that are built join the table.

@@ -14,66 +14,50 @@
 using namespace faults;
 namespace fs = std::filesystem;
 
-namespace {
-
-// A player's registry: own settings and one record. SOUND_VOLUME is missing,
-// so the program stores its default and has something to save.
-const char kStored[] =
-    "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n"
-    "\"SOUND_ONOFF\"=dword:00000001\n"
-    "\"MUSIC_ONOFF\"=dword:00000000\n"
-    "\"MUSIC_VOLUME\"=dword:00000011\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\0]\n"
-    "\"PLAYER_NAME\"=\"Ann\"\n"
-    "\"RECORD_SCORE\"=dword:00000456\n"
-    "\"RECORD_FINISH_DATE\"=dword:01a2b3c4\n";
-
-std::string Describe(const CProgram& p)
-{
-    return "exit status " + std::to_string(p.ExitStatus()) + ", standard error:\n" + p.Stderr();
-}
-
-// Lets the program run into its opening, then asks it to quit.
-void RunAWhileAndQuit(CProgram& p)
-{
-    ASSERT_TRUE(p.Started());
-    ASSERT_TRUE(p.StaysAlive(1500)) << Describe(p);
-    ASSERT_TRUE(p.Quit()) << "did not end after SIGTERM";
-    ASSERT_TRUE(p.Exited()) << Describe(p);
-}
-
-}  // namespace
-
+// No display, or one named that cannot be opened: one line says so, and why.
 TEST(ProcessFaults, NoDisplayEndsWithOneLineAndAFailure)
 {
+    // A display number no X server of this machine serves.
+    int number = 7391;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        ++number;
+    const std::string unserved = ":" + std::to_string(number);
+    struct Case
+    {
+        const char* what;
+        std::string display; // empty: none named
+        std::string says;
+    } cases[] = {
+        {"no display", "", "(no display: neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {"a display nobody serves", unserved, "(cannot open the display DISPLAY=" + unserved + ": "},
+    };
     // With the desktop's driver named, and with none named (SDL would then
     // fall back to drawing into memory, where nobody sees the game).
     const char* drivers[] = {"x11", nullptr};
-    for (const char* driver : drivers)
-    {
-        SCOPED_TRACE(driver ? driver : "no driver named");
-        std::string dir = Scratch(driver ? "nodisplay-x11" : "nodisplay-any");
-        CProgram::Options options;
-        options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-        if (driver)
-            options.set["SDL_VIDEODRIVER"] = driver;
-        else
-            options.unset.push_back("SDL_VIDEODRIVER");
-        CProgram p(ORBISK_BINARY, dir, options);
-        ASSERT_TRUE(p.Wait(30000));
-        ASSERT_TRUE(p.Exited()) << Describe(p);
-        EXPECT_NE(p.ExitStatus(), 0);
-        auto lines = p.StderrLines();
-        ASSERT_EQ(lines.size(), 1u) << p.Stderr();
-        EXPECT_EQ(lines[0].rfind("orbisk: ", 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
-        EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
-    }
+    for (const Case& c : cases)
+        for (const char* driver : drivers)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + (driver ? driver : "no driver named"));
+            std::string dir = Scratch(driver ? "nodisplay-x11" : "nodisplay-any");
+            CProgram::Options options;
+            options.unset = {"WAYLAND_DISPLAY"};
+            if (c.display.empty())
+                options.unset.push_back("DISPLAY");
+            else
+                options.set["DISPLAY"] = c.display;
+            if (driver)
+                options.set["SDL_VIDEODRIVER"] = driver;
+            else
+                options.unset.push_back("SDL_VIDEODRIVER");
+            CProgram p(ORBISK_BINARY, dir, options);
+            ASSERT_TRUE(p.Wait(30000));
+            ASSERT_TRUE(p.Exited()) << Describe(p);
+            EXPECT_NE(p.ExitStatus(), 0);
+            auto lines = p.StderrLines();
+            ASSERT_EQ(lines.size(), 1u) << p.Stderr();
+            EXPECT_EQ(lines[0].rfind("orbisk: Could not create main window. ", 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+        }
 }
 
 TEST(ProcessFaults, NoAudioDeviceRunsSilently)
@@ -109,13 +93,13 @@ TEST(ProcessFaults, FullDiskKeepsTheOldFileWhole)
 {
     std::string dir = Scratch("full");
     std::string file = dir + "/config/orbisk/registry.reg";
-    WriteFile(file, kStored);
+    WriteFile(file, kPlayerFile);
     CProgram::Options options;
     options.fileSizeLimit = 300;   // room for a line on standard error, not for the registry
     CProgram p(ORBISK_BINARY, dir, options);
     RunAWhileAndQuit(p);
     EXPECT_EQ(p.ExitStatus(), 0) << Describe(p);
-    EXPECT_EQ(ReadFile(file), kStored);
+    EXPECT_EQ(ReadFile(file), kPlayerFile);
     auto lines = p.StderrLines();
     ASSERT_EQ(lines.size(), 1u) << p.Stderr();
     EXPECT_NE(lines[0].find("registry not saved"), std::string::npos) << lines[0];
@@ -130,7 +114,7 @@ TEST(ProcessFaults, DamagedRegistryIsKeptAsideAndDefaultsUsed)
     const std::string damaged[] = {
         std::string("\x00\xff\xfe garbage\n", 12),
         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n\"SOUND_VOLUME\"=dword:000",
-        std::string(kStored).substr(0, sizeof kStored / 2),
+        std::string(kPlayerFile).substr(0, sizeof kPlayerFile / 2),
     };
     // The three run side by side.
     std::vector<std::string> dirs;

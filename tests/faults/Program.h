@@ -15,7 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,7 +122,13 @@ public:
         std::vector<std::string> unset;           // environment values removed
         std::vector<std::string> args;            // command-line arguments after the program's name
         rlim_t fileSizeLimit = RLIM_INFINITY;     // largest file the program may write
+        // Run as a user whom file permissions bind: nobody when the test
+        // runs as root (whom they do not bind), else the test's own user.
+        bool boundByPermissions = false;
     };
+
+    // The user the program runs as with boundByPermissions.
+    static uid_t BoundUser() { return geteuid() == 0 ? 65534 : geteuid(); }
 
     CProgram(const std::string& binary, const std::string& folder, const Options& options)
         : m_stderrPath(folder + "/stderr.txt"), m_stdoutPath(folder + "/stdout.txt")
@@ -141,6 +150,9 @@ public:
         char runtime[] = "/tmp/orbisk-rt-XXXXXX";
         if (mkdtemp(runtime))
             m_runtime = runtime;
+        if (options.boundByPermissions && geteuid() == 0 && !m_runtime.empty() &&
+            chown(m_runtime.c_str(), BoundUser(), BoundUser()) != 0)
+            m_runtime.clear();
         env["XDG_RUNTIME_DIR"] = m_runtime;
         env.erase("ORBISK_REGISTRY_FILE");
         for (const auto& [name, value] : options.set)
@@ -171,6 +183,9 @@ public:
             dup2(out, 1);
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
+            if (options.boundByPermissions && geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(BoundUser()) != 0 || setuid(BoundUser()) != 0))
+                _exit(126);
             if (options.fileSizeLimit != RLIM_INFINITY)
             {
                 // Writes past the limit fail with EFBIG, as on a full disk.
@@ -230,6 +245,21 @@ public:
     {
         return !Wait(milliseconds);
     }
+    // Waits until one of the program's threads bears that name.
+    bool WaitForThread(const std::string& name, int milliseconds)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
+        while (Alive() && std::chrono::steady_clock::now() < end)
+        {
+            std::error_code ignored;
+            for (const auto& task : std::filesystem::directory_iterator(tasks, ignored))
+                if (ReadFile(task.path().string() + "/comm") == name + "\n")
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
     void Signal(int signal) { kill(m_pid, signal); }
     // The desktop's request to quit (SIGTERM, as a session's end sends it), then the wait.
     bool Quit(int milliseconds = 30000)
@@ -251,5 +281,38 @@ private:
     bool m_done = false;
     int m_status = 0;
 };
+
+// A player's registry: own settings and one record. SOUND_VOLUME is missing,
+// so the program stores its default and has something to save.
+inline const char kPlayerFile[] =
+    "REGEDIT4\n\n"
+    "[HKEY_CURRENT_USER\\Software]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n"
+    "\"SOUND_ONOFF\"=dword:00000001\n"
+    "\"MUSIC_ONOFF\"=dword:00000000\n"
+    "\"MUSIC_VOLUME\"=dword:00000011\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\0]\n"
+    "\"PLAYER_NAME\"=\"Ann\"\n"
+    "\"RECORD_SCORE\"=dword:00000456\n"
+    "\"RECORD_FINISH_DATE\"=dword:01a2b3c4\n";
+
+inline std::string Describe(const CProgram& p)
+{
+    return "exit status " + std::to_string(p.ExitStatus()) + ", standard error:\n" + p.Stderr();
+}
+
+// Lets the program run into its opening, then asks it to quit; it must end
+// within quitMs (a game thread that hangs keeps it from ending) with 0.
+inline void RunAWhileAndQuit(CProgram& p, int quitMs = 30000)
+{
+    ASSERT_TRUE(p.Started());
+    ASSERT_TRUE(p.StaysAlive(1500)) << Describe(p);
+    ASSERT_TRUE(p.Quit(quitMs)) << "did not end within " << quitMs << " ms of SIGTERM";
+    ASSERT_TRUE(p.Exited()) << Describe(p);
+    EXPECT_EQ(p.ExitStatus(), 0) << Describe(p);
+}
 
 }  // namespace faults

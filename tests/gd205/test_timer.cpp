@@ -59,3 +59,31 @@ TEST_F(GdVirtualClock, RestartAndBadRates)
     EXPECT_EQ(timer.WaitForNextFrame(), GD_OK);
     EXPECT_EQ(GetTickCount(), 1150u);
 }
+
+// Waiting for a later frame keeps the beat: it ends on the first frame at or
+// after the time asked for, or, woken, on the first frame after the wake.
+TEST_F(GdVirtualClock, AWaitForALaterFrameEndsOnTheBeatOrOnTheFrameAfterAWake)
+{
+    TestSetVirtualWaitsAdvanceClock(true);
+    HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    CGapiTimer timer;
+    ASSERT_EQ(timer.StartTimer(30), GD_OK);
+    // Due at 1.5 s: frames fall at 1000 + n * 33.33 ms, the first at or after
+    // it is the 15th (1500 ms exactly).
+    EXPECT_EQ(timer.WaitForFrameOrWake(1500 * 1000, wake), GD_OK);
+    EXPECT_EQ(GetTickCount(), 1500u);
+    EXPECT_EQ(timer.WaitForNextFrame(), GD_OK);
+    EXPECT_EQ(GetTickCount(), 1533u);
+    // Due sooner than the next frame: the next frame.
+    EXPECT_EQ(timer.WaitForFrameOrWake(1540 * 1000, wake), GD_OK);
+    EXPECT_EQ(GetTickCount(), 1566u);
+    // Woken at once: the next frame, though nothing is due.
+    SetEvent(wake);
+    EXPECT_EQ(timer.WaitForFrameOrWake(-1, wake), GD_OK);
+    EXPECT_EQ(GetTickCount(), 1600u);
+    // Without a wake event a due time is a plain sleep up to its frame.
+    EXPECT_EQ(timer.WaitForFrameOrWake(2001 * 1000, nullptr), GD_OK);
+    EXPECT_EQ(GetTickCount(), 2033u);
+    TestSetVirtualWaitsAdvanceClock(false);
+    CloseHandle(wake);
+}

@@ -54,6 +54,22 @@ protected:
             Sleep(1000 / (config.frameRate ? config.frameRate : 30));
     }
 
+    // Nothing is due at the next frame: the window thread shows the frame
+    // just handed, and the game thread waits for the frame that is due, the
+    // next input of the script or the end of the run, whichever comes first.
+    HRESULT WaitForFrameOrWake(int64_t dueMicros) override
+    {
+        const int64_t limit = m_harness->WaitLimitMicros();
+        const int64_t until = dueMicros < 0 ? limit : std::min(dueMicros, limit);
+        if (limit < 0 || until <= timer->NextFrameTime())
+            return timer->WaitForNextFrame();
+        m_harness->ServeWindow();
+        // What the window thread dispatched may have woken the game thread.
+        if (WaitForSingleObject(frameWake, 0) == WAIT_OBJECT_0)
+            return timer->WaitForNextFrame();
+        return timer->WaitForFrameOrWake(until, nullptr);
+    }
+
 private:
     CHarness* m_harness;
 };
@@ -93,11 +109,56 @@ CHarness::CHarness(const HarnessOptions& options) : m_options(options)
         sound.rate = 0;
     m_app = new CHarnessApp(this, config, sound);
     g_app = m_app;
+
+    if (const char* log = std::getenv("ORBISK_FRAME_LOG"); log && *log)
+    {
+        static int harnesses = 0;
+        m_frameLog = std::fopen(log, "a");
+        if (m_frameLog)
+        {
+            std::fprintf(m_frameLog, "== harness %d\n", ++harnesses);
+            TestSetFrameHandedObserver(LogFrame, this);
+        }
+    }
+}
+
+// One line per frame that differs from the one before: the time since Start
+// and an FNV-1a hash of its pixels.
+void CHarness::LogFrame(const DWORD* pixels, void* context)
+{
+    CHarness* harness = static_cast<CHarness*>(context);
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i < 240u * 320u; ++i)
+    {
+        hash ^= pixels[i];
+        hash *= 1099511628211ull;
+    }
+    std::fprintf(harness->m_frameLog, "%ld %016llx\n", harness->m_started ? (long)harness->Elapsed() : -1L,
+                 (unsigned long long)hash);
+}
+
+int64_t CHarness::WaitLimitMicros() const
+{
+    if (m_framewise)
+        return -1;
+    DWORD limit = m_deadline;
+    if (m_nextStep < m_script.size() && static_cast<LONG>(m_script[m_nextStep].at - limit) < 0)
+        limit = m_script[m_nextStep].at;
+    // Script times count from Start in ticks, and a tick is a millisecond of
+    // the steady clock.
+    const int64_t now = PlatformSteadyMicroseconds();
+    const LONG ahead = static_cast<LONG>(m_startTick + limit - static_cast<DWORD>(now / 1000));
+    return now - now % 1000 + static_cast<int64_t>(ahead) * 1000;
 }
 
 CHarness::~CHarness()
 {
     Finish();
+    if (m_frameLog)
+    {
+        TestSetFrameHandedObserver(nullptr, nullptr);
+        std::fclose(m_frameLog);
+    }
     if (g_app == m_app)
         g_app = nullptr;
     delete m_app;
@@ -255,6 +316,7 @@ bool CHarness::Pass()
 {
     if (!m_started || m_ended)
         return false;
+    ++m_passes;
     bool going;
     if (m_sleeping)
     {
@@ -286,10 +348,12 @@ bool CHarness::Pass()
 bool CHarness::RunFrames(int count)
 {
     m_deadline = Elapsed() + 250;
-    for (int i = 0; i < count; ++i)
-        if (!Pass())
-            return false;
-    return !m_ended;
+    m_framewise = true;
+    bool going = true;
+    for (int i = 0; i < count && going; ++i)
+        going = Pass();
+    m_framewise = false;
+    return going && !m_ended;
 }
 
 bool CHarness::RunUntilTime(DWORD at)

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -101,6 +102,8 @@ public:
 
     // ---- observing --------------------------------------------------------
     bool HasEnded() const { return m_ended; }
+    // Passes of the frame loop run so far (each runs one frame at most).
+    int Passes() const { return m_passes; }
     bool IsFinished() const { return m_finished; }
     // Milliseconds of virtual time since Start.
     DWORD Elapsed() const;
@@ -139,6 +142,11 @@ private:
     void ServeWindow();
     bool Pass();
     bool TimeIsUp() const;
+    // The latest time (steady-clock microseconds) a wait of the frame loop
+    // may reach: the next input of the script or the end of the run; -1 when
+    // each pass is one frame (RunFrames).
+    int64_t WaitLimitMicros() const;
+    static void LogFrame(const DWORD* pixels, void* context);
 
     CPrivateRuntimeDir m_runtime;   // no other test's window is found
     HarnessOptions m_options;
@@ -153,6 +161,9 @@ private:
     bool m_serving = false;
     bool m_sleeping = false;   // the game thread sleeps while inactive
     DWORD m_deadline = 0;      // end of the current run, as Elapsed() counts
+    bool m_framewise = false;
+    int m_passes = 0;  // RunFrames: every pass is one frame
+    std::FILE* m_frameLog = nullptr; // ORBISK_FRAME_LOG: time and hash of each new frame
     std::function<void()> m_onFrameShown;
     uint64_t m_framesShown = 0;
 };

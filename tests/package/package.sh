@@ -47,7 +47,7 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   if [ "$installed" = 1 ]; then
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q orbisk >/dev/null 2>&1 || true
+    as_root dpkg --purge orbisk >/dev/null 2>&1 || true
   fi
   if [ "$keep" = 1 ]; then echo "package.sh: work folder kept: $work"; else rm -rf "$work"; fi
 }
@@ -70,7 +70,7 @@ if ! (cd "$src" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc -b) \
   tail -n 60 "$work/build.log" >&2
   fail "dpkg-buildpackage failed"
 fi
-grep -E '^(100% tests passed|[0-9]+% tests passed)' "$work/build.log" || fail "dh_auto_test ran no test suite"
+grep -E '^[0-9]+% tests passed' "$work/build.log" || fail "dh_auto_test ran no test suite"
 version=$(cd "$src" && dpkg-parsechangelog -S Version)
 arch=$(dpkg --print-architecture)
 deb="$work/src/orbisk_${version}_${arch}.deb"

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -458,6 +459,36 @@ TEST_F(PlatformRegistry, AFolderThatCannotBeWrittenLosesNothing)
     ASSERT_TRUE(Query(key, u"MUSIC_ONOFF", &type, &data));
     EXPECT_EQ(data, (std::vector<BYTE>{0, 0, 0, 0}));
     RegCloseKey(key);
+}
+
+// Whatever stands at a name the save might take for its temporary file (a
+// hard link to a file elsewhere, a link, a folder) is neither written
+// through nor in the way; the save leaves nothing of its own behind.
+TEST_F(PlatformRegistry, TheSaveWritesNothingThroughAPathThatExists)
+{
+    const fs::path outside = folder / "outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "precious.txt") << "not the registry's";
+    fs::create_hard_link(outside / "precious.txt", folder / "registry.reg.tmp");
+    fs::create_symlink(outside / "precious.txt", folder / "registry.reg.tmp-link");
+    fs::create_directory(folder / "registry.reg.tmp-dir");
+    const auto before = std::vector<fs::path>{folder / "outside", folder / "registry.reg.tmp",
+                                              folder / "registry.reg.tmp-dir", folder / "registry.reg.tmp-link"};
+
+    for (DWORD round = 0; round < 3; ++round)
+    {
+        HKEY key = Create(u"Software\\Velmora\\Orbisk");
+        RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&round, 4);
+        ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(ReadAll(outside / "precious.txt"), "not the registry's");
+    EXPECT_NE(ReadAll(file).find("\"N\"=dword:00000002"), std::string::npos);
+    std::vector<fs::path> now;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path() != file)
+            now.push_back(entry.path());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, before);
 }
 
 TEST_F(PlatformRegistry, AFolderThatCannotBeMadeFailsTheSaveQuietly)

@@ -184,6 +184,35 @@ TEST(MainMenu, TapsSelectTheItemUnderThemAndAlwaysClick)
     }
 }
 
+// A menu that nothing moves on runs no frames; a tap is still answered on
+// the first frame after it, and the name entry's caret still blinks.
+TEST(MainMenu, RunsNoFramesWhileNothingMovesAndAnswersATapOnTheNextFrame)
+{
+    CSession session;
+    CHarness& h = session.h;
+    ASSERT_TRUE(StartToMenu(h));
+    ASSERT_TRUE(h.RunFor(1000));
+    const int passes = h.Passes();
+    const uint64_t shown = TestPresentedFrameCount();
+    ASSERT_TRUE(h.RunFor(10000));
+    EXPECT_LE(h.Passes() - passes, 3) << "ten idle seconds took frames";
+    EXPECT_EQ(TestPresentedFrameCount(), shown);
+
+    // The highlight answers the tap in the frame after it (and the window
+    // shows that frame on the pass after).
+    const DWORD tapped = h.Elapsed() + 500;
+    DWORD firstShown = 0;
+    h.OnFrameShown([&] {
+        if (!firstShown && static_cast<LONG>(h.Elapsed() - tapped) >= 0)
+            firstShown = h.Elapsed();
+    });
+    h.Tap(tapped, 153, 143); // OPTIONS
+    ASSERT_TRUE(h.RunUntil([&] { return CurrentId(h) == SCREEN_OPTIONS; }, 2000));
+    h.OnFrameShown(nullptr);
+    ASSERT_NE(firstShown, 0u);
+    EXPECT_LE(firstShown - tapped, 67u) << "the tap waited for more than a frame";
+}
+
 TEST(MainMenu, HighlightBarIsFilledAndOutlinedAfterEachResize)
 {
     CSession session;

@@ -322,6 +322,24 @@ TEST_F(SoundOutputTest, SilenceClosesTheDeviceAndTheNextSoundIsHeardWhole)
     EXPECT_EQ(heard[8 + 2 * ramp.size()] | heard[9 + 2 * ramp.size()], 0);
 }
 
+// Effects too short to outlast their buffer are heard all the same: clicks a
+// second apart keep the device open.
+TEST_F(SoundOutputTest, ShortEffectsKeepTheDeviceOpen)
+{
+    SoundConfig config = {11025, 16, 0, 3, 8};
+    ASSERT_TRUE(OpenSound(config));
+    LoadedSample click(std::vector<uint8_t>(2 * 100, 0x30));
+    std::vector<BYTE> buffer;
+    for (int j = 0; j < 5 * 22; ++j) // 5 s
+    {
+        if (j % 22 == 0)
+        {
+            ASSERT_GE(GetSoundSystem()->PlaySample(&click.data, nullptr, nullptr), 3);
+        }
+        ASSERT_TRUE(Pull(&buffer)) << "the device closed after " << j << " buffers";
+    }
+}
+
 // A pause that lasts (the game muted) closes the device too; the resume
 // opens it again and the music goes on where it stood.
 TEST_F(SoundOutputTest, ALastingPauseClosesTheDeviceAndTheResumeOpensIt)

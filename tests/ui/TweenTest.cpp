@@ -294,3 +294,50 @@ TEST_F(TweenTest, PingPongFadeRepeats)
 }
 
 } // namespace
+
+// A frame tween names the tick of its next picture: updated only from that
+// tick on, it goes through the same frames, passes and end as one updated
+// at every frame.
+TEST_F(TweenTest, UpdatedOnlyWhenItSaysSoAFrameTweenShowsWhatAnUpdateEveryFrameShows)
+{
+    const struct
+    {
+        int duration, frames;
+        bool forever, pingPong, reverse;
+    } cases[] = {
+        {900, 9, true, false, false}, {1800, 9, true, false, false}, {1000, 8, false, false, true},
+        {700, 10, false, true, false}, {333, 7, true, true, true},  {50, 9, false, false, false},
+        {0, 5, false, false, false},   {600, 1, false, false, false},
+    };
+    for (const auto& c : cases)
+        for (DWORD step : {1u, 33u})
+        {
+            SCOPED_TRACE(testing::Message() << "duration " << c.duration << ", " << c.frames << " frames, step "
+                                            << step);
+            const FramePasses passes = c.forever ? FramePasses::Forever() : FramePasses::Times(3);
+            CFrameTween every(nullptr, false, c.duration, c.frames, passes, c.pingPong, c.reverse);
+            CFrameTween lazy(nullptr, false, c.duration, c.frames, passes, c.pingPong, c.reverse);
+            every.Start(1000);
+            lazy.Start(1000);
+            DWORD due = 1000;
+            int updates = 0;
+            for (DWORD tick = 1000; tick < 1000 + 4000 && !every.finished; tick += step)
+            {
+                every.Update(tick);
+                if (static_cast<LONG>(tick - due) >= 0)
+                {
+                    lazy.Update(tick);
+                    ++updates;
+                    due = lazy.NextUpdate(tick);
+                    ASSERT_TRUE(static_cast<LONG>(due - tick) >= 0);
+                }
+                ASSERT_EQ(lazy.currentFrame, every.currentFrame) << "at " << tick;
+                ASSERT_EQ(lazy.repeatsDone, every.repeatsDone) << "at " << tick;
+                ASSERT_EQ(lazy.finished, every.finished) << "at " << tick;
+            }
+            if (step == 1 && c.frames > 1 && c.duration > 0)
+            {
+                EXPECT_LT(updates, 1000) << "it would have run every millisecond";
+            }
+        }
+}

@@ -10,36 +10,9 @@
 # screenshot) in place.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:?usage: resume.sh BUILD_DIR [--tsan TSAN_BUILD_DIR] [--asan ASAN_BUILD_DIR] [--keep]}
-shift
-tsan=""
-asan=""
-keep=0
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --tsan) tsan=${2:?--tsan needs a build folder}; shift 2 ;;
-    --asan) asan=${2:?--asan needs a build folder}; shift 2 ;;
-    --keep) keep=1; shift ;;
-    *) echo "resume.sh: unknown option $1" >&2; exit 2 ;;
-  esac
-done
-python=/usr/bin/python3
-for tool in Xvfb openbox xdotool xprop import "$python"; do
-  command -v "$tool" >/dev/null || { echo "resume.sh: $tool is missing (dev.sh deps installs it)" >&2; exit 1; }
-done
-
-work=$(mktemp -d /tmp/orbisk-resume-XXXXXX)
-xvfb_pid=""
-wm_pid=""
-cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if [ "$keep" = 1 ]; then echo "resume.sh: work folder kept: $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
 . "$here/xserver.inc"
+window_script_setup resume.sh "$@"
+
 start_x_session
 
 run_session() { # name, binary
@@ -55,22 +28,5 @@ run_session() { # name, binary
 
 run_session plain "$build/orbisk"
 
-sanitized_session() { # name, build folder, report word
-  local name=$1 dir=$2 word=$3
-  ORBISK_WINDOW_SLOW=4 run_session "$name" "$dir/orbisk"
-  if grep -l -e "$word" -e "runtime error:" "$work/$name"/shots/*.stderr >/dev/null 2>&1; then
-    echo "resume.sh: $word reported:" >&2
-    cat "$work/$name"/shots/*.stderr >&2
-    exit 1
-  fi
-  echo "== interrupted game under $word: quiet"
-}
-if [ -n "$tsan" ]; then
-  TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" sanitized_session tsan "$tsan" ThreadSanitizer
-fi
-if [ -n "$asan" ]; then
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-    LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" \
-    sanitized_session asan "$asan" AddressSanitizer
-fi
+run_sanitized_sessions
 echo "== interrupted game: passed"

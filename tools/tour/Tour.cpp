@@ -72,8 +72,24 @@ public:
             auto step = std::move(next);
             next = nullptr;
             step();
+            stepped = true;
         }
     }
+    // A step changes the field after it was drawn: the next frame shows it.
+    bool OnNextUpdate(DWORD tick, DWORD* due) override
+    {
+        const bool wasStepped = stepped;
+        stepped = false;
+        if (wasStepped || next || whilePaused)
+        {
+            *due = tick;
+            return true;
+        }
+        return CGameScreen::OnNextUpdate(tick, due);
+    }
+
+private:
+    bool stepped = false;
 };
 
 CTourGameScreen* g_game = nullptr;
