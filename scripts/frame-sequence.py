@@ -21,7 +21,8 @@ import sys
 import tempfile
 
 # Plays whose frames depend on when a real clock or signal strikes.
-NOT_REPEATABLE = ("SessionFaults.KilledAtAnyMomentTheFileReadsBackWhole",)
+NOT_REPEATABLE = ("SessionFaults.KilledAtAnyMomentTheFileReadsBackWhole",
+                  "ResumeFaults.KilledAtAnyMomentTheLastOrTheTurnBeforeComesBack")
 from concurrent.futures import ThreadPoolExecutor
 
 

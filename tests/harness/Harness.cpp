@@ -61,7 +61,8 @@ protected:
     {
         const int64_t limit = m_harness->WaitLimitMicros();
         const int64_t until = dueMicros < 0 ? limit : std::min(dueMicros, limit);
-        if (limit < 0 || until <= timer->NextFrameTime())
+        // A run that waits for a state it now has ends after this frame.
+        if (limit < 0 || until <= timer->NextFrameTime() || m_harness->AwaitedStateHolds())
             return timer->WaitForNextFrame();
         m_harness->ServeWindow();
         // What the window thread dispatched may have woken the game thread.
@@ -374,13 +375,29 @@ bool CHarness::RunUntil(const std::function<bool()>& predicate, DWORD limitMilli
 {
     DWORD limit = Elapsed() + limitMilliseconds;
     m_deadline = limit;
+    const std::function<bool()>* outer = m_awaited;
+    m_awaited = &predicate;
+    bool held = false;
     for (;;)
     {
         if (predicate())
-            return true;
+        {
+            held = true;
+            break;
+        }
         if (static_cast<LONG>(Elapsed() - limit) >= 0 || !Pass())
-            return predicate();
+        {
+            held = predicate();
+            break;
+        }
     }
+    m_awaited = outer;
+    return held;
+}
+
+bool CHarness::AwaitedStateHolds() const
+{
+    return m_awaited && (*m_awaited)();
 }
 
 void CHarness::Finish()

@@ -147,6 +147,8 @@ private:
     // each pass is one frame (RunFrames).
     int64_t WaitLimitMicros() const;
     static void LogFrame(const DWORD* pixels, void* context);
+    // Whether the state RunUntil waits for holds already.
+    bool AwaitedStateHolds() const;
 
     CPrivateRuntimeDir m_runtime;   // no other test's window is found
     HarnessOptions m_options;
@@ -162,7 +164,8 @@ private:
     bool m_sleeping = false;   // the game thread sleeps while inactive
     DWORD m_deadline = 0;      // end of the current run, as Elapsed() counts
     bool m_framewise = false;
-    int m_passes = 0;  // RunFrames: every pass is one frame
+    int m_passes = 0;
+    const std::function<bool()>* m_awaited = nullptr; // RunUntil's predicate  // RunFrames: every pass is one frame
     std::FILE* m_frameLog = nullptr; // ORBISK_FRAME_LOG: time and hash of each new frame
     std::function<void()> m_onFrameShown;
     uint64_t m_framesShown = 0;
