@@ -16,7 +16,11 @@ uint32_t FoldedHash(const std::u16string& name)
 {
     uint64_t hash = 1469598103934665603ull;
     for (char16_t c : name)
-        hash = (hash ^ FoldCase(c)) * 1099511628211ull;
+    {
+        // Plain letters fold here; the rest as the registry folds them.
+        const char16_t folded = c < 0x80 ? (c >= u'a' && c <= u'z' ? (char16_t)(c - 32) : c) : FoldCase(c);
+        hash = (hash ^ folded) * 1099511628211ull;
+    }
     return (uint32_t)(hash ^ (hash >> 32));
 }
 
@@ -71,9 +75,9 @@ bool RegNode::RemoveSubkey(const RegNode* child)
 
 void RegNode::SetValue(std::u16string valueName, DWORD type, std::vector<BYTE> data)
 {
-    size_t at = m_valueIndex.Find(valueName, m_values.size(), [this](size_t i) -> const std::u16string& {
-        return m_values[i].name;
-    });
+    auto nameAt = [this](size_t i) -> const std::u16string& { return m_values[i].name; };
+    const uint32_t hash = FoldedHash(valueName);
+    size_t at = m_valueIndex.Find(valueName, hash, m_values.size(), nameAt);
     if (at != NameIndex::kNone)
     {
         RegValue& existing = m_values[at];
@@ -89,7 +93,7 @@ void RegNode::SetValue(std::u16string valueName, DWORD type, std::vector<BYTE> d
         m_largestData = std::max(m_largestData, data.size());
     m_longestValueName = std::max(m_longestValueName, valueName.size());
     m_values.push_back(RegValue{std::move(valueName), type, std::move(data)});
-    m_valueIndex.Appended(m_values.size(), [this](size_t i) -> const std::u16string& { return m_values[i].name; });
+    m_valueIndex.Appended(m_values.size(), hash, nameAt);
 }
 
 size_t RegNode::LargestValueData() const

@@ -55,6 +55,12 @@ public:
     template <typename NameAt>
     size_t Find(const std::u16string& name, size_t count, NameAt nameAt) const
     {
+        return Find(name, m_slots.empty() ? 0 : FoldedHash(name), count, nameAt);
+    }
+    // As above, with the name's FoldedHash already known.
+    template <typename NameAt>
+    size_t Find(const std::u16string& name, uint32_t hash, size_t count, NameAt nameAt) const
+    {
         if (m_slots.empty())
         {
             for (size_t i = 0; i < count; ++i)
@@ -62,7 +68,6 @@ public:
                     return i;
             return kNone;
         }
-        const uint32_t hash = FoldedHash(name);
         const size_t mask = m_slots.size() - 1;
         for (size_t at = hash & mask;; at = (at + 1) & mask)
         {
@@ -73,25 +78,43 @@ public:
                 return slot.position - 1;
         }
     }
-    // After a name was appended: count names are in the list now.
+    // After a name (of that FoldedHash) was appended: count names are in the
+    // list now.
     template <typename NameAt>
-    void Appended(size_t count, NameAt nameAt)
+    void Appended(size_t count, uint32_t hash, NameAt nameAt)
     {
         if (count <= kScanned)
             return;
-        if (count * 2 > m_slots.size())
+        if (m_slots.empty())
         {
-            // Rebuilt at twice the size: at most half the slots are taken.
+            // The list has grown past a scan (or is counted again): every
+            // name goes in, at most half the slots taken.
             size_t size = 32;
             while (size < count * 2)
                 size *= 2;
             m_slots.assign(size, Slot{});
-            for (size_t i = 0; i < count; ++i)
+            for (size_t i = 0; i + 1 < count; ++i)
                 Place(FoldedHash(nameAt(i)), i);
-            return;
         }
-        Place(FoldedHash(nameAt(count - 1)), count - 1);
+        else if (count * 2 > m_slots.size())
+        {
+            // Twice the size, at most half the slots taken; the names need
+            // not be read again, their hashes are kept.
+            std::vector<Slot> old(m_slots.size() * 2);
+            old.swap(m_slots);
+            for (const Slot& slot : old)
+                if (slot.position != 0)
+                    Place(slot.hash, slot.position - 1);
+        }
+        Place(hash, count - 1);
     }
+    template <typename NameAt>
+    void Appended(size_t count, NameAt nameAt)
+    {
+        Appended(count, FoldedHash(nameAt(count - 1)), nameAt);
+    }
+    // Forgets every position; a list that is built again must be Appended
+    // from its first name on.
     void Clear() { m_slots.clear(); }
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/windows.h"
 #include "app/Screen.h"
 #include "ui/Slider.h"
+#include "ui/Widget.h"
 #include "sound/Sample.h"
 #include "ui/BoxWidget.h"
 #include "ui/ImageWidget.h"
@@ -126,31 +127,42 @@ bool PressFrontEndButtonKey(CScreen* screen, DWORD virtualKey, CWidget* menuButt
     }
 }
 
-void CSliderScroll::Set(CScreen* screen, CSlider* slider, int contentHeight, int windowHeight, int lineHeight)
+void ScrollingScreenKey(CScreen* screen, DWORD virtualKey, bool repeat, CWidget* menuButton, CWidget* playButton,
+                        CSliderScroll& scroll)
+{
+    if (!repeat && PressFrontEndButtonKey(screen, virtualKey, menuButton, playButton))
+        return;
+    scroll.OnKey(virtualKey);
+}
+
+void CSliderScroll::Set(CScreen* screen, CSlider* slider, CWidget* content, int contentHeight, int windowHeight,
+                        int lineHeight, const RECT& wheelZone)
 {
     m_screen = screen;
     m_slider = slider;
+    m_content = content;
+    m_wheelZone = wheelZone;
     m_range = contentHeight > windowHeight ? contentHeight - windowHeight : 0;
     m_window = windowHeight;
     m_line = lineHeight > 0 ? lineHeight : 1;
     m_wheelRest = 0;
 }
 
-bool CSliderScroll::OnKey(DWORD virtualKey, int currentTop)
+bool CSliderScroll::OnKey(DWORD virtualKey)
 {
     switch (virtualKey)
     {
     case VK_UP:
-        ScrollBy(-m_line, currentTop);
+        ScrollBy(-m_line);
         return true;
     case VK_DOWN:
-        ScrollBy(m_line, currentTop);
+        ScrollBy(m_line);
         return true;
     case VK_PRIOR:
-        ScrollBy(-(m_window > 2 * m_line ? m_window - m_line : m_line), currentTop);
+        ScrollBy(-(m_window > 2 * m_line ? m_window - m_line : m_line));
         return true;
     case VK_NEXT:
-        ScrollBy(m_window > 2 * m_line ? m_window - m_line : m_line, currentTop);
+        ScrollBy(m_window > 2 * m_line ? m_window - m_line : m_line);
         return true;
     case VK_HOME:
         ScrollToValue(0);
@@ -163,21 +175,23 @@ bool CSliderScroll::OnKey(DWORD virtualKey, int currentTop)
     }
 }
 
-void CSliderScroll::OnWheel(int delta, int currentTop)
+void CSliderScroll::OnWheel(int x, int y, int delta)
 {
+    if (x < m_wheelZone.left || x >= m_wheelZone.right || y < m_wheelZone.top || y >= m_wheelZone.bottom)
+        return;
     m_wheelRest += delta;
     int notches = m_wheelRest / WHEEL_DELTA;
     m_wheelRest -= notches * WHEEL_DELTA;
     // Turning away from the user shows what lies above.
     if (notches)
-        ScrollBy(-notches * m_line, currentTop);
+        ScrollBy(-notches * m_line);
 }
 
-void CSliderScroll::ScrollBy(int pixels, int currentTop)
+void CSliderScroll::ScrollBy(int pixels)
 {
-    if (!m_slider || m_range <= 0 || pixels == 0)
+    if (!m_slider || !m_content || m_range <= 0 || pixels == 0)
         return;
-    int target = currentTop + pixels;
+    int target = m_content->GetSourceRect().top + pixels;
     if (target < 0)
         target = 0;
     if (target > m_range)

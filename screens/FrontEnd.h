@@ -50,27 +50,38 @@ void AttachBackgroundAndButtons(CScreen* screen, const RECT& menuZone, const REC
 // MENU, Enter taps PLAY. True when the key was one of them.
 bool PressFrontEndButtonKey(CScreen* screen, DWORD virtualKey, CWidget* menuButton, CWidget* playButton);
 
+class CSliderScroll;
+// The keys of a scrolling screen with MENU and PLAY buttons: the buttons'
+// keys, else the scrolling keys; held keys only scroll.
+void ScrollingScreenKey(CScreen* screen, DWORD virtualKey, bool repeat, CWidget* menuButton, CWidget* playButton,
+                        CSliderScroll& scroll);
+
 // Keys and the wheel for a list shown through a window that a 0..100 slider
 // moves (the help text, the high-score table): each step sets the slider and
 // reports it to the screen as a drag of the slider does.
 class CSliderScroll
 {
 public:
-    // The content is contentHeight pixels, the window windowHeight, a line
-    // lineHeight; topOf gives the first row the window shows now.
-    void Set(CScreen* screen, CSlider* slider, int contentHeight, int windowHeight, int lineHeight);
-    void Clear() { Set(nullptr, nullptr, 0, 0, 1); }
+    // The content widget shows contentHeight pixels through a window of
+    // windowHeight (its source rectangle); a line is lineHeight; the wheel
+    // works over wheelZone.
+    void Set(CScreen* screen, CSlider* slider, CWidget* content, int contentHeight, int windowHeight,
+             int lineHeight, const RECT& wheelZone);
+    void Clear() { Set(nullptr, nullptr, nullptr, 0, 0, 1, RECT{0, 0, 0, 0}); }
     // Up, Down, Page Up, Page Down, Home, End; true when the key was one.
-    bool OnKey(DWORD virtualKey, int currentTop);
-    // A notch of the wheel (WHEEL_DELTA) is a line; parts of notches add up.
-    void OnWheel(int delta, int currentTop);
+    bool OnKey(DWORD virtualKey);
+    // A notch of the wheel (WHEEL_DELTA) over the zone is a line; parts of
+    // notches add up.
+    void OnWheel(int x, int y, int delta);
 
 private:
-    void ScrollBy(int pixels, int currentTop);
+    void ScrollBy(int pixels);
     void ScrollToValue(unsigned value);
 
     CScreen* m_screen = nullptr;
     CSlider* m_slider = nullptr;
+    CWidget* m_content = nullptr;
+    RECT m_wheelZone{0, 0, 0, 0};
     int m_range = 0;
     int m_window = 0;
     int m_line = 1;

@@ -79,7 +79,9 @@ void CHelpScreen::OnActivate()
     m_slider->SetValue(0);
     int textHeight = m_text->GetSurface() ? (int)m_text->GetSurface()->GetHeight() : 0;
     CGapiBitmapFont* font = GetFont(FONT_FRONT);
-    m_scroll.Set(this, m_slider, textHeight, HELP_WINDOW_HEIGHT, font ? (int)font->GetHeight() : 1);
+    // The wheel works over the panel of the text and its slider.
+    m_scroll.Set(this, m_slider, m_text, textHeight, HELP_WINDOW_HEIGHT, font ? (int)font->GetHeight() : 1,
+                 RECT{10, 86, 236, 270});
 
     CBoxWidget* track = new CBoxWidget(RECT{221, 90, 226, 270}, 10, PANEL_OUTLINE, true);
     track->outlineColor = PANEL_OUTLINE;
@@ -140,21 +142,15 @@ void CHelpScreen::OnWidgetPressed(CWidget* widget, int, int)
 
 void CHelpScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
 {
-    if (PressFrontEndButtonKey(this, virtualKey, m_menuButton, m_playButton))
-        return;
-    if (m_text)
-        m_scroll.OnKey(virtualKey, m_text->GetSourceRect().top);
+    ScrollingScreenKey(this, virtualKey, false, m_menuButton, m_playButton, m_scroll);
 }
 
 void CHelpScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
 {
-    if (m_text)
-        m_scroll.OnKey(virtualKey, m_text->GetSourceRect().top);
+    ScrollingScreenKey(this, virtualKey, true, m_menuButton, m_playButton, m_scroll);
 }
 
 void CHelpScreen::OnMouseWheel(int x, int y, int delta)
 {
-    // Over the panel of the text and its slider.
-    if (m_text && x >= 10 && x < 236 && y >= 86 && y < 270)
-        m_scroll.OnWheel(delta, m_text->GetSourceRect().top);
+    m_scroll.OnWheel(x, y, delta);
 }

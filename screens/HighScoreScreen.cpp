@@ -119,7 +119,8 @@ void CHighScoreScreen::OnActivate()
     m_slider = new CSlider(RECT{212, 112, 236, 136}, 100, 11, knob, 0, 136, true, true);
     m_slider->Attach(this, ID_SLIDER);
     m_slider->SetValue(0);
-    m_scroll.Set(this, m_slider, m_listHeight, TABLE_WINDOW_HEIGHT, TABLE_ROW_PITCH);
+    // The wheel works over the panel of the table and its slider.
+    m_scroll.Set(this, m_slider, m_list, m_listHeight, TABLE_WINDOW_HEIGHT, TABLE_ROW_PITCH, RECT{5, 109, 236, 274});
 
     CBoxWidget* track = new CBoxWidget(RECT{221, 116, 226, 268}, 10, PANEL_OUTLINE, true);
     track->outlineColor = PANEL_OUTLINE;
@@ -186,21 +187,15 @@ void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int, int)
 
 void CHighScoreScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
 {
-    if (PressFrontEndButtonKey(this, virtualKey, m_menuButton, m_playButton))
-        return;
-    if (m_list)
-        m_scroll.OnKey(virtualKey, m_list->GetSourceRect().top);
+    ScrollingScreenKey(this, virtualKey, false, m_menuButton, m_playButton, m_scroll);
 }
 
 void CHighScoreScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
 {
-    if (m_list)
-        m_scroll.OnKey(virtualKey, m_list->GetSourceRect().top);
+    ScrollingScreenKey(this, virtualKey, true, m_menuButton, m_playButton, m_scroll);
 }
 
 void CHighScoreScreen::OnMouseWheel(int x, int y, int delta)
 {
-    // Over the panel of the table and its slider.
-    if (m_list && x >= 5 && x < 236 && y >= 109 && y < 274)
-        m_scroll.OnWheel(delta, m_list->GetSourceRect().top);
+    m_scroll.OnWheel(x, y, delta);
 }

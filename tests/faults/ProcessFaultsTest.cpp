@@ -93,13 +93,13 @@ TEST(ProcessFaults, FullDiskKeepsTheOldFileWhole)
 {
     std::string dir = Scratch("full");
     std::string file = dir + "/config/orbisk/registry.reg";
-    WriteFile(file, kPlayerFile);
+    WriteFile(file, kRegistryLackingAVolume);
     CProgram::Options options;
     options.fileSizeLimit = 300;   // room for a line on standard error, not for the registry
     CProgram p(ORBISK_BINARY, dir, options);
     RunAWhileAndQuit(p);
     EXPECT_EQ(p.ExitStatus(), 0) << Describe(p);
-    EXPECT_EQ(ReadFile(file), kPlayerFile);
+    EXPECT_EQ(ReadFile(file), kRegistryLackingAVolume);
     auto lines = p.StderrLines();
     ASSERT_EQ(lines.size(), 1u) << p.Stderr();
     EXPECT_NE(lines[0].find("registry not saved"), std::string::npos) << lines[0];
@@ -114,7 +114,7 @@ TEST(ProcessFaults, DamagedRegistryIsKeptAsideAndDefaultsUsed)
     const std::string damaged[] = {
         std::string("\x00\xff\xfe garbage\n", 12),
         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n\"SOUND_VOLUME\"=dword:000",
-        std::string(kPlayerFile).substr(0, sizeof kPlayerFile / 2),
+        std::string(kRegistryLackingAVolume).substr(0, sizeof kRegistryLackingAVolume / 2),
     };
     // The three run side by side.
     std::vector<std::string> dirs;

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,9 +28,14 @@ extern char** environ;
 
 namespace faults {
 
-inline std::string Scratch(const std::string& name)
+// A fresh folder for one test. forBoundUser: the folder of a program run with
+// boundByPermissions, which that user must be able to reach; as root the
+// build's scratch folder may lie where nobody else may enter, so /tmp holds it.
+inline std::string Scratch(const std::string& name, bool forBoundUser = false)
 {
     const char* base = std::getenv("ORBISK_SCRATCH");
+    if (forBoundUser && geteuid() == 0)
+        base = nullptr;
     std::filesystem::path dir =
         std::filesystem::path(base && *base ? base : "/tmp") / "faults" / (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
@@ -167,7 +173,19 @@ public:
         for (auto& entry : entries)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::vector<std::string> words = {binary};
+        // The build folder may be one that the other user cannot enter (a
+        // clone under root's home or a private temporary folder): that user
+        // runs a copy kept in its own runtime folder.
+        std::string program = binary;
+        if (options.boundByPermissions && geteuid() == 0 && !m_runtime.empty())
+        {
+            std::error_code failed;
+            program = m_runtime + "/orbisk-under-test";
+            std::filesystem::copy_file(binary, program, failed);
+            if (failed || chmod(program.c_str(), 0755) != 0)
+                program = binary;
+        }
+        std::vector<std::string> words = {program};
         words.insert(words.end(), options.args.begin(), options.args.end());
         std::vector<char*> argv;
         for (auto& word : words)
@@ -284,7 +302,7 @@ private:
 
 // A player's registry: own settings and one record. SOUND_VOLUME is missing,
 // so the program stores its default and has something to save.
-inline const char kPlayerFile[] =
+inline const char kRegistryLackingAVolume[] =
     "REGEDIT4\n\n"
     "[HKEY_CURRENT_USER\\Software]\n\n"
     "[HKEY_CURRENT_USER\\Software\\Velmora]\n\n"

@@ -114,7 +114,7 @@ TEST(RegistryFaults, ALinkedFileStaysALinkAcrossSaves)
     const std::string dotfiles = dir + "/dotfiles/orbisk";
     fs::create_directories(folder);
     fs::create_directories(dotfiles);
-    WriteFile(dotfiles + "/registry.reg", kPlayerFile);
+    WriteFile(dotfiles + "/registry.reg", kRegistryLackingAVolume);
     // A link to a link, relative, as a manager may leave it.
     fs::create_symlink("../dotfiles/orbisk/registry.reg", dir + "/dotfiles/current.reg");
     fs::create_symlink("../../dotfiles/current.reg", folder + "/registry.reg");
@@ -223,7 +223,7 @@ TEST(RegistryFaults, ASaveThatFailsSaysTheRealCause)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::string dir = Scratch("savecause");
+        const std::string dir = Scratch("savecause", true);
         c.make(dir);
         CProgram::Options options;
         options.boundByPermissions = c.needsPermissions;
@@ -246,9 +246,9 @@ TEST(RegistryFaults, ASaveThatFailsSaysTheRealCause)
 // (or written) when the game saves.
 TEST(RegistryFaults, AnUnreadableFileInAReadOnlyFolderSaysOneLine)
 {
-    const std::string dir = Scratch("unreadable");
+    const std::string dir = Scratch("unreadable", true);
     const std::string folder = dir + "/config/orbisk";
-    WriteFile(folder + "/registry.reg", kPlayerFile);
+    WriteFile(folder + "/registry.reg", kRegistryLackingAVolume);
     fs::permissions(folder + "/registry.reg", fs::perms::none);
     fs::permissions(folder, fs::perms(0555));
     CProgram::Options options;
@@ -260,6 +260,6 @@ TEST(RegistryFaults, AnUnreadableFileInAReadOnlyFolderSaysOneLine)
     EXPECT_NE(lines[0].find("could not be read"), std::string::npos) << lines[0];
     fs::permissions(folder, fs::perms::owner_all);
     fs::permissions(folder + "/registry.reg", fs::perms::owner_read);
-    EXPECT_EQ(ReadFile(folder + "/registry.reg"), kPlayerFile);
+    EXPECT_EQ(ReadFile(folder + "/registry.reg"), kRegistryLackingAVolume);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"registry.reg"});
 }

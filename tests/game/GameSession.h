@@ -153,6 +153,28 @@ public:
     }
 };
 
+// Frames until nothing moves on the game screen any more, or it is left.
+inline void RestGame(GameSession& s)
+{
+    s.h.RunUntil(
+        [&] {
+            CGameScreen* g = s.Game();
+            return s.ScreenId() != SCREEN_GAME || (g->GetTweens().Count() == 0 && g->LooseSpriteCount() == 0);
+        },
+        5000);
+}
+
+// A registry file of the test's choice, kept or started afresh, and the
+// virtual clock's first tick.
+inline HarnessOptions KeptRegistryFile(const std::string& file, bool keep, DWORD startTick)
+{
+    HarnessOptions options;
+    options.registryFile = file;
+    options.keepRegistry = keep;
+    options.startTick = startTick;
+    return options;
+}
+
 // Every non-empty cell has exactly one picture, where it belongs, and no
 // other cell has any; the screen draws no seed or planet picture that is
 // not in the table. Returns a description of the first fault, or "".

@@ -9,20 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "gd205/png.h"
-#include "game/DailyChallenge.h"
 #include "game/Random.h"
 #include "game/SavedGame.h"
-#include "game/SavedGameStore.h"
 #include "platform/testcontrol.h"
-#include "support/RegKey.h"
-#include "tests/faults/Program.h"
 
 namespace
 {
@@ -101,17 +95,6 @@ private:
     std::vector<FrameRecord>* m_trace;
 };
 
-// Frames until nothing moves on the game screen any more, or it is left.
-void Rest(GameSession& s)
-{
-    s.h.RunUntil(
-        [&] {
-            CGameScreen* g = s.Game();
-            return s.ScreenId() != SCREEN_GAME || (g->GetTweens().Count() == 0 && g->LooseSpriteCount() == 0);
-        },
-        5000);
-}
-
 // The frames of an action fall at the same moments in every run: the
 // action starts on a whole millisecond with the frame timer counting from
 // there (between two runs the clocks stand apart by any amount, and a pause
@@ -130,7 +113,7 @@ void Perform(GameSession& s, const Action& a)
         s.Tap(99 + 23 * a.slot, 308);
     else
         s.Move(a.move);
-    Rest(s);
+    RestGame(s);
     // The last frame shown is seen by the recorder now, in every run alike.
     std::vector<DWORD> shown;
     s.h.LastFrame(&shown);
@@ -165,15 +148,6 @@ bool Choose(CGameScreen* g, BotRandom& random, Action* a)
     return true;
 }
 
-HarnessOptions Registry(const std::string& file, bool keep, DWORD startTick)
-{
-    HarnessOptions options;
-    options.registryFile = file;
-    options.keepRegistry = keep;
-    options.startTick = startTick;
-    return options;
-}
-
 // A game played without a break.
 struct Reference
 {
@@ -194,10 +168,10 @@ const int kMaxActions = 200;
 Reference PlayUnbroken(const std::string& file, DWORD startTick, uint32_t botSeed)
 {
     Reference ref;
-    GameSession s(Registry(file, false, startTick));
+    GameSession s(KeptRegistryFile(file, false, startTick));
     EXPECT_TRUE(s.Start());
     EXPECT_TRUE(s.EnterGame());
-    Rest(s);
+    RestGame(s);
     CRecorder recorder(s, &ref.trace);
     BotRandom random(botSeed);
     CSavedGame state;
@@ -274,10 +248,10 @@ TEST(Resume, AGameClosedAfterAnyCompletedTurnGoesOnAsIfUnbroken)
                 stops.push_back(i);
         {
             // The first stretch: the game as it started.
-            GameSession s(Registry(file, false, kStartTicks[game]));
+            GameSession s(KeptRegistryFile(file, false, kStartTicks[game]));
             ASSERT_TRUE(s.Start());
             ASSERT_TRUE(s.EnterGame());
-            Rest(s);
+            RestGame(s);
             CSavedGame state;
             s.Game()->CaptureGame(&state);
             ASSERT_TRUE(state == ref.states[0]) << "the game did not start as the unbroken one";
@@ -305,9 +279,9 @@ TEST(Resume, AGameClosedAfterAnyCompletedTurnGoesOnAsIfUnbroken)
                 for (int r = 0; r < FIELD_ROWS; ++r)
                     CPlanetField::SetCell(c, r, (c * 3 + r) % 5);
 
-            GameSession s(Registry(file, true, kStartTicks[game] + 1234567 * (DWORD)(k + 1)));
+            GameSession s(KeptRegistryFile(file, true, kStartTicks[game] + 1234567 * (DWORD)(k + 1)));
             ASSERT_TRUE(s.Start(SCREEN_GAME)) << "the next start did not go to the game";
-            Rest(s);
+            RestGame(s);
             CSavedGame state;
             s.Game()->CaptureGame(&state);
             ASSERT_TRUE(state == ref.states[stop + 1]) << "the resumed game is not the game that was left";
@@ -341,7 +315,7 @@ TEST(Resume, AGameClosedAfterAnyCompletedTurnGoesOnAsIfUnbroken)
             }
         }
         // The game is over: the next start is at the menu.
-        GameSession s(Registry(file, true, 99));
+        GameSession s(KeptRegistryFile(file, true, 99));
         EXPECT_TRUE(s.Start());
     }
     std::printf("%d stops at %zu different completed turns\n", stopsTotal, points.size());
@@ -354,203 +328,3 @@ TEST(Resume, AGameClosedAfterAnyCompletedTurnGoesOnAsIfUnbroken)
     EXPECT_GE(points.size(), 50u);
 }
 
-namespace
-{
-SYSTEMTIME LocalDay(int year, int month, int day)
-{
-    SYSTEMTIME t = {};
-    t.wYear = (WORD)year;
-    t.wMonth = (WORD)month;
-    t.wDay = (WORD)day;
-    t.wHour = 20;
-    return t;
-}
-}  // namespace
-
-// A challenge game left on its day goes on as that day's challenge the day
-// after: its caption, its seed's sequence, and its record for that day.
-TEST(Resume, AChallengeGameGoesOnInItsOwnMode)
-{
-    const char* scratch = std::getenv("ORBISK_SCRATCH");
-    std::string file = std::string(scratch && *scratch ? scratch : ".") + "/resume-challenge.reg";
-    const int kMenuTournament[2] = {122, 157};
-    DWORD day = 0;
-    CSavedGame left;
-    {
-        SYSTEMTIME today = LocalDay(2026, 12, 21);
-        ASSERT_TRUE(TestSetLocalTime(&today));
-        GameSession s(Registry(file, false, 5000));
-        ASSERT_TRUE(s.Start());
-        s.Tap(kMenuTournament);
-        ASSERT_TRUE(s.WaitFor(SCREEN_GAME));
-        Rest(s);
-        day = s.Game()->ChallengeDay();
-        ASSERT_NE(day, 0u);
-        for (int i = 0; i < 6 && s.ScreenId() == SCREEN_GAME; ++i)
-        {
-            BotMove m;
-            ASSERT_TRUE(BotMissionMove(s.Game()->MissionColour(s.Game()->MissionPosition()), &m));
-            s.Move(m);
-            Rest(s);
-        }
-        s.Game()->CaptureGame(&left);
-        EXPECT_EQ(left.mode, day);
-    }
-    SYSTEMTIME tomorrow = LocalDay(2026, 12, 22);
-    ASSERT_TRUE(TestSetLocalTime(&tomorrow));
-    GameSession s(Registry(file, true, 777));
-    ASSERT_TRUE(s.Start(SCREEN_GAME));
-    Rest(s);
-    EXPECT_EQ(s.Game()->ChallengeDay(), day) << "the game went on as another mode";
-    CSavedGame resumed;
-    s.Game()->CaptureGame(&resumed);
-    EXPECT_TRUE(resumed == left);
-    for (int i = 0; i < 600 && s.ScreenId() == SCREEN_GAME; ++i)
-    {
-        std::vector<BotMove> moves = BotLegalMoves();
-        ASSERT_FALSE(moves.empty());
-        s.Move(moves[0]);
-    }
-    s.h.RunUntil([&] { return s.ScreenId() != SCREEN_GAME; }, 5000);
-    EXPECT_EQ(GetFinalChallengeDay(), day) << "the record goes to the day the game was the challenge of";
-    EXPECT_TRUE(s.ScreenId() == SCREEN_NAME_ENTRY || s.ScreenId() == SCREEN_DAILY_SCORES) << s.ScreenId();
-    TestSetLocalTime(nullptr);
-}
-
-namespace
-{
-std::string HexValue(const std::vector<BYTE>& bytes)
-{
-    std::string text = "\"GAME\"=hex:";
-    char two[4];
-    for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        std::snprintf(two, sizeof two, "%02x", bytes[i]);
-        text += (i ? "," : "") + std::string(two);
-    }
-    return text + "\n";
-}
-
-// A game a player could have left: some planets, seeds and a rocket.
-CSavedGame PlausibleGame()
-{
-    CSavedGame g;
-    for (auto& column : g.cells)
-        for (int& v : column)
-            v = CELL_EMPTY;
-    g.cells[0][0] = 2;
-    g.cells[3][4] = CELL_ROCKET;
-    g.cells[5][5] = CELL_SEED_BASE + 1;
-    g.cells[7][7] = 4;
-    g.randomState = 123456789;
-    g.score = 340;
-    g.hiScore = 1110;
-    g.multiplier = 3;
-    g.missionPosition = 2;
-    g.missionColours[0] = 4;
-    g.bricksHeld = 1;
-    g.brickColours[0] = 3;
-    g.movesPlayed = 41;
-    return g;
-}
-
-std::vector<BYTE> Encoded(const CSavedGame& g)
-{
-    std::vector<BYTE> bytes;
-    EXPECT_TRUE(EncodeSavedGame(g, &bytes));
-    return bytes;
-}
-
-}  // namespace
-
-// Saved data that is not a game this program keeps: the menu as on any
-// start, one line on standard error, the value gone, settings and records
-// as they were. A good value beside them goes to the game, silently.
-TEST(Resume, BadSavedDataIsDroppedWithOneLineAndTheMenu)
-{
-    std::vector<BYTE> good = Encoded(PlausibleGame());
-    auto with = [](std::function<void(CSavedGame&)> spoil) {
-        CSavedGame g = PlausibleGame();
-        spoil(g);
-        return HexValue(Encoded(g));
-    };
-    std::vector<BYTE> version = good, checksum = good, truncated(good.begin(), good.end() - 9);
-    version[4] = 2;
-    checksum[20] ^= 0x40;
-    const struct
-    {
-        const char* what;
-        std::string value;
-        const char* reason;  // what the line says
-    } cases[] = {
-        {"a good game", HexValue(good), ""},
-        {"another format version", HexValue(version), "version"},
-        {"a bad checksum", HexValue(checksum), "checksum"},
-        {"cut short", HexValue(truncated), "size"},
-        {"no bytes", "\"GAME\"=hex:\n", "not a saved game"},
-        {"a number instead of bytes", "\"GAME\"=dword:00000001\n", "not a saved game"},
-        {"a colour out of range", with([](CSavedGame& g) { g.missionColours[3] = 5; }), "colour"},
-        {"a cell out of range", with([](CSavedGame& g) { g.cells[2][2] = 9; }), "cell"},
-        {"a full field", with([](CSavedGame& g) {
-             for (auto& column : g.cells)
-                 for (int& v : column)
-                     v = 1;
-         }), "full field"},
-        {"a negative counter", with([](CSavedGame& g) { g.score = -5; }), "negative"},
-        {"two bricks of a colour", with([](CSavedGame& g) {
-             g.bricksHeld = 2;
-             g.brickColours[1] = 3;
-         }), "brick"},
-        {"a random state of 0", with([](CSavedGame& g) { g.randomState = 0; }), "random"},
-        {"a mode that is no day", with([](CSavedGame& g) { g.mode = 1441; }), "mode"},
-    };
-    const char* scratch = std::getenv("ORBISK_SCRATCH");
-    std::string dir = std::string(scratch && *scratch ? scratch : ".");
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        bool isGood = std::string(c.what) == "a good game";
-        std::string file = dir + "/resume-bad.reg";
-        {
-            FILE* f = std::fopen(file.c_str(), "wb");
-            ASSERT_NE(f, nullptr);
-            std::fputs(faults::kPlayersRegistry, f);
-            std::fputs("\n[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\SavedGame]\n", f);
-            std::fputs(c.value.c_str(), f);
-            std::fclose(f);
-        }
-        std::vector<std::string> lines;
-        {
-            faults::CStderrToFile capture(dir + "/resume-bad.stderr");
-            GameSession s(Registry(file, true, 1000));
-            ASSERT_TRUE(s.Start(isGood ? SCREEN_GAME : SCREEN_MENU));
-            if (isGood)
-            {
-                EXPECT_EQ(s.Game()->Score(), 340);
-                EXPECT_EQ(s.Game()->BricksHeld(), 1);
-                EXPECT_EQ(CPlanetField::Cell(3, 4), CELL_ROCKET);
-            }
-            lines = capture.Lines();
-        }
-        if (isGood)
-        {
-            EXPECT_TRUE(lines.empty()) << lines[0];
-            continue;
-        }
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].rfind("orbisk: the interrupted game cannot go on (", 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
-        TestRegistryUseFile(file);
-        CRegKey key;
-        EXPECT_FALSE(key.Open(HKEY_CURRENT_USER, SAVED_GAME_KEY_PATH)) << "the bad value is kept";
-        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk"));
-        DWORD volume = 0, music = 0;
-        EXPECT_TRUE(key.GetDword(u"SOUND_VOLUME", volume) && volume == 9);
-        EXPECT_TRUE(key.GetDword(u"MUSIC_VOLUME", music) && music == 0x11);
-        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0\\0"));
-        DWORD score = 0;
-        CWideString name;
-        EXPECT_TRUE(key.GetDword(u"RECORD_SCORE", score) && score == 0x456u);
-        EXPECT_TRUE(key.GetString(u"PLAYER_NAME", name) && name == CWideString(u"Ann \"the first\""));
-    }
-}

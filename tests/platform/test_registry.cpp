@@ -303,6 +303,69 @@ TEST_F(PlatformRegistry, ADeletedKeyGoesWithItsSubkeysAndItsOpenHandlesGoStale)
     EXPECT_EQ(Open(u"Software\\Velmora\\Orbisk\\Tournaments\\1\\3"), nullptr);
 }
 
+// Keys of many names (searched through an index, not a scan): every name is
+// found in other letters, set again in its place, and read back in creation
+// order after a save and a load.
+TEST_F(PlatformRegistry, ManyNamesAreFoundInAnyCaseAndKeepTheirOrder)
+{
+    const int kCount = 1000;
+    auto name = [](const char16_t* stem, int i) {
+        const std::string digits = std::to_string(i);
+        return std::u16string(stem) + (char16_t)(u'A' + i % 26) + std::u16string(digits.begin(), digits.end());
+    };
+    HKEY key = Create(u"Software\\Velmora\\Orbisk\\Many");
+    std::vector<std::u16string> keys, values;
+    std::vector<HKEY> children;
+    for (int i = 0; i < kCount; ++i)
+    {
+        keys.push_back(name(u"Key", i));
+        values.push_back(name(u"Value", i));
+        HKEY child = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(key, keys.back().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+                  ERROR_SUCCESS);
+        children.push_back(child);
+        const DWORD number = (DWORD)i;
+        RegSetValueExW(key, values.back().c_str(), 0, REG_DWORD, (const BYTE*)&number, 4);
+    }
+    for (HKEY child : children) // the first close saves; the others have nothing new
+        RegCloseKey(child);
+    auto upper = [](std::u16string text) {
+        for (char16_t& c : text)
+            if (c >= u'a' && c <= u'z')
+                c = (char16_t)(c - 32);
+        return text;
+    };
+    // Set again in capitals: each keeps its place and its first letters.
+    for (int i = 0; i < kCount; i += 7)
+    {
+        const DWORD number = (DWORD)(i + 5000);
+        RegSetValueExW(key, upper(values[i]).c_str(), 0, REG_DWORD, (const BYTE*)&number, 4);
+    }
+    RegCloseKey(key);
+
+    TestRegistryReload();
+    key = Open(u"SOFTWARE\\VELMORA\\ORBISK\\MANY");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(SubkeyNames(key), keys);
+    EXPECT_EQ(ValueNames(key), values);
+    for (int i = 0; i < kCount; ++i)
+    {
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        ASSERT_TRUE(Query(key, upper(values[i]).c_str(), &type, &data)) << i;
+        const DWORD want = (DWORD)(i % 7 == 0 ? i + 5000 : i);
+        EXPECT_EQ(data, (std::vector<BYTE>{(BYTE)want, (BYTE)(want >> 8), 0, 0})) << i;
+        HKEY child = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(key, upper(keys[i]).c_str(), 0, KEY_ALL_ACCESS, &child), ERROR_SUCCESS) << i;
+        children[i] = child;
+    }
+    for (HKEY child : children)
+        RegCloseKey(child);
+    HKEY missing = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(key, u"Key", 0, KEY_ALL_ACCESS, &missing), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
 TEST_F(PlatformRegistry, QueryInfoAndBufferSizesFollowTheSystemsRules)
 {
     HKEY key = Create(u"Software\\Velmora\\Orbisk");
