@@ -60,6 +60,7 @@ def record(build, folder, jobs):
             continue
         jobs_list.append((name, command, env, workdir, os.path.join(folder, name.replace("/", "_") + ".log")))
     tour = os.path.join(build, "tools", "tour", "orbisk_tour")
+    pictures = None
     if os.path.exists(tour):
         pictures = tempfile.mkdtemp(prefix="orbisk-tour-")
         jobs_list.append(("tour", [tour, pictures], {}, build, os.path.join(folder, "tour.log")))
@@ -69,6 +70,8 @@ def record(build, folder, jobs):
         for name, code in results:
             if code != 0:
                 failed.append(name)
+    if pictures:
+        shutil.rmtree(pictures, ignore_errors=True)
     return failed
 
 
