@@ -1,14 +1,10 @@
 // Registry files of any content under the daily tournament key: the day's
 // table must read at most its eleven best, the qualifying rule must agree
 // with what a write stores, and a write must leave the key within its limits.
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/screens/RegistryInput.h"
 #include "game/DailyChallenge.h"
-#include "platform/registry_file.h"
 #include "platform/testcontrol.h"
 #include "platform/windows.h"
 #include "screens/DailyRecords.h"
@@ -24,17 +20,6 @@ const char HEADER[] =
 // 21 December 2026, as the corpus dates its records.
 const DWORD DAY = 224038080u;
 
-const std::string& FilePath()
-{
-    static const std::string path = "/tmp/fuzz_daily_table_" + std::to_string(getpid()) + ".reg";
-    return path;
-}
-
-void RemoveFile()
-{
-    std::remove(FilePath().c_str());
-}
-
 int Subkeys()
 {
     CRegKey key;
@@ -45,9 +30,6 @@ int Subkeys()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string& path = FilePath();
-    static const int removed = std::atexit(RemoveFile);
-    (void)removed;
     static const BOOL clock = [] {
         SYSTEMTIME noon = {};
         noon.wYear = 2026;
@@ -58,17 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)clock;
 
-    std::string text = std::string(HEADER) + std::string(reinterpret_cast<const char*>(data), size);
-    platform_detail::RegNode root;
-    std::string error;
-    if (!platform_detail::ParseRegistryText(text, &root, &error))
+    if (!fuzzinput::UseRegistryText("fuzz_daily_table", HEADER, data, size))
         return 0;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return 0;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    TestRegistryUseFile(path);
 
     CHighScoreTable table;
     int count = ReadDailyTable(DAY, table);
