@@ -368,23 +368,32 @@ int main(int argc, char** argv)
     h.Restore(h.Elapsed() + 1);
     h.RunFor(500);
 
-    // A full field: the last move ends the game.
-    CalmField(cells);
-    cells[0][0] = 10 + 1;
-    cells[1][0] = 10 + 3;
-    g_game->next = [&] { g_game->Stage(cells); };
-    h.RunFor(100);
+    // A full field: the last move ends the game, and the record is "Ann".
+    auto stageFullField = [&] {
+        CalmField(cells);
+        cells[0][0] = 10 + 1;
+        cells[1][0] = 10 + 3;
+        g_game->next = [&] { g_game->Stage(cells); };
+        h.RunFor(100);
+    };
+    auto lastMoveToTheNameEntry = [&] {
+        tour.TapCell(0, 1, 300);
+        tour.TapCell(0, 0, 0);
+        tour.WaitFor(SCREEN_NAME_ENTRY, 20000);
+        h.RunFor(500);
+    };
+    auto typeAnn = [&] {
+        // Shift, A, n, n on the on-screen keyboard.
+        tour.Tap(13 + 20, 140 + 30 + 7);
+        tour.Tap(13 + 41 + 7, 140 + 30 + 7);
+        tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
+        tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
+    };
+    stageFullField();
     // Game over stands still: the first frame of it is the one.
     tour.CatchWhen([&] { return g_game->IsGameOver(); }, "18-game-over");
-    tour.TapCell(0, 1, 300);
-    tour.TapCell(0, 0, 0);
-    tour.WaitFor(SCREEN_NAME_ENTRY, 20000);
-    h.RunFor(500);
-    // "Ann" on the keyboard: Shift, A, n, n.
-    tour.Tap(13 + 20, 140 + 30 + 7);
-    tour.Tap(13 + 41 + 7, 140 + 30 + 7);
-    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
-    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
+    lastMoveToTheNameEntry();
+    typeAnn();
     tour.Shot("19-name-entry-keyboard");
     tour.Tap(195, 248, 500);
     tour.WaitFor(SCREEN_HIGHSCORES);
@@ -426,20 +435,9 @@ int main(int argc, char** argv)
     h.RunFor(100);
     tour.TapCell(7, 1, 300);
     tour.TapCell(4, 6, 3000);
-    CalmField(cells);
-    cells[0][0] = 10 + 1;
-    cells[1][0] = 10 + 3;
-    g_game->next = [&] { g_game->Stage(cells); };
-    h.RunFor(100);
-    tour.TapCell(0, 1, 300);
-    tour.TapCell(0, 0, 0);
-    tour.WaitFor(SCREEN_NAME_ENTRY, 20000);
-    h.RunFor(500);
-    // "Ann" again.
-    tour.Tap(13 + 20, 140 + 30 + 7);
-    tour.Tap(13 + 41 + 7, 140 + 30 + 7);
-    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
-    tour.Tap(13 + 51 + 75 + 7, 140 + 45 + 7);
+    stageFullField();
+    lastMoveToTheNameEntry();
+    typeAnn();
     tour.Tap(195, 248, 500);
     tour.WaitFor(SCREEN_DAILY_SCORES);
     h.RunFor(300);
