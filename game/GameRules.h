@@ -16,6 +16,7 @@
 #include <vector>
 
 struct CSavedGame;
+struct CReplay;
 
 // The final score of the last finished game; 0 from each entry into the game
 // screen until a game ends. The name-entry screen stores it as a record.
@@ -153,6 +154,10 @@ public:
     // The mode of the games that follow: 0 ordinary, else the challenge day
     // (game/DailyChallenge.h), whose seed NewGame then takes.
     void SetChallengeDay(DWORD challengeDay) { m_challengeDay = challengeDay; }
+    // The generator's state at the next opening of an ordinary game, in
+    // place of the tick count (a replay plays its game again); 0: none.
+    // Taken by that opening.
+    void SetOpeningSeed(DWORD seed) { m_openingSeed = seed; }
     // Pauses or resumes the game (the pause button; the end of the frame).
     void TogglePause();
     // A press on a brick with the widget id (colour + 1) * 111: destroys
@@ -168,6 +173,15 @@ public:
     // starts, the panels slide in and the mission bar shows what is left of
     // the mission. The generator goes on from the state it had.
     void ResumeGame(const CSavedGame& saved);
+
+    // ---- the game's own replay ----
+
+    // The opening and every action of the game so far (Replay.h), with the
+    // score it has now; false for a game that went on from an interrupted
+    // one, whose opening is not known.
+    bool GetReplay(CReplay* replay) const;
+    // The actions recorded so far.
+    size_t ReplayLength() const { return m_replayActions.size(); }
 
     // ---- state, for the screen and for tests ----
     bool IsGameOver() const { return m_gameOver; }
@@ -304,6 +318,13 @@ protected:
     int m_rocketBonus = 0;
     std::vector<int> m_displacedSeeds;
     int m_cellDraws[FIELD_CELLS] = {};
+
+    // The replay: the opening's generator state and the actions since.
+    DWORD m_openingSeed = 0;
+    DWORD m_replaySeed = 1;
+    bool m_replayWhole = false;
+    std::vector<BYTE> m_replayActions;
+    void Record(BYTE action);
 
     // Selection and move.
     bool m_selected = false;
