@@ -4,6 +4,7 @@
 #include "TestGame.h"
 
 #include "game/DailyChallenge.h"
+#include "game/Random.h"
 #include "game/Replay.h"
 #include "game/ReplayRun.h"
 
@@ -199,4 +200,186 @@ TEST(Replay, BotGamesPlayAgainFrameForFrame)
     EXPECT_GT(pauses, 10);
     EXPECT_EQ(challenge, 26);
     RecordProperty("longest", longest);
+}
+
+namespace
+{
+// A challenge game of the bot, its code and what checking it says.
+struct SharedGame
+{
+    CReplay replay;
+    std::string code;
+};
+
+const SharedGame& Shared()
+{
+    static SharedGame shared = [] {
+        SharedGame s;
+        Played played = PlayBotGame(3, kDay);
+        s.replay = played.replay;
+        s.replay.score = (DWORD)played.score;
+        s.replay.name = u"Ada";
+        s.code = EncodeReplayCode(s.replay);
+        return s;
+    }();
+    return shared;
+}
+
+// What checking a code on the day's table says.
+std::string Verdict(const std::string& code)
+{
+    CReplay replay;
+    std::string why;
+    if (!DecodeReplayCode(code, &replay, &why))
+        return "refused: " + why;
+    std::string line;
+    CheckSharedReplay(replay, kDay, &line);
+    return line;
+}
+
+std::string Recode(CReplay replay) { return EncodeReplayCode(replay); }
+}  // namespace
+
+TEST(Replay, SharedCodeIsCheckedAndEveryDamageRefused)
+{
+    const SharedGame& s = Shared();
+    ASSERT_FALSE(s.code.empty());
+    EXPECT_EQ(s.code.rfind("ORBISK1-", 0), 0u);
+    EXPECT_LT(s.code.size(), 1500u) << "fits a chat message";
+    RecordProperty("code", (int)s.code.size());
+    RecordProperty("actions", (int)s.replay.actions.size());
+    EXPECT_EQ(Verdict(s.code), "checked: " + std::to_string(s.replay.score) + " points on the daily challenge");
+    // Inside the text it was shared in, in lower case, broken over lines.
+    std::string lower;
+    for (size_t i = 0; i < s.code.size(); ++i)
+    {
+        lower.push_back((char)std::tolower((unsigned char)s.code[i]));
+        if (i % 60 == 59)
+            lower += "\n";
+    }
+    EXPECT_EQ(Verdict("Orbisk, daily 12/21/2026: watch " + lower + " !").rfind("checked", 0), 0u);
+
+    CReplay r = s.replay;
+    std::string flipped = s.code;
+    char& ch = flipped[flipped.size() / 2];
+    ch = ch == 'A' ? 'B' : 'A';
+    // A tap on a cell that is empty at the opening, with nothing picked up.
+    CTestGame opening;
+    opening.SetChallengeDay(r.mode);
+    opening.NewGame();
+    int empty = 0;
+    while (CPlanetField::Cell(empty / 8, empty % 8) != CELL_EMPTY)
+        ++empty;
+    CReplay illegal = r;
+    illegal.actions.insert(illegal.actions.begin(), (BYTE)empty);
+    CReplay brickNotHeld = r;
+    brickNotHeld.actions.insert(brickNotHeld.actions.begin(), (BYTE)(REPLAY_BRICK_BASE + 2));
+    CReplay pauseWithNothing = r;
+    pauseWithNothing.actions.insert(pauseWithNothing.actions.begin(), REPLAY_PAUSE);
+    CReplay forged = r;
+    forged.score += 100;
+    CReplay otherDay = r;
+    otherDay.mode += MINUTES_PER_DAY;
+    otherDay.seed = ChallengeSeed(otherDay.mode);
+    CReplay sameSeedOtherDay = r;
+    sameSeedOtherDay.mode += MINUTES_PER_DAY;
+    CReplay unfinished = r;
+    unfinished.actions.resize(unfinished.actions.size() / 2);
+    CReplay afterEnd = r;
+    afterEnd.actions.push_back(ReplayTap(3, 3));
+    CReplay future = r;
+    future.mode = kDay + 2 * MINUTES_PER_DAY;
+    future.seed = ChallengeSeed(future.mode);
+    CReplay ordinary = r;
+    ordinary.mode = 0;
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(EncodeReplay(r, &bytes));
+
+    const struct
+    {
+        const char* damage;
+        std::string code;
+        const char* says;
+    } cases[] = {
+        {"a character flipped", flipped, "refused: damaged"},
+        {"cut short", s.code.substr(0, s.code.size() - 7), "refused: damaged"},
+        {"cut to its prefix", "ORBISK1-", "refused: damaged"},
+        {"no code at all", "hello", "refused: not a replay code"},
+        {"another code version", "ORBISK2-" + s.code.substr(8), "refused: made by another version"},
+        {"an illegal move", Recode(illegal), "refused: action 1 is not a legal move"},
+        {"a brick not held", Recode(brickNotHeld), "refused: action 1 is not a legal move"},
+        {"a pause with nothing picked up", Recode(pauseWithNothing), "refused: action 1 is not a legal move"},
+        {"a forged score", Recode(forged), "refused: the moves score"},
+        {"the wrong day", Recode(otherDay), "refused: "},
+        {"a seed not of its day", Recode(sameSeedOtherDay), "refused: not the game of its day"},
+        {"a game not played to its end", Recode(unfinished), "refused: the game does not end"},
+        {"a move after the end", Recode(afterEnd), "refused: moves after the end"},
+        {"a day to come", Recode(future), "refused: a day that has not come yet"},
+        {"an ordinary game", Recode(ordinary), "refused: not a daily challenge"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Verdict(c.code).rfind(c.says, 0), 0u) << c.damage << ": " << Verdict(c.code);
+}
+
+TEST(Replay, BytesRefuseDamageAndKeepTheirBounds)
+{
+    const SharedGame& s = Shared();
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(EncodeReplay(s.replay, &bytes));
+    CReplay out;
+    const char* why = nullptr;
+    ASSERT_TRUE(DecodeReplay(bytes.data(), bytes.size(), &out, &why));
+    EXPECT_EQ(out, s.replay);
+
+    // Every single bit flipped, and every length cut short, is refused.
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        std::vector<BYTE> damaged = bytes;
+        damaged[i] ^= (BYTE)(1u << (i % 8));
+        ASSERT_FALSE(DecodeReplay(damaged.data(), damaged.size(), &out, &why)) << "byte " << i;
+    }
+    for (size_t n = 0; n < bytes.size(); ++n)
+        ASSERT_FALSE(DecodeReplay(bytes.data(), n, &out, &why)) << "length " << n;
+    EXPECT_EQ(out, s.replay) << "a refused replay leaves its target alone";
+
+    // Another version with a checksum that adds up is still refused.
+    std::vector<BYTE> v2 = bytes;
+    v2[4] = 2;
+    CReplay probe;
+    EXPECT_FALSE(DecodeReplay(v2.data(), v2.size(), &probe, &why));
+    EXPECT_STREQ(why, "another version of the replay layout");
+
+    // The longest replay fits its bounds; one action more is not kept.
+    CReplay longest = s.replay;
+    longest.name = u"ABCDEFGHIJ";
+    longest.actions.assign(REPLAY_MAX_ACTIONS, ReplayTap(7, 7));
+    ASSERT_TRUE(EncodeReplay(longest, &bytes));
+    EXPECT_EQ(bytes.size(), REPLAY_MAX_BYTES);
+    EXPECT_TRUE(DecodeReplay(bytes.data(), bytes.size(), &probe, &why)) << why;
+    std::string code = EncodeReplayCode(longest);
+    EXPECT_LE(code.size(), REPLAY_MAX_CODE);
+    EXPECT_TRUE(DecodeReplayCode(code, &probe, nullptr));
+    longest.actions.push_back(0);
+    EXPECT_FALSE(EncodeReplay(longest, &bytes));
+    longest.actions.pop_back();
+    longest.name += u"K";
+    EXPECT_FALSE(EncodeReplay(longest, &bytes));
+}
+
+TEST(Replay, CheckingLeavesTheGameInPlayAlone)
+{
+    CTestGame g;
+    g.ticks = 999;
+    g.NewGame();
+    int cells[FIELD_COLUMNS][FIELD_ROWS];
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            cells[c][r] = CPlanetField::Cell(c, r);
+    DWORD random = RandomState();
+    ReplayOutcome outcome = RunReplay(Shared().replay);
+    EXPECT_TRUE(outcome.ok) << outcome.reason;
+    EXPECT_EQ(RandomState(), random);
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            ASSERT_EQ(CPlanetField::Cell(c, r), cells[c][r]);
 }
