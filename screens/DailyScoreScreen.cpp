@@ -2,6 +2,7 @@
 
 #include "game/DailyChallenge.h"
 #include "game/GameRules.h"
+#include "game/ReplayWatch.h"
 #include "screens/DailyRecords.h"
 #include "ui/Label.h"
 
@@ -9,8 +10,11 @@ CDailyScoreScreen::CDailyScoreScreen() : CHighScoreScreen(SCREEN_DAILY_SCORES) {
 
 void CDailyScoreScreen::OnActivate()
 {
-    // The day of the challenge game just played; today's otherwise.
-    m_day = GetFinalChallengeDay();
+    // The day of the replay just watched, or of the challenge game just
+    // played; today's otherwise.
+    m_day = TakeWatchedDay();
+    if (m_day == ORDINARY_GAME)
+        m_day = GetFinalChallengeDay();
     if (m_day == ORDINARY_GAME)
         m_day = TodaysChallengeDay();
     CHighScoreScreen::OnActivate();

@@ -45,7 +45,7 @@ void Check(const CReplay& replay)
         if (CPlanetField::Cell(n / 8, n % 8) != before[n])
             std::abort();
     std::string line;
-    CheckSharedReplay(replay, 224853120, &line);
+    CheckSharedReplay(replay, 224038080, &line);
 }
 }  // namespace
 

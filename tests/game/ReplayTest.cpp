@@ -16,7 +16,7 @@
 namespace
 {
 // A day of the challenge: 00:00 of 21 December 2026 in minutes since 1601.
-const DWORD kDay = 224853120;
+const DWORD kDay = 224038080;
 
 // The test's game, which hashes what it shows at every frame it asks for.
 class CFramedGame : public CTestGame
