@@ -4,7 +4,6 @@
 #include "GameSession.h"
 
 #include "game/ReplayWatch.h"
-#include "gd205/png.h"
 
 #include <gtest/gtest.h>
 
