@@ -133,6 +133,7 @@ void CGameScreen::OnActivate()
     m_watchStatus = nullptr;
     if (m_watching)
     {
+        m_leaveForMenu = false;
         if (m_watchReturn == SCREEN_DAILY_SCORES)
             SetWatchedDay(m_watch.mode);
         SetChallengeDay(m_watch.mode);
@@ -174,10 +175,16 @@ void CGameScreen::OnActivate()
     SetField(new CPlanetField(4));
     CreateLayout();
     LoadSounds();
-    if (resuming)
-        ResumeGame(interrupted);
-    else
+    m_leaveForMenu = false;
+    if (!resuming)
         NewGame();
+    else if (!ResumeGame(interrupted))
+    {
+        // A game that cannot go on is dropped, and the menu follows, as on a
+        // start that finds one.
+        RemoveSavedGame();
+        m_leaveForMenu = true;
+    }
 }
 
 void CGameScreen::CreateLayout()
@@ -473,6 +480,12 @@ void CGameScreen::ToggleMute()
 
 void CGameScreen::OnUpdate(DWORD time)
 {
+    if (m_leaveForMenu)
+    {
+        m_leaveForMenu = false;
+        RequestSwitch(SCREEN_MENU);
+        return;
+    }
     if (!IsGameOver() && IsPaused())
         TogglePause();
     if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver() &&
@@ -492,7 +505,7 @@ void CGameScreen::OnUpdate(DWORD time)
 bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 {
     *due = tick;
-    if (!IsGameOver() && IsPaused())
+    if (m_leaveForMenu || (!IsGameOver() && IsPaused()))
         return true;
     if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver())
     {
@@ -590,7 +603,7 @@ void CGameScreen::ShowPauseLabel()
 
 void CGameScreen::ShowCellPicture(int c, int r)
 {
-    int value = CPlanetField::Cell(c, r);
+    int value = Cell(c, r);
     CImageWidget* picture = nullptr;
     if (IsSeed(value))
         picture = new CImageWidget(RECT{0, 0, 14, 14}, 10, m_seedSurfaces[value - CELL_SEED_BASE], true, true);
@@ -897,6 +910,8 @@ bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool ad
 }
 
 DWORD CGameScreen::CurrentTicks() { return GetTicks(); }
+
+DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
 
 // ---------------------------------------------------------------------------
 // The game kept for the next start

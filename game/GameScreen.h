@@ -126,6 +126,7 @@ protected:
     void StopSample(int id) override;
     bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) override;
     DWORD CurrentTicks() override;
+    DWORD TodaysDay() override;
     void OnTurnStarting() override;
     void OnTurnCompleted() override;
     void OnGameFinished() override;
@@ -201,6 +202,8 @@ protected:
     int m_watchPauseOwed = 0;  // ms at the speed of 1 not yet waited
     int m_watchReturn = SCREEN_MENU;
     CLabel* m_watchStatus = nullptr;
+    // An interrupted game was refused on entry: the first frame goes to the menu.
+    bool m_leaveForMenu = false;
 
     // Ids released when the screen is first left.
     CGrowArray<int> m_imageIds;

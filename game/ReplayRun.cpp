@@ -20,8 +20,8 @@ public:
     void GameOver() override { m_gameOver = true; }
     bool Holds(int colour) const
     {
-        for (int i = 0; i < m_bricksHeld; ++i)
-            if (m_brickColours[i] == colour)
+        for (int i = 0; i < m_state.bricksHeld; ++i)
+            if (m_state.brickColours[i] == colour)
                 return true;
         return false;
     }
@@ -64,24 +64,24 @@ protected:
     DWORD CurrentTicks() override { return 1; }
 };
 
-// The shared field and the generator, kept aside while a replay runs.
+// The grid in play and the marks, kept aside while a replay runs: the game
+// on the screen, if any, goes on as it was.
 struct CKeptGame
 {
-    int cells[FIELD_COLUMNS][FIELD_ROWS];
-    DWORD random;
-    CKeptGame()
+    int (*inPlay)[FIELD_ROWS];
+    int shared[FIELD_COLUMNS][FIELD_ROWS];
+    CKeptGame() : inPlay(CPlanetField::GridInPlay())
     {
         for (int c = 0; c < FIELD_COLUMNS; ++c)
             for (int r = 0; r < FIELD_ROWS; ++r)
-                cells[c][r] = CPlanetField::Cell(c, r);
-        random = RandomState();
+                shared[c][r] = CPlanetField::Cell(c, r);
     }
     ~CKeptGame()
     {
+        CPlanetField::PutGridInPlay(inPlay);
         for (int c = 0; c < FIELD_COLUMNS; ++c)
             for (int r = 0; r < FIELD_ROWS; ++r)
-                CPlanetField::SetCell(c, r, cells[c][r]);
-        SeedRandom(random);
+                CPlanetField::SetCell(c, r, shared[c][r]);
     }
 };
 }  // namespace

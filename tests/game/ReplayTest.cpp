@@ -375,11 +375,41 @@ TEST(Replay, CheckingLeavesTheGameInPlayAlone)
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
             cells[c][r] = CPlanetField::Cell(c, r);
-    DWORD random = RandomState();
+    CGameState before = g.State();
     ReplayOutcome outcome = RunReplay(Shared().replay);
     EXPECT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(RandomState(), random);
+    EXPECT_TRUE(g.State() == before);
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
             ASSERT_EQ(CPlanetField::Cell(c, r), cells[c][r]);
+}
+
+TEST(Replay, PickingUpAndPuttingBackLeavesTheDaysGameAsItIs)
+{
+    const SharedGame& s = Shared();
+    // A planet of the opening: picked up and put back, then picked up with
+    // another picked up meanwhile, before the first real move.
+    CTestGame opening;
+    opening.SetChallengeDay(s.replay.mode);
+    opening.NewGame();
+    std::vector<BYTE> planets;
+    for (int n = 0; n < FIELD_CELLS; ++n)
+        if (IsPlanet(CPlanetField::Cell(n / 8, n % 8)))
+            planets.push_back((BYTE)n);
+    ASSERT_GE(planets.size(), 2u);
+    CReplay fidgety = s.replay;
+    std::vector<BYTE> extra = {planets[0], planets[0], planets[1], planets[0], planets[0]};
+    fidgety.actions.insert(fidgety.actions.begin(), extra.begin(), extra.end());
+    // And a pause with a planet picked up in the middle of the game.
+    size_t middle = extra.size() + (s.replay.actions.size() / 2 & ~(size_t)1);
+    ASSERT_TRUE(IsReplayTap(fidgety.actions[middle]));
+    fidgety.actions.insert(fidgety.actions.begin() + (long)middle + 1, REPLAY_PAUSE);
+
+    ReplayOutcome plain = RunReplay(s.replay);
+    ReplayOutcome changed = RunReplay(fidgety);
+    EXPECT_TRUE(changed.ok) << changed.reason;
+    EXPECT_EQ(changed.score, plain.score);
+    EXPECT_EQ(changed.moves, plain.moves);
+    std::string line;
+    EXPECT_TRUE(CheckSharedReplay(fidgety, kDay, &line)) << line;
 }
