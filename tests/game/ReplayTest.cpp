@@ -368,6 +368,7 @@ TEST(Replay, BytesRefuseDamageAndKeepTheirBounds)
 
 TEST(Replay, CheckingLeavesTheGameInPlayAlone)
 {
+    const CReplay& replay = Shared().replay;
     CTestGame g;
     g.ticks = 999;
     g.NewGame();
@@ -376,7 +377,7 @@ TEST(Replay, CheckingLeavesTheGameInPlayAlone)
         for (int r = 0; r < FIELD_ROWS; ++r)
             cells[c][r] = CPlanetField::Cell(c, r);
     CGameState before = g.State();
-    ReplayOutcome outcome = RunReplay(Shared().replay);
+    ReplayOutcome outcome = RunReplay(replay);
     EXPECT_TRUE(outcome.ok) << outcome.reason;
     EXPECT_TRUE(g.State() == before);
     for (int c = 0; c < FIELD_COLUMNS; ++c)
