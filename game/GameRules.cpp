@@ -4,9 +4,6 @@
 
 namespace
 {
-int g_finalScore = 0;
-DWORD g_finalChallengeDay = 0;
-
 const RECT kTrailFrame = {0, 0, 50, 47};
 const int kTrailStep = 12;
 const int kTrailDuration = 300;
@@ -14,10 +11,6 @@ const int kTrailDuration = 300;
 // A state of 0 would stay 0 for ever.
 const DWORD kRandomModulus = 2147483647u;
 }  // namespace
-
-int GetFinalScore() { return g_finalScore; }
-
-DWORD GetFinalChallengeDay() { return g_finalChallengeDay; }
 
 CGameRules::CGameRules() = default;
 
@@ -35,8 +28,6 @@ void CGameRules::ResetScore(int hiScore)
 {
     m_score = 0;
     m_hiScore = hiScore > 0 ? hiScore : 0;
-    g_finalScore = 0;
-    g_finalChallengeDay = 0;
 }
 
 int CGameRules::DrawBelow(int n) { return NextRandom() % n; }
@@ -299,8 +290,6 @@ void CGameRules::GameOver()
 {
     m_gameOver = true;
     OnGameFinished();
-    g_finalScore = m_score;
-    g_finalChallengeDay = m_challengeDay;
     ShowGameOverLabel();
     RunFrames(200, false, true, true);
     ReleaseGameOverLabel();
@@ -308,7 +297,7 @@ void CGameRules::GameOver()
     StopGameMusic();
     // The screen is left inside this call: nothing of the game may be
     // touched after it.
-    LeaveAfterGameOver(QualifiesForHighScores(g_finalScore));
+    LeaveAfterGameOver(QualifiesForHighScores(m_score));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,11 @@
 #include "screens/NameEntryScreen.h"
 
-#include "game/GameRules.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiInput.h"
 #include "platform/windows.h"
 #include "gd205/CGapiSurface.h"
-#include "screens/DailyRecords.h"
-#include "screens/HighScoreRecords.h"
+#include "records/DailyRecords.h"
+#include "records/HighScoreRecords.h"
 #include "support/Helpers.h"
 #include "ui/BoxWidget.h"
 #include "ui/CanvasWidget.h"
@@ -55,7 +54,7 @@ void CNameEntryScreen::OnActivate()
     m_keyboardPanel->Attach(this, 0);
 
     AddLabel(CWideString(u"Your score :  "), 11, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
-    AddLabel(CWideString::FromInt(GetFinalScore()), 100, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
+    AddLabel(UnsignedText(GetEntry().score), 100, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
     AddLabel(CWideString(u"Enter your name :"), 11, 78, ALIGN_NEAR, ALIGN_NEAR, 3, font);
 
     m_field = new CEditField(RECT{10, 92, 90, 108}, 3, true);
@@ -111,16 +110,23 @@ bool CNameEntryScreen::OnNextUpdate(DWORD, DWORD*)
     return false;
 }
 
-int CNameEntryScreen::TableScreen() { return GetFinalChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES; }
+void CNameEntryScreen::LeaveForTable()
+{
+    // The table of the game's mode, which shows the day of a challenge game.
+    ScreenEntry table;
+    table.mode = GetEntry().mode;
+    RequestSwitch(table.mode ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES, table);
+}
 
 void CNameEntryScreen::SaveRecord()
 {
     CWideString name = m_field ? m_field->GetText() : CWideString();
+    const ScreenEntry& game = GetEntry();
     // A challenge game's record goes to the table of its day only.
-    if (GetFinalChallengeDay())
-        SaveDailyRecord(GetFinalChallengeDay(), (DWORD)GetFinalScore(), name.CStr(), NowAsMinutes());
+    if (game.mode)
+        SaveDailyRecord(game.mode, game.score, name.CStr(), NowAsMinutes());
     else
-        SaveHighScoreRecord((DWORD)GetFinalScore(), NowAsMinutes(), name.CStr());
+        SaveHighScoreRecord(game.score, NowAsMinutes(), name.CStr());
 }
 
 void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
@@ -134,12 +140,12 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
     {
         DestroyKeyboard();
         SaveRecord();
-        RequestSwitch(TableScreen());
+        LeaveForTable();
     }
     else if (id == NAME_ENTRY_ID_CANCEL)
     {
         DestroyKeyboard();
-        RequestSwitch(TableScreen());
+        LeaveForTable();
     }
 }
 
