@@ -25,6 +25,7 @@
 #include "ui/NumberLabel.h"
 #include "ui/ResourceCache.h"
 #include "ui/RotatableImageWidget.h"
+#include "support/Translate.h"
 
 namespace
 {
@@ -198,8 +199,12 @@ void CGameScreen::CreateLayout()
 
     if (ChallengeDay())
         ShowChallengeCaption();
-    m_labels.Add(MakeLabel(u"Score", FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
-    m_labels.Add(MakeLabel(u"Hi Score", FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the score (right-aligned at x 110): at most
+    // 40 pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Score"), FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the best score of the table: at most 40
+    // pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Hi Score"), FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     m_scoreLabel = new CNumberLabel(Score(), RECT{0, 0, 0, 0}, 100, false, 1);
     m_hiScoreLabel = new CNumberLabel(HiScore(), RECT{0, 0, 0, 0}, 100, false, 1);
@@ -501,7 +506,9 @@ void CGameScreen::ShowPauseLabel()
 {
     CWidget* old = m_pauseLabel;
     DetachWidget(old);
-    m_pauseLabel = MakeLabel(u"Pause...", FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
+    // TRANSLATORS: game, shown over the field while the game is paused: at most 215
+    // pixels, large font (about 9 letters).
+    m_pauseLabel = MakeLabel(Tr(u"Pause..."), FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -754,7 +761,9 @@ void CGameScreen::RemovePauseDisplay()
 
 void CGameScreen::ShowGameOverLabel()
 {
-    m_gameOverLabel = MakeLabel(u"Game Over!", FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
+    // TRANSLATORS: game, shown over the full field at the end: at most 215 pixels, large
+    // font (about 10 letters).
+    m_gameOverLabel = MakeLabel(Tr(u"Game Over!"), FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
     m_labels.Add(m_gameOverLabel);
 }
 
