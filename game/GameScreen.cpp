@@ -132,10 +132,16 @@ void CGameScreen::OnActivate()
     SetField(new CPlanetField(4));
     CreateLayout();
     LoadSounds();
-    if (resuming)
-        ResumeGame(interrupted);
-    else
+    m_leaveForMenu = false;
+    if (!resuming)
         NewGame();
+    else if (!ResumeGame(interrupted))
+    {
+        // A game that cannot go on is dropped, and the menu follows, as on a
+        // start that finds one.
+        RemoveSavedGame();
+        m_leaveForMenu = true;
+    }
 }
 
 void CGameScreen::CreateLayout()
@@ -410,6 +416,12 @@ void CGameScreen::ToggleMute()
 
 void CGameScreen::OnUpdate(DWORD)
 {
+    if (m_leaveForMenu)
+    {
+        m_leaveForMenu = false;
+        RequestSwitch(SCREEN_MENU);
+        return;
+    }
     if (!IsGameOver() && IsPaused())
         TogglePause();
     // Explosions end by themselves; their sprites go with them.
@@ -426,7 +438,7 @@ void CGameScreen::OnUpdate(DWORD)
 bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 {
     *due = tick;
-    return !IsGameOver() && IsPaused();
+    return m_leaveForMenu || (!IsGameOver() && IsPaused());
 }
 
 void CGameScreen::OnDeactivate()
@@ -516,7 +528,7 @@ void CGameScreen::ShowPauseLabel()
 
 void CGameScreen::ShowCellPicture(int c, int r)
 {
-    int value = CPlanetField::Cell(c, r);
+    int value = Cell(c, r);
     CImageWidget* picture = nullptr;
     if (IsSeed(value))
         picture = new CImageWidget(RECT{0, 0, 14, 14}, 10, m_seedSurfaces[value - CELL_SEED_BASE], true, true);
@@ -806,6 +818,8 @@ bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool ad
 }
 
 DWORD CGameScreen::CurrentTicks() { return GetTicks(); }
+
+DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
 
 // ---------------------------------------------------------------------------
 // The game kept for the next start
