@@ -6,6 +6,7 @@
 #include "support/Helpers.h"
 #include "support/RegistryLayout.h"
 #include "support/Settings.h"
+#include "support/Translate.h"
 #include "ui/ResourceCache.h"
 
 CGameApp* g_app = nullptr;
@@ -28,6 +29,9 @@ HRESULT CGameApp::OnInit()
 {
     g_instance = config.instance;
     g_settings.Load(HKEY_CURRENT_USER, SETTINGS_KEY_PATH);
+    // A language chosen in the settings, before any screen takes its texts.
+    if (const CSettingsEntry* language = g_settings.Get(LANGUAGE_VALUE); language && language->type == REG_SZ)
+        ApplyLanguageSetting(language->text.CStr());
     // Closed while the settings were read (a large file): nothing more to
     // start, the program ends.
     if (IsQuitting())

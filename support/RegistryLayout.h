@@ -4,6 +4,7 @@
 //   Software\Velmora\Orbisk                 the settings
 //     SOUND_ONOFF, MUSIC_ONOFF                  REG_DWORD, 0 off, else on
 //     SOUND_VOLUME, MUSIC_VOLUME                REG_DWORD, 0 .. 64
+//     LANGUAGE                                  REG_SZ, the texts' language
 //   Software\Velmora\Orbisk\SavedGame       the game in play
 //     GAME                                      REG_BINARY
 //   Software\Velmora\Orbisk\Tournaments\0   the high-score table
@@ -49,6 +50,7 @@
 #define SOUND_VOLUME_VALUE u"SOUND_VOLUME"
 #define MUSIC_ONOFF_VALUE u"MUSIC_ONOFF"
 #define MUSIC_VOLUME_VALUE u"MUSIC_VOLUME"
+#define LANGUAGE_VALUE u"LANGUAGE"
 
 // Under the saved game's key.
 #define SAVED_GAME_VALUE_NAME u"GAME"
