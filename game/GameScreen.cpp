@@ -10,8 +10,9 @@
 #include "game/ReplayWatch.h"
 #include "game/SavedGameStore.h"
 #include "game/SlideTween.h"
-#include "screens/DailyRecords.h"
-#include "screens/HighScoreRecords.h"
+#include "records/DailyRecords.h"
+#include "records/HighScoreRecords.h"
+#include "support/RegistryLayout.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystem.h"
 #include "support/Helpers.h"
@@ -26,6 +27,7 @@
 #include "ui/NumberLabel.h"
 #include "ui/ResourceCache.h"
 #include "ui/RotatableImageWidget.h"
+#include "support/Translate.h"
 
 #include <string>
 
@@ -77,20 +79,28 @@ int SampleIndex(int id)
 }
 }  // namespace
 
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+
 namespace
 {
-// The program starts in the game when a game waits to go on, or when it was
-// started to watch a replay (the kept game then waits for later).
-bool StartsInGame()
+// The game kept by the last run, as the first screen asks for it.
+class CKeptGameSource : public CInterruptedGameSource
 {
-    bool kept = FindInterruptedGame();
-    return HasReplayToWatch() || kept;
-}
+public:
+    // A replay to watch at the start takes the program into the game as
+    // well; the kept game then waits for later.
+    bool IsGameWaiting() override
+    {
+        bool kept = FindInterruptedGame();
+        return HasReplayToWatch() || kept;
+    }
+};
 }  // namespace
 
-CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false)
+CInterruptedGameSource* InterruptedGameSource()
 {
-    g_findInterruptedGame = StartsInGame;
+    static CKeptGameSource source;
+    return &source;
 }
 
 CGameScreen::~CGameScreen()
@@ -121,7 +131,7 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
-    m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
+    m_musicVolume = (int)g_settings.GetNumber(MUSIC_VOLUME_VALUE, 64, 64);
     SetMuted(false);
     // A replay to watch leaves everything of the player's own as it is: a
     // kept game still waits, the mode of the next game is still to come.
@@ -134,8 +144,6 @@ void CGameScreen::OnActivate()
     if (m_watching)
     {
         m_leaveForMenu = false;
-        if (m_watchReturn == SCREEN_DAILY_SCORES)
-            SetWatchedDay(m_watch.mode);
         SetChallengeDay(m_watch.mode);
         // The hi-score follows the replay's own score.
         ResetScore(0);
@@ -148,11 +156,11 @@ void CGameScreen::OnActivate()
         return;
     }
 
-    // A game interrupted at the last run goes on in its own mode.
+    // A game interrupted at the last run goes on in its own mode; a new one
+    // plays the mode the switch here gave.
     CSavedGame interrupted;
     bool resuming = TakeInterruptedGame(&interrupted);
-    DWORD mode = TakeNextGameMode();
-    SetChallengeDay(resuming ? interrupted.mode : mode);
+    SetChallengeDay(resuming ? interrupted.mode : ChallengeDayOf(GetEntry().mode));
 
     // The hi-score display starts from the best record of the game's table.
     CHighScoreTable table;
@@ -250,8 +258,12 @@ void CGameScreen::CreateLayout()
         ShowWatchCaption();
     else if (ChallengeDay())
         ShowChallengeCaption();
-    m_labels.Add(MakeLabel(u"Score", FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
-    m_labels.Add(MakeLabel(u"Hi Score", FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the score (right-aligned at x 110): at most
+    // 40 pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Score"), FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the best score of the table: at most 40
+    // pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Hi Score"), FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     m_scoreLabel = new CNumberLabel(Score(), RECT{0, 0, 0, 0}, 100, false, 1);
     m_hiScoreLabel = new CNumberLabel(HiScore(), RECT{0, 0, 0, 0}, 100, false, 1);
@@ -595,7 +607,9 @@ void CGameScreen::ShowPauseLabel()
 {
     CWidget* old = m_pauseLabel;
     DetachWidget(old);
-    m_pauseLabel = MakeLabel(u"Pause...", FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
+    // TRANSLATORS: game, shown over the field while the game is paused: at most 215
+    // pixels, large font (about 9 letters).
+    m_pauseLabel = MakeLabel(Tr(u"Pause..."), FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -852,7 +866,9 @@ void CGameScreen::RemovePauseDisplay()
 
 void CGameScreen::ShowGameOverLabel()
 {
-    m_gameOverLabel = MakeLabel(u"Game Over!", FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
+    // TRANSLATORS: game, shown over the full field at the end: at most 215 pixels, large
+    // font (about 10 letters).
+    m_gameOverLabel = MakeLabel(Tr(u"Game Over!"), FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
     m_labels.Add(m_gameOverLabel);
 }
 
@@ -872,7 +888,12 @@ void CGameScreen::StopGameMusic()
 
 void CGameScreen::LeaveAfterGameOver(bool toNameEntry)
 {
-    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES);
+    // The name entry records the score in the table of the game's mode; the
+    // table shows the day of a challenge game.
+    ScreenEntry result;
+    result.mode = ChallengeDay();
+    result.score = (DWORD)Score();
+    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES, result);
 }
 
 void CGameScreen::PlaySample(int id, bool loop)
@@ -1066,7 +1087,10 @@ bool CGameScreen::OnWatchKey(DWORD virtualKey)
 void CGameScreen::LeaveWatch()
 {
     StopGameMusic();
-    RequestSwitch(m_watchReturn);
+    // A challenge's table shows the day of the replay.
+    ScreenEntry entry;
+    entry.mode = m_watch.mode;
+    RequestSwitch(m_watchReturn, entry);
 }
 
 void CGameScreen::ShowWatchCaption()

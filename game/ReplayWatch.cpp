@@ -5,7 +5,6 @@ namespace
 CReplay g_replay;
 int g_returnScreen = 0;
 bool g_waiting = false;
-DWORD g_watchedDay = 0;
 }  // namespace
 
 void SetReplayToWatch(const CReplay& replay, int returnScreen)
@@ -27,12 +26,3 @@ bool TakeReplayToWatch(CReplay* replay, int* returnScreen)
     *returnScreen = g_returnScreen;
     return true;
 }
-
-DWORD TakeWatchedDay()
-{
-    DWORD day = g_watchedDay;
-    g_watchedDay = 0;
-    return day;
-}
-
-void SetWatchedDay(DWORD day) { g_watchedDay = day; }

@@ -9,8 +9,3 @@ void SetReplayToWatch(const CReplay& replay, int returnScreen);
 bool HasReplayToWatch();
 // Gives the replay and forgets it; false when none waits.
 bool TakeReplayToWatch(CReplay* replay, int* returnScreen);
-
-// The day of the last challenge replay watched, for the day's table that the
-// watching goes back to; 0 when there is none. Taken once.
-DWORD TakeWatchedDay();
-void SetWatchedDay(DWORD day);
