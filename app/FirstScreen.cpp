@@ -14,6 +14,7 @@
 #include "ui/Label.h"
 #include "ui/ResourceCache.h"
 #include "ui/RotatableImageWidget.h"
+#include "support/Translate.h"
 
 bool g_soundOn = false;
 bool g_musicOn = false;
@@ -177,7 +178,9 @@ void CFirstScreen::OnUpdate(DWORD)
     version->SetPosition(5, 316, ALIGN_NEAR, ALIGN_FAR);
     version->Attach(this, 0);
 
-    CLabel* loading = new CLabel(CWideString(u"LOADING..."), RECT{0, 0, 0, 0}, 100, 2, true);
+    // TRANSLATORS: first screen, under the waiting ring, while the game starts: at most
+    // 200 pixels, light-blue font drawn 2 pixels apart; capitals.
+    CLabel* loading = new CLabel(CWideString(Tr(u"LOADING...")), RECT{0, 0, 0, 0}, 100, 2, true);
     loading->SetFont(font);
     loading->SetPosition(120, 180, ALIGN_CENTER, ALIGN_CENTER);
     loading->Attach(this, 0);

@@ -5,6 +5,7 @@
 #include "platform/windows.h"
 #include "support/Helpers.h"
 #include "support/Settings.h"
+#include "support/Translate.h"
 #include "ui/ResourceCache.h"
 
 CGameApp* g_app = nullptr;
@@ -43,6 +44,9 @@ HRESULT CGameApp::OnInit()
 {
     g_instance = config.instance;
     g_settings.Load(HKEY_CURRENT_USER, kSettingsKey);
+    // A language chosen in the settings, before any screen takes its texts.
+    if (const CSettingsEntry* language = g_settings.Get(u"LANGUAGE"); language && language->type == REG_SZ)
+        ApplyLanguageSetting(language->text.CStr());
     // Closed while the settings were read (a large file): nothing more to
     // start, the program ends.
     if (IsQuitting())

@@ -2,6 +2,7 @@
 
 #include "screens/HighScoreRecords.h"
 #include "support/Helpers.h"
+#include "support/Translate.h"
 
 namespace
 {
@@ -14,7 +15,10 @@ DWORD TodaysChallengeDay() { return ChallengeDayOf(NowAsMinutes()); }
 
 CWideString ChallengeCaption(DWORD challengeDay)
 {
-    CWideString caption(u"Daily ");
+    // TRANSLATORS: game, top right over the title while the day's challenge is played,
+    // before its date (D/M/Y as the tables show it): the whole caption at most 92 pixels,
+    // light-blue font; keep the blank at the end.
+    CWideString caption(Tr(u"Daily "));
     caption.Append(RecordDateText(challengeDay));
     return caption;
 }

@@ -25,6 +25,7 @@
 #include "ui/NumberLabel.h"
 #include "ui/ResourceCache.h"
 #include "ui/RotatableImageWidget.h"
+#include "support/Translate.h"
 
 namespace
 {
@@ -131,10 +132,16 @@ void CGameScreen::OnActivate()
     SetField(new CPlanetField(4));
     CreateLayout();
     LoadSounds();
-    if (resuming)
-        ResumeGame(interrupted);
-    else
+    m_leaveForMenu = false;
+    if (!resuming)
         NewGame();
+    else if (!ResumeGame(interrupted))
+    {
+        // A game that cannot go on is dropped, and the menu follows, as on a
+        // start that finds one.
+        RemoveSavedGame();
+        m_leaveForMenu = true;
+    }
 }
 
 void CGameScreen::CreateLayout()
@@ -198,8 +205,12 @@ void CGameScreen::CreateLayout()
 
     if (ChallengeDay())
         ShowChallengeCaption();
-    m_labels.Add(MakeLabel(u"Score", FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
-    m_labels.Add(MakeLabel(u"Hi Score", FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the score (right-aligned at x 110): at most
+    // 40 pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Score"), FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the best score of the table: at most 40
+    // pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Hi Score"), FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     m_scoreLabel = new CNumberLabel(Score(), RECT{0, 0, 0, 0}, 100, false, 1);
     m_hiScoreLabel = new CNumberLabel(HiScore(), RECT{0, 0, 0, 0}, 100, false, 1);
@@ -405,6 +416,12 @@ void CGameScreen::ToggleMute()
 
 void CGameScreen::OnUpdate(DWORD)
 {
+    if (m_leaveForMenu)
+    {
+        m_leaveForMenu = false;
+        RequestSwitch(SCREEN_MENU);
+        return;
+    }
     if (!IsGameOver() && IsPaused())
         TogglePause();
     // Explosions end by themselves; their sprites go with them.
@@ -421,7 +438,7 @@ void CGameScreen::OnUpdate(DWORD)
 bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 {
     *due = tick;
-    return !IsGameOver() && IsPaused();
+    return m_leaveForMenu || (!IsGameOver() && IsPaused());
 }
 
 void CGameScreen::OnDeactivate()
@@ -501,7 +518,9 @@ void CGameScreen::ShowPauseLabel()
 {
     CWidget* old = m_pauseLabel;
     DetachWidget(old);
-    m_pauseLabel = MakeLabel(u"Pause...", FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
+    // TRANSLATORS: game, shown over the field while the game is paused: at most 215
+    // pixels, large font (about 9 letters).
+    m_pauseLabel = MakeLabel(Tr(u"Pause..."), FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -509,7 +528,7 @@ void CGameScreen::ShowPauseLabel()
 
 void CGameScreen::ShowCellPicture(int c, int r)
 {
-    int value = CPlanetField::Cell(c, r);
+    int value = Cell(c, r);
     CImageWidget* picture = nullptr;
     if (IsSeed(value))
         picture = new CImageWidget(RECT{0, 0, 14, 14}, 10, m_seedSurfaces[value - CELL_SEED_BASE], true, true);
@@ -754,7 +773,9 @@ void CGameScreen::RemovePauseDisplay()
 
 void CGameScreen::ShowGameOverLabel()
 {
-    m_gameOverLabel = MakeLabel(u"Game Over!", FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
+    // TRANSLATORS: game, shown over the full field at the end: at most 215 pixels, large
+    // font (about 10 letters).
+    m_gameOverLabel = MakeLabel(Tr(u"Game Over!"), FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
     m_labels.Add(m_gameOverLabel);
 }
 
@@ -797,6 +818,8 @@ bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool ad
 }
 
 DWORD CGameScreen::CurrentTicks() { return GetTicks(); }
+
+DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
 
 // ---------------------------------------------------------------------------
 // The game kept for the next start

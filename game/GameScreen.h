@@ -111,6 +111,7 @@ protected:
     void StopSample(int id) override;
     bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) override;
     DWORD CurrentTicks() override;
+    DWORD TodaysDay() override;
     void OnTurnStarting() override;
     void OnTurnCompleted() override;
     void OnGameFinished() override;
@@ -159,6 +160,9 @@ protected:
     CModule* m_gameMusic = nullptr;
     CSample* m_samples[9] = {};
     int m_musicVolume = 64;
+
+    // An interrupted game was refused on entry: the first frame goes to the menu.
+    bool m_leaveForMenu = false;
 
     // Ids released when the screen is first left.
     CGrowArray<int> m_imageIds;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "game/DailyChallenge.h"
 #include "platform/windows.h"
 
 const WCHAR SAVED_GAME_KEY_PATH[] = u"Software\\Velmora\\Orbisk\\SavedGame";
@@ -204,7 +205,7 @@ bool ReadSavedGame(CSavedGame* game)
         std::vector<BYTE> bytes(size);
         if (RegQueryValueExW(key, SAVED_GAME_VALUE_NAME, nullptr, &type, bytes.data(), &size) == ERROR_SUCCESS &&
             size == bytes.size())
-            good = DecodeSavedGame(bytes.data(), bytes.size(), game, &reason);
+            good = DecodeSavedGame(bytes.data(), bytes.size(), game, &reason, TodaysChallengeDay());
     }
     else if (status == ERROR_SUCCESS)
         reason = type != REG_BINARY ? "not a saved game" : "a wrong size";

@@ -206,7 +206,5 @@ int CHighScoreTable::Read()
 
 CWideString RecordDateText(DWORD stamp)
 {
-    CWideString text = FormatMinutes(stamp);
-    int space = text.FindChar(u' ');
-    return space < 0 ? text : text.Left(space);
+    return FormatDate(stamp);
 }

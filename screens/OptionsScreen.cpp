@@ -12,6 +12,7 @@
 #include "ui/ImageWidget.h"
 #include "ui/Label.h"
 #include "ui/Slider.h"
+#include "support/Translate.h"
 
 namespace {
 
@@ -78,8 +79,12 @@ void COptionsScreen::OnActivate()
 
     // The sliders hear taps before the check boxes: where the edge of a check
     // box meets the knob drawn over it, the knob takes the tap.
-    AddText(u"Sound (On\\Off) :", 10, 118, font);
-    AddText(u"Sound Volume :", 10, 140, font);
+    // TRANSLATORS: options, before the sound effects' check box at x 110: at most 96 pixels
+    // from x 10, narrow font.
+    AddText(Tr(u"Sound (On\\Off) :"), 10, 118, font);
+    // TRANSLATORS: options, before the effects' volume slider at x 96: at most 84 pixels from
+    // x 10, narrow font.
+    AddText(Tr(u"Sound Volume :"), 10, 140, font);
     m_controls[OPTIONS_FOCUS_SOUND_VOLUME] =
         AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149}, OPTIONS_ID_SOUND_VOLUME,
                   StoredNumber(u"SOUND_VOLUME", 32, VOLUME_MAX), knob);
@@ -87,8 +92,12 @@ void COptionsScreen::OnActivate()
     CBoxWidget* divider = new CBoxWidget(RECT{5, 161, 235, 162}, 10, 0x184A, true);
     divider->Attach(this, 0);
 
-    AddText(u"Music (On\\Off) :", 10, 169, font);
-    AddText(u"Music Volume :", 10, 191, font);
+    // TRANSLATORS: options, before the music's check box at x 110: at most 96 pixels from
+    // x 10, narrow font.
+    AddText(Tr(u"Music (On\\Off) :"), 10, 169, font);
+    // TRANSLATORS: options, before the music's volume slider at x 96: at most 84 pixels
+    // from x 10, narrow font.
+    AddText(Tr(u"Music Volume :"), 10, 191, font);
     m_controls[OPTIONS_FOCUS_MUSIC_VOLUME] =
         AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200}, OPTIONS_ID_MUSIC_VOLUME,
                   StoredNumber(u"MUSIC_VOLUME", 32, VOLUME_MAX), knob);
