@@ -8,9 +8,6 @@
 
 namespace
 {
-int g_finalScore = 0;
-DWORD g_finalChallengeDay = 0;
-
 const RECT kTrailFrame = {0, 0, 50, 47};
 const int kTrailStep = 12;
 const int kTrailDuration = 300;
@@ -25,10 +22,6 @@ void CountUp(int& counter)
         ++counter;
 }
 }  // namespace
-
-int GetFinalScore() { return g_finalScore; }
-
-DWORD GetFinalChallengeDay() { return g_finalChallengeDay; }
 
 CGameRules::CGameRules() = default;
 
@@ -57,8 +50,6 @@ void CGameRules::ResetScore(int hiScore)
 {
     m_state.score = 0;
     m_state.hiScore = hiScore > 0 ? hiScore : 0;
-    g_finalScore = 0;
-    g_finalChallengeDay = 0;
 }
 
 int CGameRules::DrawBelow(int n) { return NextRandom(m_state.randomState) % n; }
@@ -330,8 +321,6 @@ void CGameRules::GameOver()
 {
     m_gameOver = true;
     OnGameFinished();
-    g_finalScore = m_state.score;
-    g_finalChallengeDay = m_state.mode;
     ShowGameOverLabel();
     RunFrames(200, false, true, true);
     ReleaseGameOverLabel();
@@ -339,7 +328,7 @@ void CGameRules::GameOver()
     StopGameMusic();
     // The screen is left inside this call: nothing of the game may be
     // touched after it.
-    LeaveAfterGameOver(QualifiesForHighScores(g_finalScore));
+    LeaveAfterGameOver(QualifiesForHighScores(m_state.score));
 }
 
 // ---------------------------------------------------------------------------

@@ -16,13 +16,6 @@
 
 #include <vector>
 
-// The final score of the last finished game; 0 from each entry into the game
-// screen until a game ends. The name-entry screen stores it as a record.
-int GetFinalScore();
-// The mode of that game: 0 ordinary, else its challenge day. Its record goes
-// to the table of that mode.
-DWORD GetFinalChallengeDay();
-
 // Sample ids of the game's sound cues.
 const int SAMPLE_EXPLOSION = 199;
 const int SAMPLE_PANEL_SLIDE = 200;
@@ -256,7 +249,8 @@ protected:
     virtual void ReleaseGameOverLabel() = 0;
     virtual void StartGameMusic() = 0;
     virtual void StopGameMusic() = 0;
-    // Leaves the game screen after a game: to name entry or the table.
+    // Leaves the game screen after a game: to name entry or the table, which
+    // take the final score (Score) and the mode (ChallengeDay) with them.
     virtual void LeaveAfterGameOver(bool toNameEntry) = 0;
     // A sample cue (played only while sound effects are on).
     virtual void PlaySample(int id, bool loop) = 0;

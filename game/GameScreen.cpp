@@ -9,8 +9,9 @@
 #include "game/FlyTween.h"
 #include "game/SavedGameStore.h"
 #include "game/SlideTween.h"
-#include "screens/DailyRecords.h"
-#include "screens/HighScoreRecords.h"
+#include "records/DailyRecords.h"
+#include "records/HighScoreRecords.h"
+#include "support/RegistryLayout.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystem.h"
 #include "support/Helpers.h"
@@ -70,9 +71,22 @@ int SampleIndex(int id)
 }
 }  // namespace
 
-CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false)
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+
+namespace
 {
-    g_findInterruptedGame = FindInterruptedGame;
+// The game kept by the last run, as the first screen asks for it.
+class CKeptGameSource : public CInterruptedGameSource
+{
+public:
+    bool IsGameWaiting() override { return FindInterruptedGame(); }
+};
+}  // namespace
+
+CInterruptedGameSource* InterruptedGameSource()
+{
+    static CKeptGameSource source;
+    return &source;
 }
 
 CGameScreen::~CGameScreen()
@@ -103,13 +117,13 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
-    m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
+    m_musicVolume = (int)g_settings.GetNumber(MUSIC_VOLUME_VALUE, 64, 64);
     SetMuted(false);
-    // A game interrupted at the last run goes on in its own mode.
+    // A game interrupted at the last run goes on in its own mode; a new one
+    // plays the mode the switch here gave.
     CSavedGame interrupted;
     bool resuming = TakeInterruptedGame(&interrupted);
-    DWORD mode = TakeNextGameMode();
-    SetChallengeDay(resuming ? interrupted.mode : mode);
+    SetChallengeDay(resuming ? interrupted.mode : ChallengeDayOf(GetEntry().mode));
 
     // The hi-score display starts from the best record of the game's table.
     CHighScoreTable table;
@@ -795,7 +809,12 @@ void CGameScreen::StopGameMusic()
 
 void CGameScreen::LeaveAfterGameOver(bool toNameEntry)
 {
-    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES);
+    // The name entry records the score in the table of the game's mode; the
+    // table shows the day of a challenge game.
+    ScreenEntry result;
+    result.mode = ChallengeDay();
+    result.score = (DWORD)Score();
+    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES, result);
 }
 
 void CGameScreen::PlaySample(int id, bool loop)

@@ -27,6 +27,12 @@ const DWORD CURSOR_LIGHT = 0xFFFFFF;
 const int CURSOR_DEPTH = 25;   // over planets, rings and rockets
 const int CURSOR_SIZE = 26;    // a cell
 
+class CInterruptedGameSource;
+
+// Where the first screen learns whether the last run left a game to go on:
+// the game kept beside the settings (FindInterruptedGame).
+CInterruptedGameSource* InterruptedGameSource();
+
 class CGameScreen : public CScreen, public CGameRules
 {
 public:
