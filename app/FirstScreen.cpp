@@ -19,7 +19,7 @@ bool g_soundOn = false;
 bool g_musicOn = false;
 CModule* g_frontEndMusic = nullptr;
 CSample* g_clickSound = nullptr;
-bool (*g_findInterruptedGame)() = nullptr;
+int (*g_findInterruptedGame)() = nullptr;
 
 namespace {
 
@@ -106,10 +106,10 @@ void CFirstScreen::OnUpdate(DWORD)
         return;
     m_openingPlayed = true;
 
-    if (g_findInterruptedGame && g_findInterruptedGame())
+    if (int next = g_findInterruptedGame ? g_findInterruptedGame() : 0)
     {
         // Leaves and deletes this screen.
-        RequestSwitch(SCREEN_GAME);
+        RequestSwitch(next);
         return;
     }
 

@@ -17,10 +17,11 @@ extern bool g_musicOn;                // MUSIC_ONOFF: music on
 extern CModule* g_frontEndMusic;      // PTMOD 139, the menu music
 extern CSample* g_clickSound;         // WAVE 141, the front-end click
 
-// Set at start-up by the game: whether a game that the last run left
-// unfinished waits to go on. When it does, the first screen leads straight
-// to the game screen, without its opening. Null: never.
-extern bool (*g_findInterruptedGame)();
+// Set at start-up by the game: the screen that something the last run left
+// unfinished waits on (a game to go on, a score for its record), or 0. When
+// there is one, the first screen leads straight to it, without its opening.
+// Null: never.
+extern int (*g_findInterruptedGame)();
 
 // Durations of the opening, in milliseconds.
 const int OPENING_LOGO_FADE = 1600;   // in over half of it, out over the other half

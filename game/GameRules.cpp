@@ -30,6 +30,12 @@ int GetFinalScore() { return g_finalScore; }
 
 DWORD GetFinalChallengeDay() { return g_finalChallengeDay; }
 
+void SetFinalScore(int score, DWORD challengeDay)
+{
+    g_finalScore = score;
+    g_finalChallengeDay = challengeDay;
+}
+
 CGameRules::CGameRules() = default;
 
 CGameRules::~CGameRules() { delete m_field; }

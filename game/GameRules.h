@@ -22,6 +22,9 @@ int GetFinalScore();
 // The mode of that game: 0 ordinary, else its challenge day. Its record goes
 // to the table of that mode.
 DWORD GetFinalChallengeDay();
+// A finished game's score comes back for its record, after a close or a kill
+// took the name entry away from it.
+void SetFinalScore(int score, DWORD challengeDay);
 
 // Sample ids of the game's sound cues.
 const int SAMPLE_EXPLOSION = 199;

@@ -60,6 +60,19 @@ const int kSampleIds[9] = {SAMPLE_EXPLOSION, SAMPLE_TRAVEL,      SAMPLE_PANEL_SL
 
 CGapiSurface* Gif(int id) { return GetImageSurface(id, u"GIF", false, 100); }
 
+// At the start: the game left unfinished goes on, and a finished game's
+// score that waits for its record goes to the name entry.
+int FindWhereToGoOn()
+{
+    if (!FindInterruptedGame())
+        return 0;
+    CFinishedGame finished;
+    if (!TakeFinishedGame(&finished))
+        return SCREEN_GAME;
+    SetFinalScore(finished.score, finished.mode);
+    return SCREEN_NAME_ENTRY;
+}
+
 int SampleIndex(int id)
 {
     for (int i = 0; i < 9; ++i)
@@ -71,7 +84,7 @@ int SampleIndex(int id)
 
 CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false)
 {
-    g_findInterruptedGame = FindInterruptedGame;
+    g_findInterruptedGame = FindWhereToGoOn;
 }
 
 CGameScreen::~CGameScreen()
@@ -138,7 +151,7 @@ void CGameScreen::OnActivate()
     {
         // A game that cannot go on is dropped, and the menu follows, as on a
         // start that finds one.
-        RemoveSavedGame();
+        PostSavedGameRemoval();
         m_leaveForMenu = true;
     }
 }
@@ -286,7 +299,7 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
         break;
     case ID_EXIT_BUTTON:
         // The game is given up: it does not come back at the next start.
-        RemoveSavedGame();
+        PostSavedGameRemoval();
         StopGameMusic();
         RequestSwitch(SCREEN_MENU);
         break;
@@ -815,7 +828,6 @@ DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
 // ---------------------------------------------------------------------------
 // The game kept for the next start
 
-void CGameScreen::OnTurnStarting() { WaitForSavedGame(); }
 
 void CGameScreen::OnTurnCompleted()
 {
@@ -824,4 +836,11 @@ void CGameScreen::OnTurnCompleted()
     PostSavedGame(game);
 }
 
-void CGameScreen::OnGameFinished() { RemoveSavedGame(); }
+void CGameScreen::OnGameFinished()
+{
+    // A score for a table is kept until its record is stored.
+    if (QualifiesForHighScores(Score()))
+        PostFinishedGame(CFinishedGame{Score(), ChallengeDay()});
+    else
+        PostSavedGameRemoval();
+}

@@ -1,6 +1,7 @@
 #include "screens/NameEntryScreen.h"
 
 #include "game/GameRules.h"
+#include "game/SavedGameStore.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiInput.h"
 #include "platform/windows.h"
@@ -134,11 +135,14 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
     {
         DestroyKeyboard();
         SaveRecord();
+        // The record is stored: the score no longer waits for it.
+        PostFinishedGameRecorded();
         RequestSwitch(TableScreen());
     }
     else if (id == NAME_ENTRY_ID_CANCEL)
     {
         DestroyKeyboard();
+        PostFinishedGameRecorded();
         RequestSwitch(TableScreen());
     }
 }
