@@ -19,13 +19,12 @@
 #pragma once
 
 #include "game/SavedGame.h"
+#include "support/RegistryLayout.h"
 
 #include <vector>
 
-// HKEY_CURRENT_USER\Software\Velmora\Orbisk\SavedGame, value "GAME": the
+// The game is kept in SAVED_GAME_VALUE_NAME under SAVED_GAME_KEY_PATH: the
 // bytes of a game (game/SavedGame.h) or of a finished game (SavedGameStore.cpp).
-extern const WCHAR SAVED_GAME_KEY_PATH[];
-extern const WCHAR SAVED_GAME_VALUE_NAME[];
 
 // A finished game's score waiting for its record.
 struct CFinishedGame

@@ -76,7 +76,7 @@ TEST(Resume, AChallengeGameGoesOnInItsOwnMode)
         s.Move(moves[0]);
     }
     s.h.RunUntil([&] { return s.ScreenId() != SCREEN_GAME; }, 5000);
-    EXPECT_EQ(GetFinalChallengeDay(), day) << "the record goes to the day the game was the challenge of";
+    EXPECT_EQ(s.Entry().mode, day) << "the record goes to the day the game was the challenge of";
     EXPECT_TRUE(s.ScreenId() == SCREEN_NAME_ENTRY || s.ScreenId() == SCREEN_DAILY_SCORES) << s.ScreenId();
     TestSetLocalTime(nullptr);
 }
@@ -336,8 +336,8 @@ TEST(Resume, AFinishedGamesScoreWaitsForItsRecord)
         {
             GameSession s(KeptRegistryFile(file, true, 2000));
             ASSERT_TRUE(s.Start(SCREEN_NAME_ENTRY)) << "the score did not come back";
-            EXPECT_EQ(GetFinalScore(), 5000);
-            EXPECT_EQ(GetFinalChallengeDay(), 0u);
+            EXPECT_EQ(s.h.CurrentScreen()->GetEntry().score, 5000u);
+            EXPECT_EQ(s.h.CurrentScreen()->GetEntry().mode, 0u);
             if (c.cancel)
                 s.Tap(kNameCancel);
             else
