@@ -17,10 +17,17 @@ extern bool g_musicOn;                // MUSIC_ONOFF: music on
 extern CModule* g_frontEndMusic;      // PTMOD 139, the menu music
 extern CSample* g_clickSound;         // WAVE 141, the front-end click
 
-// Set at start-up by the game: whether a game that the last run left
-// unfinished waits to go on. When it does, the first screen leads straight
-// to the game screen, without its opening. Null: never.
-extern bool (*g_findInterruptedGame)();
+// Whether a game that the last run left unfinished waits to go on: the game
+// provides the answer when the screens are put together. When one waits,
+// the first screen leads straight to the game screen, without its opening.
+class CInterruptedGameSource
+{
+public:
+    virtual bool IsGameWaiting() = 0;
+
+protected:
+    ~CInterruptedGameSource() = default;
+};
 
 // Durations of the opening, in milliseconds.
 const int OPENING_LOGO_FADE = 1600;   // in over half of it, out over the other half
@@ -31,7 +38,8 @@ const int OPENING_LOADING_TIME = 1800;
 class CFirstScreen : public CScreen
 {
 public:
-    CFirstScreen();
+    // Without a source, no game ever waits.
+    explicit CFirstScreen(CInterruptedGameSource* interruptedGame = nullptr);
     ~CFirstScreen() override;
 
     // The settings and sound step.
@@ -47,4 +55,5 @@ private:
     CGrowArray<int> m_imageIds;
     CGrowArray<int> m_fontIds;
     bool m_openingPlayed;
+    CInterruptedGameSource* m_interruptedGame;
 };

@@ -4,15 +4,12 @@
 #include "gd205/gd205.h"
 #include "platform/windows.h"
 #include "support/Helpers.h"
+#include "support/RegistryLayout.h"
 #include "support/Settings.h"
+#include "support/Translate.h"
 #include "ui/ResourceCache.h"
 
 CGameApp* g_app = nullptr;
-
-namespace
-{
-const WCHAR kSettingsKey[] = u"Software\\Velmora\\Orbisk";
-}
 
 CGameApp::CGameApp(const AppConfig& appConfig, const SoundConfig& sound)
     : CApplication(appConfig), currentScreen(nullptr), soundConfig(sound), frameScreen(nullptr), frameTick(0)
@@ -31,7 +28,10 @@ void CGameApp::SetCurrentScreen(CScreen* screen)
 HRESULT CGameApp::OnInit()
 {
     g_instance = config.instance;
-    g_settings.Load(HKEY_CURRENT_USER, kSettingsKey);
+    g_settings.Load(HKEY_CURRENT_USER, SETTINGS_KEY_PATH);
+    // A language chosen in the settings, before any screen takes its texts.
+    if (const CSettingsEntry* language = g_settings.Get(LANGUAGE_VALUE); language && language->type == REG_SZ)
+        ApplyLanguageSetting(language->text.CStr());
     // Closed while the settings were read (a large file): nothing more to
     // start, the program ends.
     if (IsQuitting())
@@ -47,7 +47,7 @@ HRESULT CGameApp::OnInit()
 
 HRESULT CGameApp::OnExit()
 {
-    g_settings.Save(HKEY_CURRENT_USER, kSettingsKey, true);
+    g_settings.Save(HKEY_CURRENT_USER, SETTINGS_KEY_PATH, true);
     SetCurrentScreen(nullptr);
     DestroyAllScreens();
     if (CSoundSystem* sound = GetSoundSystem())
@@ -163,7 +163,7 @@ HRESULT CGameApp::OnMouseWheel(int x, int y, int delta)
     return 0;
 }
 
-bool CGameApp::SwitchScreen(int id)
+bool CGameApp::SwitchScreen(int id, const ScreenEntry& entry)
 {
     CScreen* old = currentScreen;
     if (old)
@@ -192,6 +192,7 @@ bool CGameApp::SwitchScreen(int id)
     if (!screen)
         return false;
     SetCurrentScreen(screen);
+    screen->SetEntry(entry);
     if (!screen->IsCreated())
         screen->CreateResources(display, backBuffer, input, timer);
     if (!screen->IsActive())

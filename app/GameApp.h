@@ -3,9 +3,8 @@
 #pragma once
 
 #include "app/Application.h"
+#include "app/Screen.h"
 #include "sound/SoundSystem.h"
-
-class CScreen;
 
 class CGameApp : public CApplication
 {
@@ -33,8 +32,9 @@ public:
     // Leaves (and for a temporary screen deletes) the current screen and
     // makes the screen with that id current. False when no screen bears the
     // id: the application then has no current screen and ends at the next
-    // frame. Game thread only.
-    bool SwitchScreen(int id);
+    // frame. The screen is entered with entry (CScreen::GetEntry). Game
+    // thread only.
+    bool SwitchScreen(int id, const ScreenEntry& entry = ScreenEntry());
 
     // The current screen, or null. Game thread.
     CScreen* GetCurrentScreen() const { return currentScreen; }

@@ -11,6 +11,7 @@
 #include "app/Screen.h"
 #include "platform/windows.h"
 #include "sound/SoundSystem.h"
+#include "support/Translate.h"
 
 #if defined(ORBISK_HAVE_SCREENS)
 #include "screens/ScreenSetup.h"
@@ -44,12 +45,15 @@ std::string MissingDisplayReason()
         return value && *value;
     };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
-        return " (no display: neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        // TRANSLATORS: standard error, after "orbisk: Could not create main window."
+        return std::string(" (") + TrText("no display: neither DISPLAY nor WAYLAND_DISPLAY is set") + ")";
     const std::string reason = GetWindowFailureReason();
     return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
-const char kUsage[] =
+// TRANSLATORS: the answer to "orbisk --help" on a terminal; keep the option
+// names, the variable names and the file names as they are.
+const char kUsage[] = TrNoop(
     "Usage: orbisk [--help | --version]\n"
     "Orbisk, a puzzle game: line up planets of five colours before the field fills up.\n"
     "\n"
@@ -57,7 +61,7 @@ const char kUsage[] =
     "  --version  print the version and exit\n"
     "\n"
     "Settings and high scores are kept in $XDG_CONFIG_HOME/orbisk/registry.reg\n"
-    "(ORBISK_REGISTRY_FILE names another file). The keys are listed in orbisk(6).\n";
+    "(ORBISK_REGISTRY_FILE names another file). The keys are listed in orbisk(6).\n");
 }  // namespace
 
 int main(int argc, char** argv)
@@ -66,9 +70,10 @@ int main(int argc, char** argv)
     // runtime folder or a sound device.
     if (argc > 1)
     {
+        InitLanguage(nullptr);
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
         {
-            std::fputs(kUsage, stdout);
+            std::fputs(TrText(kUsage), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
@@ -77,13 +82,16 @@ int main(int argc, char** argv)
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (argc > 2)
-            std::fputs("orbisk: one option at most\n", stderr);
+            std::fprintf(stderr, "orbisk: %s\n", TrText("one option at most"));
         else
-            std::fprintf(stderr, "orbisk: %s '%s'\n", argv[1][0] == '-' ? "unknown option" : "unexpected argument",
-                         argv[1]);
-        std::fputs(kUsage, stderr);
+            std::fprintf(stderr, "orbisk: %s '%s'\n",
+                         argv[1][0] == '-' ? TrText("unknown option") : TrText("unexpected argument"), argv[1]);
+        std::fputs(TrText(kUsage), stderr);
         return 2;
     }
+
+    // Before any thread starts: the language lives in the environment.
+    InitLanguage(nullptr);
 
     AppConfig config;
     FillAppConfig(config, GetModuleHandleW(nullptr));

@@ -9,8 +9,9 @@
 #include "game/FlyTween.h"
 #include "game/SavedGameStore.h"
 #include "game/SlideTween.h"
-#include "screens/DailyRecords.h"
-#include "screens/HighScoreRecords.h"
+#include "records/DailyRecords.h"
+#include "records/HighScoreRecords.h"
+#include "support/RegistryLayout.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystem.h"
 #include "support/Helpers.h"
@@ -25,6 +26,7 @@
 #include "ui/NumberLabel.h"
 #include "ui/ResourceCache.h"
 #include "ui/RotatableImageWidget.h"
+#include "support/Translate.h"
 
 namespace
 {
@@ -69,9 +71,22 @@ int SampleIndex(int id)
 }
 }  // namespace
 
-CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false)
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+
+namespace
 {
-    g_findInterruptedGame = FindInterruptedGame;
+// The game kept by the last run, as the first screen asks for it.
+class CKeptGameSource : public CInterruptedGameSource
+{
+public:
+    bool IsGameWaiting() override { return FindInterruptedGame(); }
+};
+}  // namespace
+
+CInterruptedGameSource* InterruptedGameSource()
+{
+    static CKeptGameSource source;
+    return &source;
 }
 
 CGameScreen::~CGameScreen()
@@ -102,13 +117,13 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
-    m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
+    m_musicVolume = (int)g_settings.GetNumber(MUSIC_VOLUME_VALUE, 64, 64);
     SetMuted(false);
-    // A game interrupted at the last run goes on in its own mode.
+    // A game interrupted at the last run goes on in its own mode; a new one
+    // plays the mode the switch here gave.
     CSavedGame interrupted;
     bool resuming = TakeInterruptedGame(&interrupted);
-    DWORD mode = TakeNextGameMode();
-    SetChallengeDay(resuming ? interrupted.mode : mode);
+    SetChallengeDay(resuming ? interrupted.mode : ChallengeDayOf(GetEntry().mode));
 
     // The hi-score display starts from the best record of the game's table.
     CHighScoreTable table;
@@ -131,10 +146,16 @@ void CGameScreen::OnActivate()
     SetField(new CPlanetField(4));
     CreateLayout();
     LoadSounds();
-    if (resuming)
-        ResumeGame(interrupted);
-    else
+    m_leaveForMenu = false;
+    if (!resuming)
         NewGame();
+    else if (!ResumeGame(interrupted))
+    {
+        // A game that cannot go on is dropped, and the menu follows, as on a
+        // start that finds one.
+        RemoveSavedGame();
+        m_leaveForMenu = true;
+    }
 }
 
 void CGameScreen::CreateLayout()
@@ -198,8 +219,12 @@ void CGameScreen::CreateLayout()
 
     if (ChallengeDay())
         ShowChallengeCaption();
-    m_labels.Add(MakeLabel(u"Score", FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
-    m_labels.Add(MakeLabel(u"Hi Score", FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the score (right-aligned at x 110): at most
+    // 40 pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Score"), FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the best score of the table: at most 40
+    // pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Hi Score"), FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     m_scoreLabel = new CNumberLabel(Score(), RECT{0, 0, 0, 0}, 100, false, 1);
     m_hiScoreLabel = new CNumberLabel(HiScore(), RECT{0, 0, 0, 0}, 100, false, 1);
@@ -405,6 +430,12 @@ void CGameScreen::ToggleMute()
 
 void CGameScreen::OnUpdate(DWORD)
 {
+    if (m_leaveForMenu)
+    {
+        m_leaveForMenu = false;
+        RequestSwitch(SCREEN_MENU);
+        return;
+    }
     if (!IsGameOver() && IsPaused())
         TogglePause();
     // Explosions end by themselves; their sprites go with them.
@@ -421,7 +452,7 @@ void CGameScreen::OnUpdate(DWORD)
 bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 {
     *due = tick;
-    return !IsGameOver() && IsPaused();
+    return m_leaveForMenu || (!IsGameOver() && IsPaused());
 }
 
 void CGameScreen::OnDeactivate()
@@ -501,7 +532,9 @@ void CGameScreen::ShowPauseLabel()
 {
     CWidget* old = m_pauseLabel;
     DetachWidget(old);
-    m_pauseLabel = MakeLabel(u"Pause...", FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
+    // TRANSLATORS: game, shown over the field while the game is paused: at most 215
+    // pixels, large font (about 9 letters).
+    m_pauseLabel = MakeLabel(Tr(u"Pause..."), FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -509,7 +542,7 @@ void CGameScreen::ShowPauseLabel()
 
 void CGameScreen::ShowCellPicture(int c, int r)
 {
-    int value = CPlanetField::Cell(c, r);
+    int value = Cell(c, r);
     CImageWidget* picture = nullptr;
     if (IsSeed(value))
         picture = new CImageWidget(RECT{0, 0, 14, 14}, 10, m_seedSurfaces[value - CELL_SEED_BASE], true, true);
@@ -754,7 +787,9 @@ void CGameScreen::RemovePauseDisplay()
 
 void CGameScreen::ShowGameOverLabel()
 {
-    m_gameOverLabel = MakeLabel(u"Game Over!", FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
+    // TRANSLATORS: game, shown over the full field at the end: at most 215 pixels, large
+    // font (about 10 letters).
+    m_gameOverLabel = MakeLabel(Tr(u"Game Over!"), FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
     m_labels.Add(m_gameOverLabel);
 }
 
@@ -774,7 +809,12 @@ void CGameScreen::StopGameMusic()
 
 void CGameScreen::LeaveAfterGameOver(bool toNameEntry)
 {
-    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES);
+    // The name entry records the score in the table of the game's mode; the
+    // table shows the day of a challenge game.
+    ScreenEntry result;
+    result.mode = ChallengeDay();
+    result.score = (DWORD)Score();
+    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES, result);
 }
 
 void CGameScreen::PlaySample(int id, bool loop)
@@ -797,6 +837,8 @@ bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool ad
 }
 
 DWORD CGameScreen::CurrentTicks() { return GetTicks(); }
+
+DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
 
 // ---------------------------------------------------------------------------
 // The game kept for the next start

@@ -27,6 +27,12 @@ const DWORD CURSOR_LIGHT = 0xFFFFFF;
 const int CURSOR_DEPTH = 25;   // over planets, rings and rockets
 const int CURSOR_SIZE = 26;    // a cell
 
+class CInterruptedGameSource;
+
+// Where the first screen learns whether the last run left a game to go on:
+// the game kept beside the settings (FindInterruptedGame).
+CInterruptedGameSource* InterruptedGameSource();
+
 class CGameScreen : public CScreen, public CGameRules
 {
 public:
@@ -111,6 +117,7 @@ protected:
     void StopSample(int id) override;
     bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) override;
     DWORD CurrentTicks() override;
+    DWORD TodaysDay() override;
     void OnTurnStarting() override;
     void OnTurnCompleted() override;
     void OnGameFinished() override;
@@ -159,6 +166,9 @@ protected:
     CModule* m_gameMusic = nullptr;
     CSample* m_samples[9] = {};
     int m_musicVolume = 64;
+
+    // An interrupted game was refused on entry: the first frame goes to the menu.
+    bool m_leaveForMenu = false;
 
     // Ids released when the screen is first left.
     CGrowArray<int> m_imageIds;

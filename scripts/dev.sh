@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
   xvfb xdotool x11-utils openbox imagemagick sox gtkballs
   python3-pil python3-numpy fonts-dejavu-core xfonts-base
-  dpkg-dev debhelper lintian desktop-file-utils appstream
+  dpkg-dev debhelper lintian desktop-file-utils appstream gettext
 )
 
 as_root() {

@@ -10,7 +10,7 @@
 #include "screens/OptionsScreen.h"
 #include "support/RegKey.h"
 #include "tests/screens/FlowFixture.h"
-#include "tests/screens/RecordsFixture.h"
+#include "tests/records/RecordsFixture.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "ui/CanvasWidget.h"
 #include "ui/EditField.h"
