@@ -2,7 +2,7 @@
 
 #include "game/Replay.h"
 #include "game/ReplayWatch.h"
-
+#include "game/SavedGameStore.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiInput.h"
 #include "platform/windows.h"
@@ -161,11 +161,14 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
     {
         DestroyKeyboard();
         SaveRecord();
+        // The record is stored: the score no longer waits for it.
+        PostFinishedGameRecorded();
         LeaveForTable();
     }
     else if (id == NAME_ENTRY_ID_CANCEL)
     {
         DestroyKeyboard();
+        PostFinishedGameRecorded();
         LeaveForTable();
     }
 }
