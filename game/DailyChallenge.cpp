@@ -1,17 +1,7 @@
 #include "game/DailyChallenge.h"
 
-#include "screens/HighScoreRecords.h"
-#include "support/Helpers.h"
+#include "records/HighScoreRecords.h"
 #include "support/Translate.h"
-
-namespace
-{
-DWORD g_nextGameMode = ORDINARY_GAME;
-}
-
-DWORD ChallengeDayOf(DWORD stamp) { return stamp - stamp % MINUTES_PER_DAY; }
-
-DWORD TodaysChallengeDay() { return ChallengeDayOf(NowAsMinutes()); }
 
 CWideString ChallengeCaption(DWORD challengeDay)
 {
@@ -21,13 +11,4 @@ CWideString ChallengeCaption(DWORD challengeDay)
     CWideString caption(Tr(u"Daily "));
     caption.Append(RecordDateText(challengeDay));
     return caption;
-}
-
-void SetNextGameMode(DWORD challengeDay) { g_nextGameMode = ChallengeDayOf(challengeDay); }
-
-DWORD TakeNextGameMode()
-{
-    DWORD mode = g_nextGameMode;
-    g_nextGameMode = ORDINARY_GAME;
-    return mode;
 }

@@ -5,14 +5,10 @@
 
 #include "game/DailyChallenge.h"
 #include "platform/windows.h"
-
-const WCHAR SAVED_GAME_KEY_PATH[] = u"Software\\Velmora\\Orbisk\\SavedGame";
-const WCHAR SAVED_GAME_VALUE_NAME[] = u"GAME";
+#include "support/RegistryLayout.h"
 
 namespace
 {
-const WCHAR SAVED_GAME_PARENT_PATH[] = u"Software\\Velmora\\Orbisk";
-const WCHAR SAVED_GAME_KEY_NAME[] = u"SavedGame";
 // Far above the bytes of any game this program keeps.
 const DWORD kLargestValue = 64 * 1024;
 
@@ -69,7 +65,7 @@ void WriteValue(const std::vector<BYTE>& bytes)
 void DeleteValue()
 {
     HKEY settings = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SAVED_GAME_PARENT_PATH, 0, KEY_ALL_ACCESS, &settings) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SETTINGS_KEY_PATH, 0, KEY_ALL_ACCESS, &settings) != ERROR_SUCCESS)
         return;
     RegDeleteKeyW(settings, SAVED_GAME_KEY_NAME);
     RegCloseKey(settings);

@@ -1,12 +1,11 @@
 #include "screens/NameEntryScreen.h"
 
-#include "game/GameRules.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiInput.h"
 #include "platform/windows.h"
 #include "gd205/CGapiSurface.h"
-#include "screens/DailyRecords.h"
-#include "screens/HighScoreRecords.h"
+#include "records/DailyRecords.h"
+#include "records/HighScoreRecords.h"
 #include "support/Helpers.h"
 #include "ui/BoxWidget.h"
 #include "ui/CanvasWidget.h"
@@ -58,7 +57,7 @@ void CNameEntryScreen::OnActivate()
     // TRANSLATORS: name entry, before the final score, which starts at x 100: at most 86
     // pixels from x 11, narrow font; keep the colon and the blanks after it.
     AddLabel(CWideString(Tr(u"Your score :  ")), 11, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
-    AddLabel(CWideString::FromInt(GetFinalScore()), 100, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
+    AddLabel(UnsignedText(GetEntry().score), 100, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
     // TRANSLATORS: name entry, above the name field: at most 210 pixels, narrow font.
     AddLabel(CWideString(Tr(u"Enter your name :")), 11, 78, ALIGN_NEAR, ALIGN_NEAR, 3, font);
 
@@ -118,16 +117,23 @@ bool CNameEntryScreen::OnNextUpdate(DWORD, DWORD*)
     return false;
 }
 
-int CNameEntryScreen::TableScreen() { return GetFinalChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES; }
+void CNameEntryScreen::LeaveForTable()
+{
+    // The table of the game's mode, which shows the day of a challenge game.
+    ScreenEntry table;
+    table.mode = GetEntry().mode;
+    RequestSwitch(table.mode ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES, table);
+}
 
 void CNameEntryScreen::SaveRecord()
 {
     CWideString name = m_field ? m_field->GetText() : CWideString();
+    const ScreenEntry& game = GetEntry();
     // A challenge game's record goes to the table of its day only.
-    if (GetFinalChallengeDay())
-        SaveDailyRecord(GetFinalChallengeDay(), (DWORD)GetFinalScore(), name.CStr(), NowAsMinutes());
+    if (game.mode)
+        SaveDailyRecord(game.mode, game.score, name.CStr(), NowAsMinutes());
     else
-        SaveHighScoreRecord((DWORD)GetFinalScore(), NowAsMinutes(), name.CStr());
+        SaveHighScoreRecord(game.score, NowAsMinutes(), name.CStr());
 }
 
 void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
@@ -141,12 +147,12 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
     {
         DestroyKeyboard();
         SaveRecord();
-        RequestSwitch(TableScreen());
+        LeaveForTable();
     }
     else if (id == NAME_ENTRY_ID_CANCEL)
     {
         DestroyKeyboard();
-        RequestSwitch(TableScreen());
+        LeaveForTable();
     }
 }
 

@@ -73,7 +73,7 @@ TEST(Resume, AChallengeGameGoesOnInItsOwnMode)
         s.Move(moves[0]);
     }
     s.h.RunUntil([&] { return s.ScreenId() != SCREEN_GAME; }, 5000);
-    EXPECT_EQ(GetFinalChallengeDay(), day) << "the record goes to the day the game was the challenge of";
+    EXPECT_EQ(s.Entry().mode, day) << "the record goes to the day the game was the challenge of";
     EXPECT_TRUE(s.ScreenId() == SCREEN_NAME_ENTRY || s.ScreenId() == SCREEN_DAILY_SCORES) << s.ScreenId();
     TestSetLocalTime(nullptr);
 }

@@ -190,7 +190,7 @@ Reference PlayUnbroken(const std::string& file, DWORD startTick, uint32_t botSee
     }
     s.h.RunUntil([&] { return s.ScreenId() != SCREEN_GAME; }, 5000);
     ref.marks.push_back(ref.trace.size());
-    ref.finalScore = GetFinalScore();
+    ref.finalScore = (int)s.Entry().score;
     ref.endScreen = s.ScreenId();
     return ref;
 }
@@ -309,7 +309,7 @@ TEST(Resume, AGameClosedAfterAnyCompletedTurnGoesOnAsIfUnbroken)
             ASSERT_EQ(CompareStretch(ref, trace, stop + 1, until + 1), "");
             if (until + 1 == (int)ref.actions.size())
             {
-                EXPECT_EQ(GetFinalScore(), ref.finalScore);
+                EXPECT_EQ((int)s.Entry().score, ref.finalScore);
                 EXPECT_EQ(s.ScreenId(), ref.endScreen);
             }
         }
