@@ -1,5 +1,6 @@
 #include "screens/NameEntryScreen.h"
 
+#include "game/SavedGameStore.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiInput.h"
 #include "platform/windows.h"
@@ -147,11 +148,14 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
     {
         DestroyKeyboard();
         SaveRecord();
+        // The record is stored: the score no longer waits for it.
+        PostFinishedGameRecorded();
         LeaveForTable();
     }
     else if (id == NAME_ENTRY_ID_CANCEL)
     {
         DestroyKeyboard();
+        PostFinishedGameRecorded();
         LeaveForTable();
     }
 }
