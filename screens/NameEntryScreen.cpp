@@ -183,7 +183,14 @@ void CNameEntryScreen::OnChar(WCHAR character)
     int layer;
     CBoxWidget* key = keyboard->KeyFor(character, &layer);
     if (!key)
-        return;  // a character the on-screen keyboard cannot type
+    {
+        // A letter the on-screen keyboard lacks (an accented one, Cyrillic)
+        // goes straight into the name when its font can draw it.
+        CGapiBitmapFont* font = m_field ? GetFont(FONT_FRONT) : nullptr;
+        if (font && character > 0x7F && font->HasGlyph(character))
+            m_field->InsertChar(character);
+        return;
+    }
     // A key of the hidden layer is pressed on its layer, shown for the
     // moment of its flash; the layer the player chose comes back after.
     bool shifted = keyboard->IsShifted();
