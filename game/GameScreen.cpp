@@ -188,8 +188,10 @@ void CGameScreen::CreateLayout()
     field->SetOpacity(0);
     field->Attach(this, ID_FIELD_AREA);
 
-    // The cell cursor: a frame of 26 x 26 over the cell, hidden until a key
-    // is pressed; every game starts it at the top-left cell.
+    // The cell cursor: four corner brackets just outside the cell, hidden
+    // until a key is pressed; every game starts it at the top-left cell. The
+    // brackets leave the cell's planet, its selection ring and an empty cell
+    // to be seen whole; a round planet has room for them at its corners.
     m_cursorColumn = 0;
     m_cursorRow = 0;
     m_cursor = new CCanvasWidget(RECT{0, 0, CURSOR_SIZE, CURSOR_SIZE}, CURSOR_DEPTH, false);
@@ -197,11 +199,21 @@ void CGameScreen::CreateLayout()
     {
         const DWORD key = 0xFF00FF;
         surface->FillRect(nullptr, key, 0, nullptr);
-        const DWORD rings[4] = {CURSOR_DARK, CURSOR_LIGHT, CURSOR_LIGHT, CURSOR_DARK};
-        for (int i = 0; i < 4; ++i)
+        // Each bracket: a light line two pixels wide between two dark ones,
+        // so that it stands out on every planet colour and on the empty field.
+        const DWORD lines[CURSOR_LINE] = {CURSOR_DARK, CURSOR_LIGHT, CURSOR_LIGHT, CURSOR_DARK};
+        const int arm = CURSOR_ARM;
+        for (int i = 0; i < CURSOR_LINE; ++i)
         {
-            RECT ring{i, i, CURSOR_SIZE - i, CURSOR_SIZE - i};
-            surface->DrawRect(&ring, rings[i], 0);
+            const int far = CURSOR_SIZE - 1 - i;
+            const RECT parts[8] = {
+                {i, i, arm, i + 1},                         {i, i, i + 1, arm},
+                {CURSOR_SIZE - arm, i, far + 1, i + 1},     {far, i, far + 1, arm},
+                {i, far, arm, far + 1},                     {i, CURSOR_SIZE - arm, i + 1, far + 1},
+                {CURSOR_SIZE - arm, far, far + 1, far + 1}, {far, CURSOR_SIZE - arm, far + 1, far + 1},
+            };
+            for (const RECT& part : parts)
+                surface->FillRect(&part, lines[i], 0, nullptr);
         }
         m_cursor->SetColorKey(key);
     }

@@ -20,12 +20,15 @@ class CModule;
 class CAnimatedSprite;
 class CCanvasWidget;
 
-// The keyboard's cell cursor: a frame around one cell, dark, light, dark, so
-// that it stands out on every planet colour and on the empty field.
+// The keyboard's cell cursor: four corner brackets around one cell, each a
+// line dark, light, light, dark, so that it stands out on every planet colour
+// and on the empty field.
 const DWORD CURSOR_DARK = 0x000000;
 const DWORD CURSOR_LIGHT = 0xFFFFFF;
 const int CURSOR_DEPTH = 25;   // over planets, rings and rockets
-const int CURSOR_SIZE = 26;    // a cell
+const int CURSOR_SIZE = 32;    // a cell and three pixels round it
+const int CURSOR_LINE = 4;     // the brackets' width: three pixels outside the cell, one inside
+const int CURSOR_ARM = 10;     // each arm's length from the corner
 
 class CInterruptedGameSource;
 
