@@ -470,6 +470,9 @@ int main(int argc, char** argv)
     tour.Shot("26-game-keyboard-cursor");
     key(VK_SPACE, 400);
     tour.Shot("27-game-keyboard-cursor-picked-up");
+    // Walled in, it cannot go to the far corner: it shakes its head.
+    tour.CatchAfter(70, "28-game-no-path-shake");
+    tour.TapCell(7, 7, 400);
     tour.Tap(25, 276, 500);
     tour.WaitFor(SCREEN_MENU);
     tour.Tap(120, 195, 500);
