@@ -88,11 +88,21 @@ class CKeptGameSource : public CInterruptedGameSource
 {
 public:
     // A replay to watch at the start takes the program into the game as
-    // well; the kept game then waits for later.
-    bool IsGameWaiting() override
+    // well; what the last run kept then waits for later. A finished game's
+    // score goes to the name entry.
+    int WaitingScreen(ScreenEntry* entry) override
     {
         bool kept = FindInterruptedGame();
-        return HasReplayToWatch() || kept;
+        if (HasReplayToWatch())
+            return SCREEN_GAME;
+        if (!kept)
+            return 0;
+        CFinishedGame finished;
+        if (!TakeFinishedGame(&finished))
+            return SCREEN_GAME;
+        entry->mode = finished.mode;
+        entry->score = (DWORD)finished.score;
+        return SCREEN_NAME_ENTRY;
     }
 };
 }  // namespace
@@ -190,7 +200,7 @@ void CGameScreen::OnActivate()
     {
         // A game that cannot go on is dropped, and the menu follows, as on a
         // start that finds one.
-        RemoveSavedGame();
+        PostSavedGameRemoval();
         m_leaveForMenu = true;
     }
 }
@@ -358,7 +368,7 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
         break;
     case ID_EXIT_BUTTON:
         // The game is given up: it does not come back at the next start.
-        RemoveSavedGame();
+        PostSavedGameRemoval();
         StopGameMusic();
         RequestSwitch(SCREEN_MENU);
         break;
@@ -937,11 +947,6 @@ DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
 // ---------------------------------------------------------------------------
 // The game kept for the next start
 
-void CGameScreen::OnTurnStarting()
-{
-    if (!m_watching)
-        WaitForSavedGame();
-}
 
 void CGameScreen::OnTurnCompleted()
 {
@@ -954,8 +959,13 @@ void CGameScreen::OnTurnCompleted()
 
 void CGameScreen::OnGameFinished()
 {
-    if (!m_watching)
-        RemoveSavedGame();
+    if (m_watching)
+        return;
+    // A score for a table is kept until its record is stored.
+    if (QualifiesForHighScores(Score()))
+        PostFinishedGame(CFinishedGame{Score(), ChallengeDay()});
+    else
+        PostSavedGameRemoval();
 }
 
 // ---------------------------------------------------------------------------
@@ -1127,6 +1137,10 @@ void CGameScreen::GameOver()
 {
     if (!m_watching)
     {
+        // The game's replay goes with its record, and can be shared.
+        CReplay replay;
+        if (GetReplay(&replay))
+            KeepFinishedReplay(replay);
         CGameRules::GameOver();
         return;
     }
