@@ -268,6 +268,19 @@ void CHarness::Restore(DWORD at)
 void CHarness::FocusLost(DWORD at) { Add(at, TEST_INPUT_FOCUS_LOST, 0, 0, 0); }
 void CHarness::FocusGained(DWORD at) { Add(at, TEST_INPUT_FOCUS_GAINED, 0, 0, 0); }
 void CHarness::Close(DWORD at) { Add(at, TEST_INPUT_CLOSE, 0, 0, 0); }
+void CHarness::PadPlug(DWORD at, int pad) { Add(at, TEST_INPUT_PAD_ADDED, pad, 0, 0); }
+void CHarness::PadUnplug(DWORD at, int pad) { Add(at, TEST_INPUT_PAD_REMOVED, pad, 0, 0); }
+void CHarness::PadButton(DWORD at, int pad, int button)
+{
+    PadButtonDown(at, pad, button);
+    PadButtonUp(at + 50, pad, button);
+}
+void CHarness::PadButtonDown(DWORD at, int pad, int button) { Add(at, TEST_INPUT_PAD_BUTTON, pad, 1, (UINT)button); }
+void CHarness::PadButtonUp(DWORD at, int pad, int button) { Add(at, TEST_INPUT_PAD_BUTTON, pad, 0, (UINT)button); }
+void CHarness::PadAxis(DWORD at, int pad, int axis, int value)
+{
+    Add(at, TEST_INPUT_PAD_AXIS, pad, value, (UINT)axis);
+}
 
 void CHarness::ServeWindow()
 {
