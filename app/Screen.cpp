@@ -216,6 +216,8 @@ DWORD CScreen::PadKey(DWORD padKey)
     case VK_GAMEPAD_A:
     case VK_GAMEPAD_MENU: return VK_RETURN;
     case VK_GAMEPAD_B: return VK_ESCAPE;
+    case VK_GAMEPAD_LEFT_SHOULDER: return VK_PRIOR;
+    case VK_GAMEPAD_RIGHT_SHOULDER: return VK_NEXT;
     default: return padKey;
     }
 }

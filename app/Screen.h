@@ -115,7 +115,8 @@ public:
     virtual bool OnNextUpdate(DWORD tick, DWORD* due);
     // The key a game controller's button or direction (VK_GAMEPAD_*) stands
     // for on this screen; the pad's own code when none does. Here: the
-    // D-pad and the left stick are the arrows, A and Start Enter, B Escape.
+    // D-pad and the left stick are the arrows, A and Start Enter, B Escape,
+    // the shoulders Page Up and Page Down.
     virtual DWORD PadKey(DWORD padKey);
     // A game controller was pulled out. Here: nothing.
     virtual void OnPadRemoved();

@@ -18,6 +18,7 @@
 #include "support/Settings.h"
 #include "ui/BoxWidget.h"
 #include "ui/CanvasWidget.h"
+#include "gd205/CGapiInput.h"
 #include "gd205/CGapiSurface.h"
 #include "ui/FrameTween.h"
 #include "ui/ImageWidget.h"
@@ -102,6 +103,7 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
+    m_pauseHeld = false;
     m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
     SetMuted(false);
     // A game interrupted at the last run goes on in its own mode.
@@ -260,6 +262,11 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
 {
     if (!widget || IsGameOver())
         return;
+    if (m_pauseHeld)
+    {
+        EndHeldPause();
+        return;
+    }
     int id = widget->GetId();
     // The widget may be gone once a handler returns: only id is used below.
     if (id >= ID_BRICK_UNIT && id <= 5 * ID_BRICK_UNIT && id % ID_BRICK_UNIT == 0)
@@ -325,11 +332,65 @@ void CGameScreen::OnStylusMove(int, int)
 bool CGameScreen::IsTapKey(DWORD virtualKey)
 {
     return virtualKey == VK_SPACE || virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == 'P' ||
-           virtualKey == 'M' || (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS);
+           virtualKey == 'M' || virtualKey == VK_GAMEPAD_MENU || (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS);
+}
+
+DWORD CGameScreen::PadKey(DWORD padKey)
+{
+    switch (padKey)
+    {
+    case VK_GAMEPAD_A: return VK_SPACE;
+    case VK_GAMEPAD_VIEW: return 'M';
+    case VK_GAMEPAD_MENU: return VK_GAMEPAD_MENU;
+    case VK_GAMEPAD_LEFT_SHOULDER: return '1';
+    case VK_GAMEPAD_X: return '2';
+    case VK_GAMEPAD_Y: return '3';
+    case VK_GAMEPAD_RIGHT_SHOULDER: return '4';
+    case VK_GAMEPAD_RIGHT_TRIGGER: return '5';
+    default: return CScreen::PadKey(padKey);
+    }
+}
+
+// A pause that stays on the screen: the planets hidden, the sound paused,
+// until the player comes back with any key, pad button or tap.
+void CGameScreen::HoldPause()
+{
+    if (m_pauseHeld || IsGameOver())
+        return;
+    if (!IsPaused())
+        TogglePause();
+    m_pauseHeld = true;
+    PauseSound();
+}
+
+void CGameScreen::EndHeldPause()
+{
+    if (!m_pauseHeld)
+        return;
+    m_pauseHeld = false;
+    ResumeSound();
+    if (IsPaused())
+        TogglePause();
+}
+
+void CGameScreen::OnPadRemoved()
+{
+    // The player may be reaching for another pad: nothing goes on meanwhile.
+    HoldPause();
+}
+
+void CGameScreen::OnLineBurst()
+{
+    // A short, light rumble where a pad has one; none while effects are off.
+    if (g_soundOn && !IsMuted())
+        if (CGapiInput* keys = GetInput())
+            keys->Rumble(0x2000, 0x4000, 120);
 }
 
 void CGameScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
 {
+    if (m_pauseHeld)
+        return;
     // A held arrow walks on; a pick or a button never repeats.
     if (virtualKey == VK_LEFT || virtualKey == VK_RIGHT || virtualKey == VK_UP || virtualKey == VK_DOWN)
         OnKeyDown(virtualKey, keyList);
@@ -339,6 +400,11 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
 {
     if (!m_cursor)
         return;
+    if (m_pauseHeld)
+    {
+        EndHeldPause();
+        return;
+    }
     bool shown = m_cursor->IsVisible();
     switch (virtualKey)
     {
@@ -374,6 +440,9 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
     case VK_ESCAPE:
         TapByKeyOn(m_exitButton);
         break;
+    case VK_GAMEPAD_MENU:
+        HoldPause();
+        break;
     default:
         if (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS)
             TapByKeyOn(m_brickPictures[virtualKey - '1']);
@@ -405,7 +474,7 @@ void CGameScreen::ToggleMute()
 
 void CGameScreen::OnUpdate(DWORD)
 {
-    if (!IsGameOver() && IsPaused())
+    if (!IsGameOver() && IsPaused() && !m_pauseHeld)
         TogglePause();
     // Explosions end by themselves; their sprites go with them.
     for (int i = m_looseSprites.Count() - 1; i >= 0; --i)
@@ -421,7 +490,7 @@ void CGameScreen::OnUpdate(DWORD)
 bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 {
     *due = tick;
-    return !IsGameOver() && IsPaused();
+    return !IsGameOver() && IsPaused() && !m_pauseHeld;
 }
 
 void CGameScreen::OnDeactivate()
@@ -441,6 +510,11 @@ void CGameScreen::OnDeactivate()
     m_imageIds.Clear();
     m_fontIds.Clear();
 
+    if (m_pauseHeld)
+    {
+        m_pauseHeld = false;
+        ResumeSound();
+    }
     // Leaving while muted gives the sound back: the output is never left
     // paused behind the menu, and pauses never pile up.
     if (IsMuted())

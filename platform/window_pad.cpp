@@ -348,13 +348,16 @@ void PadStop()
         CloseFd(pad.fd);
     }
     state.pads.clear();
+    // Closing a pad stops its rumble, which a virtual pad reports under the
+    // lock: the pads are taken out under it and closed after.
+    std::vector<TestPad> tests;
     {
         std::lock_guard<std::mutex> lock(g_testMutex);
-        for (TestPad& test : state.testPads)
-            if (test.joystick)
-                SDL_JoystickClose(test.joystick);
-        state.testPads.clear();
+        tests.swap(state.testPads);
     }
+    for (TestPad& test : tests)
+        if (test.joystick)
+            SDL_JoystickClose(test.joystick);
     CloseFd(state.devicesFd);
     state.settle.clear();
     state.repeatKey = 0;
@@ -619,13 +622,17 @@ void InjectOnWindowThread(TEST_INPUT_KIND kind, int number, UINT which, int valu
             }
         return;
     }
+    // Each change is read at once, as a real pad's would be between two
+    // changes: a press and its release injected together are both seen.
     case TEST_INPUT_PAD_BUTTON:
         if (test && test->joystick)
             SDL_JoystickSetVirtualButton(test->joystick, (int)which, value ? SDL_PRESSED : SDL_RELEASED);
+        SDL_JoystickUpdate();
         return;
     case TEST_INPUT_PAD_AXIS:
         if (test && test->joystick)
             SDL_JoystickSetVirtualAxis(test->joystick, (int)which, (Sint16)std::clamp(value, -32768, 32767));
+        SDL_JoystickUpdate();
         return;
     default:
         return;
