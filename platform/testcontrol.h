@@ -57,7 +57,7 @@ enum TEST_INPUT_KIND
     TEST_INPUT_PAD_ADDED,    // pad x plugged in
     TEST_INPUT_PAD_REMOVED,  // pad x pulled out
     TEST_INPUT_PAD_BUTTON,   // button key (TEST_PAD_BUTTON) of pad x pressed (y = 1) or let go (y = 0)
-    TEST_INPUT_PAD_AXIS,     // axis key (TEST_PAD_AXIS) of pad x moved to y (-32768..32767)
+    TEST_INPUT_PAD_AXIS,     // axis key (TEST_PAD_AXIS) of pad x moved to y (-32768..32767; a trigger is let go at -32768)
 };
 
 // The standard layout's buttons and axes, in SDL's numbering.
@@ -96,6 +96,10 @@ int TestPadRumbles(int pad, WORD* low = nullptr, WORD* high = nullptr);
 // The key repeat the pads follow: first repeat after delay ms, then one each
 // interval ms.
 void TestPadRepeat(unsigned* delayMs, unsigned* intervalMs);
+// Milliseconds until the pads next need the window thread by a timed wake
+// (a held direction's repeat, a rumble to stop, a pad just come or gone);
+// -1 when they need none. Only on the window's thread.
+long TestPadNextWake();
 
 // Raise requests from second instances that this process has served.
 uint64_t TestRaiseRequestsServed();

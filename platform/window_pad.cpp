@@ -678,3 +678,9 @@ void TestPadRepeat(unsigned* delayMs, unsigned* intervalMs)
     if (intervalMs)
         *intervalMs = State().intervalMs;
 }
+
+long TestPadNextWake()
+{
+    const int64_t due = PadNextDue();
+    return due < 0 ? -1 : (long)std::max<int64_t>(0, (due - NowMicros() + 999) / 1000);
+}

@@ -146,7 +146,7 @@ TEST(GamePad, AWholeGameToTheNameEntryTheNameWalkedOnTheKeyboardAndTheTable)
             else
             {
                 s.h.PadAxis(s.h.Elapsed() + 1, 0, TEST_PAD_RIGHT_TRIGGER, 32767);
-                s.h.PadAxis(s.h.Elapsed() + 20, 0, TEST_PAD_RIGHT_TRIGGER, 0);
+                s.h.PadAxis(s.h.Elapsed() + 20, 0, TEST_PAD_RIGHT_TRIGGER, -32768);
                 s.h.RunFor(150);
             }
             bricks += g->BricksHeld() < held;
