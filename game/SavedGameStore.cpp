@@ -3,15 +3,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "game/DailyChallenge.h"
 #include "platform/windows.h"
-
-const WCHAR SAVED_GAME_KEY_PATH[] = u"Software\\Velmora\\Orbisk\\SavedGame";
-const WCHAR SAVED_GAME_VALUE_NAME[] = u"GAME";
+#include "support/RegistryLayout.h"
 
 namespace
 {
-const WCHAR SAVED_GAME_PARENT_PATH[] = u"Software\\Velmora\\Orbisk";
-const WCHAR SAVED_GAME_KEY_NAME[] = u"SavedGame";
 // Far above the bytes of any game this program keeps.
 const DWORD kLargestValue = 64 * 1024;
 
@@ -68,7 +65,7 @@ void WriteValue(const std::vector<BYTE>& bytes)
 void DeleteValue()
 {
     HKEY settings = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SAVED_GAME_PARENT_PATH, 0, KEY_ALL_ACCESS, &settings) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SETTINGS_KEY_PATH, 0, KEY_ALL_ACCESS, &settings) != ERROR_SUCCESS)
         return;
     RegDeleteKeyW(settings, SAVED_GAME_KEY_NAME);
     RegCloseKey(settings);
@@ -204,7 +201,7 @@ bool ReadSavedGame(CSavedGame* game)
         std::vector<BYTE> bytes(size);
         if (RegQueryValueExW(key, SAVED_GAME_VALUE_NAME, nullptr, &type, bytes.data(), &size) == ERROR_SUCCESS &&
             size == bytes.size())
-            good = DecodeSavedGame(bytes.data(), bytes.size(), game, &reason);
+            good = DecodeSavedGame(bytes.data(), bytes.size(), game, &reason, TodaysChallengeDay());
     }
     else if (status == ERROR_SUCCESS)
         reason = type != REG_BINARY ? "not a saved game" : "a wrong size";

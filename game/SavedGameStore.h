@@ -10,12 +10,11 @@
 #pragma once
 
 #include "game/SavedGame.h"
+#include "support/RegistryLayout.h"
 
 #include <vector>
 
-// HKEY_CURRENT_USER\Software\Velmora\Orbisk\SavedGame, value "GAME".
-extern const WCHAR SAVED_GAME_KEY_PATH[];
-extern const WCHAR SAVED_GAME_VALUE_NAME[];
+// The game is kept in SAVED_GAME_VALUE_NAME under SAVED_GAME_KEY_PATH.
 
 // Hands the game to the writer and returns at once; a game not written yet
 // is replaced by a later one.

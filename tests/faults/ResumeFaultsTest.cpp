@@ -239,7 +239,7 @@ TEST(ResumeFaults, KilledAtAnyMomentTheLastOrTheTurnBeforeComesBack)
         {
             CSavedGame game;
             const char* reason = "";
-            ASSERT_TRUE(DecodeSavedGame(now.data(), now.size(), &game, &reason)) << reason;
+            ASSERT_TRUE(DecodeSavedGame(now.data(), now.size(), &game, &reason, 0)) << reason;
             ++withGame;
             oneBehind += now != states[n - 1];
         }

@@ -77,6 +77,13 @@ public:
         CScreen* s = h.CurrentScreen();
         return s ? s->GetId() : -1;
     }
+    // What the current screen was entered with: after a game, its mode and
+    // final score.
+    ScreenEntry Entry()
+    {
+        CScreen* s = h.CurrentScreen();
+        return s ? s->GetEntry() : ScreenEntry();
+    }
     bool WaitFor(int id, DWORD limit = 20000)
     {
         return h.RunUntil([&] { return ScreenId() == id; }, limit);

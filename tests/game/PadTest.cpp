@@ -162,7 +162,7 @@ TEST(GamePad, AWholeGameToTheNameEntryTheNameWalkedOnTheKeyboardAndTheTable)
     ASSERT_TRUE(s.WaitFor(SCREEN_NAME_ENTRY)) << "the game did not end after " << moves << " moves";
     EXPECT_GT(moves, 10);
     EXPECT_GT(bricks, 0);
-    const int score = GetFinalScore();
+    const int score = (int)s.Entry().score;
 
     // The name on the on-screen keyboard: a capital by Shift, a space, and
     // B taking back a letter typed wrong.

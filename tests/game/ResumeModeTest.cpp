@@ -73,7 +73,7 @@ TEST(Resume, AChallengeGameGoesOnInItsOwnMode)
         s.Move(moves[0]);
     }
     s.h.RunUntil([&] { return s.ScreenId() != SCREEN_GAME; }, 5000);
-    EXPECT_EQ(GetFinalChallengeDay(), day) << "the record goes to the day the game was the challenge of";
+    EXPECT_EQ(s.Entry().mode, day) << "the record goes to the day the game was the challenge of";
     EXPECT_TRUE(s.ScreenId() == SCREEN_NAME_ENTRY || s.ScreenId() == SCREEN_DAILY_SCORES) << s.ScreenId();
     TestSetLocalTime(nullptr);
 }
@@ -157,7 +157,14 @@ TEST(Resume, BadSavedDataIsDroppedWithOneLineAndTheMenu)
                  for (int& v : column)
                      v = 1;
          }), "full field"},
-        {"a negative counter", with([](CSavedGame& g) { g.score = -5; }), "negative"},
+        {"a negative score", with([](CSavedGame& g) { g.score = -5; }), "score"},
+        {"a challenge forty years ahead",
+         with([](CSavedGame& g) { g.mode = TodaysChallengeDay() + 14610 * MINUTES_PER_DAY; }), "after tomorrow"},
+        {"a field with nothing grown", with([](CSavedGame& g) {
+             for (auto& column : g.cells)
+                 for (int& v : column)
+                     v = IsSeed(v) ? v : CELL_EMPTY;
+         }), "nothing grown"},
         {"two bricks of a colour", with([](CSavedGame& g) {
              g.bricksHeld = 2;
              g.brickColours[1] = 3;

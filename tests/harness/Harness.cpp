@@ -149,7 +149,12 @@ int64_t CHarness::WaitLimitMicros() const
     // the steady clock.
     const int64_t now = PlatformSteadyMicroseconds();
     const LONG ahead = static_cast<LONG>(m_startTick + limit - static_cast<DWORD>(now / 1000));
-    return now - now % 1000 + static_cast<int64_t>(ahead) * 1000;
+    int64_t until = now - now % 1000 + static_cast<int64_t>(ahead) * 1000;
+    // A pad's held direction wakes the window thread for its next repeat.
+    const long pad = TestPadNextWake();
+    if (pad >= 0)
+        until = std::min<int64_t>(until, now - now % 1000 + static_cast<int64_t>(pad) * 1000);
+    return until;
 }
 
 CHarness::~CHarness()
