@@ -177,6 +177,13 @@ TEST(GamePad, AWholeGameToTheNameEntryTheNameWalkedOnTheKeyboardAndTheTable)
     RECT on = entry->GetPadTarget()->GetBounds();
     EXPECT_EQ(s.h.Pixel(on.left + 1, on.top + 7), PAD_HIGHLIGHT_COLOUR);
     EXPECT_EQ(s.h.Pixel(on.left + 2, on.top + 7), PAD_HIGHLIGHT_COLOUR);
+    std::vector<DWORD> pixels;
+    if (s.h.LastFrame(&pixels))
+    {
+        const char* scratch = std::getenv("ORBISK_SCRATCH");
+        GdWritePng((std::string(scratch ? scratch : "/tmp") + "/name_entry_pad.png").c_str(), pixels.data(), 240, 320,
+                   240);
+    }
 
     p.Press(TEST_PAD_START);
     ASSERT_TRUE(s.WaitFor(SCREEN_HIGHSCORES));
