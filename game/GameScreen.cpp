@@ -9,6 +9,7 @@
 #include "game/FlyTween.h"
 #include "game/ReplayWatch.h"
 #include "game/SavedGameStore.h"
+#include "game/ShakeTween.h"
 #include "game/SlideTween.h"
 #include "records/DailyRecords.h"
 #include "records/HighScoreRecords.h"
@@ -59,9 +60,9 @@ const int kRecordedImages[] = {164, 104, 149, 145, 146, 147, 148, 167, 216, 163,
                                161, 162, 159, 158, 155, 156, 157, 154, 170, 171};
 const int kRecordedFonts[] = {123, 117};
 
-const int kSampleIds[9] = {SAMPLE_EXPLOSION, SAMPLE_TRAVEL,      SAMPLE_PANEL_SLIDE,
-                           SAMPLE_ROCKET_ARRIVES, SAMPLE_ROCKET, SAMPLE_SELECT_EVEN,
-                           SAMPLE_SELECT_ODD, SAMPLE_MISSION_MATCH, SAMPLE_MISSION_SHOWN};
+const int kSampleIds[10] = {SAMPLE_EXPLOSION,  SAMPLE_TRAVEL,        SAMPLE_PANEL_SLIDE,   SAMPLE_ROCKET_ARRIVES,
+                            SAMPLE_ROCKET,     SAMPLE_SELECT_EVEN,   SAMPLE_SELECT_ODD,    SAMPLE_MISSION_MATCH,
+                            SAMPLE_MISSION_SHOWN, SAMPLE_NO_PATH};
 
 
 CGapiSurface* Gif(int id) { return GetImageSurface(id, u"GIF", false, 100); }
@@ -73,7 +74,7 @@ std::u16string AsciiText(const std::string& text) { return std::u16string(text.b
 
 int SampleIndex(int id)
 {
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < (int)(sizeof kSampleIds / sizeof kSampleIds[0]); ++i)
         if (kSampleIds[i] == id)
             return i;
     return -1;
@@ -89,11 +90,21 @@ class CKeptGameSource : public CInterruptedGameSource
 {
 public:
     // A replay to watch at the start takes the program into the game as
-    // well; the kept game then waits for later.
-    bool IsGameWaiting() override
+    // well; what the last run kept then waits for later. A finished game's
+    // score goes to the name entry.
+    int WaitingScreen(ScreenEntry* entry) override
     {
         bool kept = FindInterruptedGame();
-        return HasReplayToWatch() || kept;
+        if (HasReplayToWatch())
+            return SCREEN_GAME;
+        if (!kept)
+            return 0;
+        CFinishedGame finished;
+        if (!TakeFinishedGame(&finished))
+            return SCREEN_GAME;
+        entry->mode = finished.mode;
+        entry->score = (DWORD)finished.score;
+        return SCREEN_NAME_ENTRY;
     }
 };
 }  // namespace
@@ -192,7 +203,7 @@ void CGameScreen::OnActivate()
     {
         // A game that cannot go on is dropped, and the menu follows, as on a
         // start that finds one.
-        RemoveSavedGame();
+        PostSavedGameRemoval();
         m_leaveForMenu = true;
     }
 }
@@ -227,8 +238,10 @@ void CGameScreen::CreateLayout()
     field->SetOpacity(0);
     field->Attach(this, ID_FIELD_AREA);
 
-    // The cell cursor: a frame of 26 x 26 over the cell, hidden until a key
-    // is pressed; every game starts it at the top-left cell.
+    // The cell cursor: four corner brackets just outside the cell, hidden
+    // until a key is pressed; every game starts it at the top-left cell. The
+    // brackets leave the cell's planet, its selection ring and an empty cell
+    // to be seen whole; a round planet has room for them at its corners.
     m_cursorColumn = 0;
     m_cursorRow = 0;
     m_cursor = new CCanvasWidget(RECT{0, 0, CURSOR_SIZE, CURSOR_SIZE}, CURSOR_DEPTH, false);
@@ -236,11 +249,21 @@ void CGameScreen::CreateLayout()
     {
         const DWORD key = 0xFF00FF;
         surface->FillRect(nullptr, key, 0, nullptr);
-        const DWORD rings[4] = {CURSOR_DARK, CURSOR_LIGHT, CURSOR_LIGHT, CURSOR_DARK};
-        for (int i = 0; i < 4; ++i)
+        // Each bracket: a light line two pixels wide between two dark ones,
+        // so that it stands out on every planet colour and on the empty field.
+        const DWORD lines[CURSOR_LINE] = {CURSOR_DARK, CURSOR_LIGHT, CURSOR_LIGHT, CURSOR_DARK};
+        const int arm = CURSOR_ARM;
+        for (int i = 0; i < CURSOR_LINE; ++i)
         {
-            RECT ring{i, i, CURSOR_SIZE - i, CURSOR_SIZE - i};
-            surface->DrawRect(&ring, rings[i], 0);
+            const int far = CURSOR_SIZE - 1 - i;
+            const RECT parts[8] = {
+                {i, i, arm, i + 1},                         {i, i, i + 1, arm},
+                {CURSOR_SIZE - arm, i, far + 1, i + 1},     {far, i, far + 1, arm},
+                {i, far, arm, far + 1},                     {i, CURSOR_SIZE - arm, i + 1, far + 1},
+                {CURSOR_SIZE - arm, far, far + 1, far + 1}, {far, CURSOR_SIZE - arm, far + 1, far + 1},
+            };
+            for (const RECT& part : parts)
+                surface->FillRect(&part, lines[i], 0, nullptr);
         }
         m_cursor->SetColorKey(key);
     }
@@ -298,7 +321,7 @@ void CGameScreen::LoadSounds()
 {
     SetMusicVolume(m_musicVolume);
     m_gameMusic = GetModule(MUSIC_GAME);
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < (int)(sizeof kSampleIds / sizeof kSampleIds[0]); ++i)
         m_samples[i] = GetSample(kSampleIds[i]);
 }
 
@@ -365,7 +388,7 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
         break;
     case ID_EXIT_BUTTON:
         // The game is given up: it does not come back at the next start.
-        RemoveSavedGame();
+        PostSavedGameRemoval();
         StopGameMusic();
         RequestSwitch(SCREEN_MENU);
         break;
@@ -596,6 +619,7 @@ bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 
 void CGameScreen::OnDeactivate()
 {
+    StopShake();
     m_watching = false;
     m_watch = CReplay();
     m_watchStatus = nullptr;
@@ -689,6 +713,7 @@ void CGameScreen::ShowPauseLabel()
 
 void CGameScreen::ShowCellPicture(int c, int r)
 {
+    StopShake();
     int value = Cell(c, r);
     CImageWidget* picture = nullptr;
     if (IsSeed(value))
@@ -706,6 +731,7 @@ void CGameScreen::ShowCellPicture(int c, int r)
 
 void CGameScreen::RemoveCellPicture(int c, int r)
 {
+    StopShake();
     if (m_cellPictures[c][r])
         m_cellPictures[c][r]->Detach();
     m_cellPictures[c][r] = nullptr;
@@ -713,6 +739,7 @@ void CGameScreen::RemoveCellPicture(int c, int r)
 
 void CGameScreen::MoveCellPicture(int fromColumn, int fromRow, int toColumn, int toRow)
 {
+    StopShake();
     if (m_cellPictures[toColumn][toRow] && m_cellPictures[toColumn][toRow] != m_cellPictures[fromColumn][fromRow])
         m_cellPictures[toColumn][toRow]->Detach();
     m_cellPictures[toColumn][toRow] = m_cellPictures[fromColumn][fromRow];
@@ -721,6 +748,7 @@ void CGameScreen::MoveCellPicture(int fromColumn, int fromRow, int toColumn, int
 
 void CGameScreen::SetCellPictureVisible(int c, int r, bool visible)
 {
+    StopShake();
     if (m_cellPictures[c][r])
         m_cellPictures[c][r]->SetVisible(visible);
     if (m_rocketSprites[c][r] && m_rocketSprites[c][r]->Picture())
@@ -774,6 +802,7 @@ void CGameScreen::ShowSelectedRocket(int c, int r)
 
 void CGameScreen::RemoveSelectionEffect()
 {
+    StopShake();
     CAnimatedSprite* effect = m_selectionEffect;
     if (!effect)
         return;
@@ -782,6 +811,38 @@ void CGameScreen::RemoveSelectionEffect()
     effect->DetachPicture();
     effect->StopAnimation();
     delete effect;
+}
+
+void CGameScreen::ShowNoPath(int c, int r)
+{
+    // The planet and its ring, or the rocket, shake their heads: a few
+    // swings of two pixels from side to side, less and less, over a quarter
+    // of a second. Input goes on meanwhile.
+    StopShake();
+    CWidget* effect = m_selectionEffect ? m_selectionEffect->Picture() : nullptr;
+    CWidget* planet = Cell(c, r) == CELL_ROCKET ? nullptr : m_cellPictures[c][r];
+    const int y = Cell(c, r) == CELL_ROCKET ? RocketCentreY(r) : CellCentreY(r);
+    m_shake = new CShakeTween(planet, CellCentreX(c), CellCentreY(r), effect, CellCentreX(c), y, Paced(NO_PATH_SHAKE_MS),
+                              NO_PATH_SHAKE_PIXELS, NO_PATH_SHAKE_SWINGS);
+    m_shake->AddRef();
+    m_shake->Attach(this, 0);
+    m_shake->Start(GetTicks());
+}
+
+bool CGameScreen::IsShaking() const
+{
+    return m_shake && !m_shake->finished;
+}
+
+void CGameScreen::StopShake()
+{
+    CShakeTween* shake = m_shake;
+    if (!shake)
+        return;
+    m_shake = nullptr;
+    shake->Finish();
+    shake->Detach();
+    shake->Release();
 }
 
 void CGameScreen::PlaceTravellingObject(int c, int r, bool rocket, int direction)
@@ -1009,11 +1070,6 @@ DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
 // ---------------------------------------------------------------------------
 // The game kept for the next start
 
-void CGameScreen::OnTurnStarting()
-{
-    if (!m_watching)
-        WaitForSavedGame();
-}
 
 void CGameScreen::OnTurnCompleted()
 {
@@ -1026,8 +1082,13 @@ void CGameScreen::OnTurnCompleted()
 
 void CGameScreen::OnGameFinished()
 {
-    if (!m_watching)
-        RemoveSavedGame();
+    if (m_watching)
+        return;
+    // A score for a table is kept until its record is stored.
+    if (QualifiesForHighScores(Score()))
+        PostFinishedGame(CFinishedGame{Score(), ChallengeDay()});
+    else
+        PostSavedGameRemoval();
 }
 
 // ---------------------------------------------------------------------------
@@ -1172,7 +1233,9 @@ void CGameScreen::ShowWatchCaption()
     CImageWidget* plate = new CImageWidget(RECT{144, 0, 240, 32}, 1,
                                            GetImageSurface(PIC_CAPTION_PLATE, u"JPEG", false, 100), true, false);
     plate->Attach(this, 0);
-    std::u16string who = m_watch.name.empty() ? u"Replay" : m_watch.name;
+    // TRANSLATORS: game, top right while a replay is watched, before its score when the
+    // player left no name: the whole caption at most 92 pixels, light-blue font.
+    std::u16string who = m_watch.name.empty() ? Tr(u"Replay") : m_watch.name;
     who += u" " + AsciiText(std::to_string(m_watch.score));
     m_labels.Add(MakeLabel(who.c_str(), FONT_SMALL, 192, 11, ALIGN_CENTER, ALIGN_CENTER, 602, 0));
     m_watchStatus = MakeLabel(u"", FONT_SMALL, 192, 23, ALIGN_CENTER, ALIGN_CENTER, 602, 0);
@@ -1186,11 +1249,17 @@ void CGameScreen::UpdateWatchStatus()
         return;
     std::u16string text;
     if (IsGameOver() || m_watchEnded)
-        text = u"The end";
+        // TRANSLATORS: game, under the replay's caption once the watched game is over: at
+        // most 92 pixels, light-blue font.
+        text = Tr(u"The end");
     else if (m_watchPaused)
-        text = u"Paused";
+        // TRANSLATORS: game, under the replay's caption while it is held: at most 92 pixels,
+        // light-blue font.
+        text = Tr(u"Paused");
     else
-        text = u"Replay x" + AsciiText(std::to_string(m_watchSpeed));
+        // TRANSLATORS: game, under the replay's caption while it plays, before its speed
+        // (1, 2, 4 or 8): at most 80 pixels, light-blue font.
+        text = Tr(u"Replay x") + AsciiText(std::to_string(m_watchSpeed));
     m_watchStatus->SetText(CWideString(text.c_str()));
     m_watchStatus->SetPosition(192, 23, ALIGN_CENTER, ALIGN_CENTER);
 }
@@ -1199,6 +1268,10 @@ void CGameScreen::GameOver()
 {
     if (!m_watching)
     {
+        // The game's replay goes with its record, and can be shared.
+        CReplay replay;
+        if (GetReplay(&replay))
+            KeepFinishedReplay(replay);
         CGameRules::GameOver();
         return;
     }

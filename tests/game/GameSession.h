@@ -66,11 +66,17 @@ public:
         RegisterProgramScreens();
         return h.Start() && WaitFor(expected, 30000);
     }
+    // The menu, the game, or the name entry of a score the last run left
+    // without its record.
     bool StartToMenuOrGame()
     {
         RegisterProgramScreens();
-        return h.Start() &&
-               h.RunUntil([&] { return ScreenId() == SCREEN_MENU || ScreenId() == SCREEN_GAME; }, 30000);
+        return h.Start() && h.RunUntil(
+                                [&] {
+                                    int id = ScreenId();
+                                    return id == SCREEN_MENU || id == SCREEN_GAME || id == SCREEN_NAME_ENTRY;
+                                },
+                                30000);
     }
     int ScreenId()
     {
@@ -223,7 +229,11 @@ inline std::string CheckScreenPictures(CGameScreen* g)
             int size = IsSeed(v) ? 14 : 25;
             if (b.right - b.left != size || b.bottom - b.top != size)
                 return where + "a picture of the wrong size";
-            if (b.left + size / 2 != CellCentreX(c) || b.top + size / 2 != CellCentreY(r))
+            // A planet that could not go where it was sent shakes sideways
+            // for a moment, by a few pixels.
+            const int dx = b.left + size / 2 - CellCentreX(c);
+            const bool shaking = g->IsShaking() && g->IsSelected() && g->SelectedColumn() == c && g->SelectedRow() == r;
+            if ((shaking ? std::abs(dx) > NO_PATH_SHAKE_PIXELS : dx != 0) || b.top + size / 2 != CellCentreY(r))
                 return where + "the picture is not on its cell";
             ++seedsAndPlanets;
         }

@@ -1,7 +1,10 @@
 // The tour: the whole program played headless on the virtual clock through a
 // fixed script, with a PNG of every screen and of the game's key moments.
 //
-//   orbisk_tour OUTPUT_FOLDER
+//   orbisk_tour [--language CODE] OUTPUT_FOLDER
+//
+// With --language the program speaks that language (a catalogue of the build
+// tree, "de", "pt_BR"); English otherwise.
 //
 // The game screen of the tour can lay out its field beforehand (the moments a
 // player meets only after long games: a line of rockets, a full field), and
@@ -27,6 +30,7 @@
 #include "screens/MainMenuScreen.h"
 #include "screens/NameEntryScreen.h"
 #include "screens/OptionsScreen.h"
+#include "support/Translate.h"
 #include "tests/harness/Harness.h"
 
 namespace
@@ -247,9 +251,16 @@ void EmptyField(int cells[FIELD_COLUMNS][FIELD_ROWS])
 
 int main(int argc, char** argv)
 {
-    const char* usage = "usage: orbisk_tour OUTPUT_FOLDER\n"
+    const char* usage = "usage: orbisk_tour [--language CODE] OUTPUT_FOLDER\n"
                         "Plays the program headless through a fixed script and writes a PNG of\n"
                         "every screen and of the game's key moments into OUTPUT_FOLDER.\n";
+    std::string language;
+    if (argc == 4 && std::string(argv[1]) == "--language")
+    {
+        language = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         std::fputs(usage, stdout);
@@ -275,6 +286,8 @@ int main(int argc, char** argv)
     day.wDay = 21;
     day.wHour = 18;
     TestSetLocalTime(&day);
+
+    SetLanguageForTesting(language.empty() ? "C" : language.c_str(), ORBISK_BUILD_LOCALEDIR);
 
     CTour tour(folder);
     CHarness& h = tour.H();
@@ -443,6 +456,37 @@ int main(int argc, char** argv)
     h.RunFor(300);
     tour.Shot("25-daily-table");
     tour.Tap(30, 89, 500);
+    tour.WaitFor(SCREEN_MENU);
+
+    // A game by the keyboard: the cell cursor's corner brackets over a
+    // planet, then over the same planet picked up, its ring whole.
+    auto key = [&](UINT k, DWORD settle = 150) {
+        h.Key(h.Elapsed() + 1, k);
+        h.RunFor(settle);
+    };
+    key(VK_RETURN, 0);
+    tour.WaitFor(SCREEN_GAME);
+    h.RunFor(1500);
+    EmptyField(cells);
+    for (int c = 0; c < PLANET_COLOURS; ++c)
+        cells[c + 1][2] = c;
+    cells[6][2] = 12;
+    cells[2][1] = 3;
+    cells[2][3] = 4;
+    g_game->next = [&] { g_game->Stage(cells); };
+    h.RunFor(100);
+    key(VK_RIGHT);   // the first arrow shows the cursor where it stands
+    for (int step = 0; step < 2; ++step)
+        key(VK_RIGHT);
+    for (int step = 0; step < 2; ++step)
+        key(VK_DOWN);
+    tour.Shot("26-game-keyboard-cursor");
+    key(VK_SPACE, 400);
+    tour.Shot("27-game-keyboard-cursor-picked-up");
+    // Walled in, it cannot go to the far corner: it shakes its head.
+    tour.CatchAfter(70, "28-game-no-path-shake");
+    tour.TapCell(7, 7, 400);
+    tour.Tap(25, 276, 500);
     tour.WaitFor(SCREEN_MENU);
     tour.Tap(120, 195, 500);
     h.RunFor(1000);
