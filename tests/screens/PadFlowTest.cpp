@@ -88,7 +88,7 @@ TEST(PadMenu, TheDpadAndTheStickMoveTheHighlightAndAChooses)
     ASSERT_TRUE(PadTo(h, TEST_PAD_A, SCREEN_HIGHSCORES));
 }
 
-TEST(PadHighScores, TheTableScrollsByTheDpadAndTheShouldersAndBIsMenu)
+TEST(PadHighScores, TheDpadChoosesRowsTheShouldersScrollAndBIsMenu)
 {
     HarnessOptions options;
     options.registryFile = ScratchFile("pad-eleven.reg");
@@ -107,9 +107,13 @@ TEST(PadHighScores, TheTableScrollsByTheDpadAndTheShouldersAndBIsMenu)
     ASSERT_NE(table, nullptr);
     CCanvasWidget* list = table->GetList();
     EXPECT_EQ(list->GetSourceRect().top, 0);
+    // The D-pad chooses rows as the arrows do.
     PadNow(h, TEST_PAD_DPAD_DOWN);
-    EXPECT_GE(list->GetSourceRect().top, 18);
-    EXPECT_LT(list->GetSourceRect().top, 19);
+    EXPECT_EQ(table->Highlighted(), 0);
+    PadNow(h, TEST_PAD_DPAD_DOWN);
+    EXPECT_EQ(table->Highlighted(), 1);
+    PadNow(h, TEST_PAD_DPAD_UP);
+    EXPECT_EQ(table->Highlighted(), 0);
     PadNow(h, TEST_PAD_RIGHT_SHOULDER);
     EXPECT_EQ(list->GetSourceRect().top, 68);
     PadNow(h, TEST_PAD_LEFT_SHOULDER);
