@@ -62,6 +62,9 @@ bool PlayFirstMove(CTestGame& g)
             g.Tap(dc, dr);
             if (g.MovesPlayed() > before)
                 return true;
+            // No way there: the planet stays picked up; put it back.
+            if (g.IsSelected())
+                g.Tap(sc, sr);
         }
     return false;
 }
