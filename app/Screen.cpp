@@ -82,7 +82,7 @@ void HandleStylusUp(CScreen* screen, const InputEvent& event)
 }
 void HandleStylusMove(CScreen* screen, const InputEvent& event)
 {
-    screen->OnStylusMove(event.x, event.y);
+    screen->DeliverStylusMove(event);
 }
 void HandleKeyUp(CScreen* screen, const InputEvent& event)
 {
@@ -185,13 +185,38 @@ void CScreen::OnStylusMove(int, int) {}
 void CScreen::OnDoubleClick(int, int) {}
 void CScreen::OnWidgetPressed(CWidget*, int, int) {}
 void CScreen::OnKeyUp(DWORD, GDKEYLIST&) {}
-void CScreen::OnKeyDown(DWORD, GDKEYLIST&) {}
-void CScreen::OnKeyRepeat(DWORD, GDKEYLIST&) {}
+void CScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    if (const ScreenKey* key = FindKey(virtualKey))
+        OnKeyAction(key->action, virtualKey);
+}
+void CScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
+{
+    const ScreenKey* key = FindKey(virtualKey);
+    if (key && key->repeats)
+        OnKeyAction(key->action, virtualKey);
+}
+void CScreen::OnKeyAction(int, DWORD) {}
 void CScreen::OnChar(WCHAR) {}
 void CScreen::OnMouseWheel(int, int, int) {}
-bool CScreen::IsTapKey(DWORD)
+bool CScreen::IsTapKey(DWORD virtualKey)
 {
-    return false;
+    const ScreenKey* key = FindKey(virtualKey);
+    return key && key->tap;
+}
+
+void CScreen::SetKeyTable(const ScreenKey* table, int count)
+{
+    keyTable = table;
+    keyCount = table ? count : 0;
+}
+
+const ScreenKey* FindScreenKey(const ScreenKey* table, int count, DWORD virtualKey)
+{
+    for (int i = 0; i < count; i++)
+        if (table[i].virtualKey == virtualKey)
+            return &table[i];
+    return nullptr;
 }
 
 int CScreen::CreateResources(CGapiDisplay* newDisplay, CGapiSurface* newBackBuffer, CGapiInput* newInput,
@@ -233,6 +258,7 @@ void CScreen::Activate()
 void CScreen::Leave()
 {
     OnDeactivate();
+    keyMarker = nullptr;
     EmptyInputQueue();
     inputListeners.Clear();
     ReleaseFromLast(hitList);
@@ -318,7 +344,11 @@ void CScreen::DeliverTap(const InputEvent& event, bool doubleClick)
     if (doubleClick)
         OnDoubleClick(event.x, event.y);
     else
+    {
+        if (keyMarker && !tapFromKey)
+            keyMarker->SetVisible(false);
         OnStylusDown(event.x, event.y);
+    }
     if (guard.Stop())
         return;
     if (CWidget* widget = HitTest(event.x, event.y))
@@ -339,6 +369,13 @@ void CScreen::DeliverKeyDown(const InputEvent& event)
     if (input)
         input->GetKeyList(&keys);
     OnKeyDown(event.keyCode, keys);
+}
+
+void CScreen::DeliverStylusMove(const InputEvent& event)
+{
+    if (keyMarker)
+        keyMarker->SetVisible(false);
+    OnStylusMove(event.x, event.y);
 }
 
 void CScreen::DeliverKeyRepeat(const InputEvent& event)

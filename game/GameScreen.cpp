@@ -71,7 +71,32 @@ int SampleIndex(int id)
 }
 }  // namespace
 
-CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+namespace
+{
+enum
+{
+    GAME_KEY_MOVE,   // the cell cursor one cell that way
+    GAME_KEY_PICK,   // a tap on the cursor's cell
+    GAME_KEY_PAUSE,  // the buttons and the bricks, as a tap on them
+    GAME_KEY_MUTE,
+    GAME_KEY_EXIT,
+    GAME_KEY_BRICK,  // '1' the first brick held, and so on
+};
+
+// A held arrow walks on; a pick or a button never repeats.
+const ScreenKey kGameKeys[] = {
+    {VK_LEFT, GAME_KEY_MOVE, true, false},    {VK_RIGHT, GAME_KEY_MOVE, true, false},
+    {VK_UP, GAME_KEY_MOVE, true, false},      {VK_DOWN, GAME_KEY_MOVE, true, false},
+    {VK_SPACE, GAME_KEY_PICK, false, true},   {VK_RETURN, GAME_KEY_PICK, false, true},
+    {'P', GAME_KEY_PAUSE, false, true},       {'M', GAME_KEY_MUTE, false, true},
+    {VK_ESCAPE, GAME_KEY_EXIT, false, true},  {'1', GAME_KEY_BRICK, false, true},
+    {'2', GAME_KEY_BRICK, false, true},       {'3', GAME_KEY_BRICK, false, true},
+    {'4', GAME_KEY_BRICK, false, true},       {'5', GAME_KEY_BRICK, false, true},
+};
+static_assert(MAX_BRICKS == 5, "a brick key for every brick held");
+}  // namespace
+
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) { SetKeyTable(kGameKeys); }
 
 namespace
 {
@@ -208,6 +233,7 @@ void CGameScreen::CreateLayout()
     m_cursor->Attach(this, 0);
     ShowCursorAt(0, 0);
     m_cursor->SetVisible(false);
+    SetKeyMarker(m_cursor);
 
     for (int i = 0; i < PLANET_COLOURS; ++i)
     {
@@ -335,42 +361,14 @@ void CGameScreen::ShowCursorAt(int column, int row)
     m_cursor->SetVisible(true);
 }
 
-void CGameScreen::OnStylusDown(int, int)
-{
-    if (!IsTapFromKey() && m_cursor)
-        m_cursor->SetVisible(false);
-}
-
-void CGameScreen::OnStylusMove(int, int)
-{
-    if (m_cursor)
-        m_cursor->SetVisible(false);
-}
-
-bool CGameScreen::IsTapKey(DWORD virtualKey)
-{
-    return virtualKey == VK_SPACE || virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == 'P' ||
-           virtualKey == 'M' || (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS);
-}
-
-void CGameScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
-{
-    // A held arrow walks on; a pick or a button never repeats.
-    if (virtualKey == VK_LEFT || virtualKey == VK_RIGHT || virtualKey == VK_UP || virtualKey == VK_DOWN)
-        OnKeyDown(virtualKey, keyList);
-}
-
-void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+void CGameScreen::OnKeyAction(int action, DWORD virtualKey)
 {
     if (!m_cursor)
         return;
     bool shown = m_cursor->IsVisible();
-    switch (virtualKey)
+    switch (action)
     {
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
+    case GAME_KEY_MOVE:
     {
         // The first press shows the cursor where it stands.
         int dc = 0, dr = 0;
@@ -382,26 +380,26 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
         ShowCursorAt(m_cursorColumn + dc, m_cursorRow + dr);
         break;
     }
-    case VK_SPACE:
-    case VK_RETURN:
+    case GAME_KEY_PICK:
         // A pick needs the cursor seen: a hidden one only shows itself.
         if (!shown)
             ShowCursorAt(m_cursorColumn, m_cursorRow);
         else
             TapByKey(CellCentreX(m_cursorColumn), CellCentreY(m_cursorRow));
         break;
-    case 'P':
+    case GAME_KEY_PAUSE:
         TapByKeyOn(m_pauseButton);
         break;
-    case 'M':
+    case GAME_KEY_MUTE:
         TapByKeyOn(m_muteButton);
         break;
-    case VK_ESCAPE:
+    case GAME_KEY_EXIT:
         TapByKeyOn(m_exitButton);
         break;
+    case GAME_KEY_BRICK:
+        TapByKeyOn(m_brickPictures[virtualKey - '1']);
+        break;
     default:
-        if (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS)
-            TapByKeyOn(m_brickPictures[virtualKey - '1']);
         break;
     }
 }

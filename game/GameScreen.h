@@ -48,14 +48,10 @@ public:
     void OnUpdate(DWORD time) override;
     bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
-    void OnStylusDown(int x, int y) override;
-    void OnStylusMove(int x, int y) override;
     // Arrows move the cell cursor (auto-repeat too); Space and Enter tap its
     // cell, 1 to 5 the bricks, P the pause, M the mute and Escape the exit
-    // button.
-    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
-    bool IsTapKey(DWORD virtualKey) override;
+    // button. The pointer hides the cursor.
+    void OnKeyAction(int action, DWORD virtualKey) override;
 
     bool QualifiesForHighScores(int score) override;
     void LoadSounds() override;

@@ -9,13 +9,6 @@
 
 namespace {
 
-enum
-{
-    ID_MENU = 1000,
-    ID_PLAY = HIGH_SCORE_ID_PLAY,
-    ID_SLIDER = 1002,
-};
-
 const DWORD ROW_FRAME_COLOR = 0xFAFAF0;
 const DWORD ROW_RULE_COLOR = 0xFAFAC8;
 const int ROW_RULES[] = {17, 86, 130};
@@ -37,25 +30,22 @@ int NameSpacing(const CWideString& name, CGapiBitmapFont* font)
     return spacing;
 }
 
+// The wheel works over the panel of the table and its slider.
+const ScrollingLayout TABLE_LAYOUT = {
+    RECT{0, 78, 60, 100},     RECT{180, 78, 240, 100}, 84,   RECT{5, 109, 214, 274}, POINT{10, 115},
+    TABLE_WIDTH,              TABLE_WINDOW_HEIGHT,     RECT{212, 112, 236, 136},     136,
+    RECT{221, 116, 226, 268}, RECT{5, 109, 236, 274},  true,
+};
+
 }  // namespace
 
-CHighScoreScreen::CHighScoreScreen(int id)
-    : CScreen(id, 1, 30, true, false),
-      m_list(nullptr),
-      m_slider(nullptr),
-      m_menuButton(nullptr),
-      m_playButton(nullptr),
-      m_listHeight(0)
-{
-}
+CHighScoreScreen::CHighScoreScreen(int id) : CScrollingScreen(id, TABLE_LAYOUT) {}
 
 CHighScoreScreen::~CHighScoreScreen() = default;
 
 int CHighScoreScreen::ScrollTop(int listHeight, unsigned sliderValue)
 {
-    if (listHeight <= TABLE_WINDOW_HEIGHT)
-        return 0;
-    return (int)((double)(listHeight - TABLE_WINDOW_HEIGHT) * (double)sliderValue * 0.01);
+    return CScrollingScreen::ScrollTop(listHeight, TABLE_WINDOW_HEIGHT, sliderValue);
 }
 
 CCanvasWidget* CHighScoreScreen::BuildList(const CHighScoreTable& table, int height, CGapiBitmapFont* font)
@@ -90,13 +80,8 @@ CCanvasWidget* CHighScoreScreen::BuildList(const CHighScoreTable& table, int hei
     return list;
 }
 
-void CHighScoreScreen::OnActivate()
+CWidget* CHighScoreScreen::BuildContent(int* height, int* line)
 {
-    CGapiSurface* knob = GetImage(IMAGE_KNOB, u"GIF");
-
-    AttachBackgroundAndButtons(this, RECT{0, 78, 60, 100}, RECT{180, 78, 240, 100}, 84, ID_MENU, ID_PLAY,
-                               &m_menuButton, &m_playButton);
-
     // The list: 20 pixels per enumerated subkey, at most as many as the
     // table keeps rows for.
     int k = ReadTable(m_table);
@@ -104,98 +89,19 @@ void CHighScoreScreen::OnActivate()
         k = HIGH_SCORE_TABLE_MAX_ROWS;
     m_listHeight = TABLE_HEIGHT_PER_SUBKEY * k;
     m_list = BuildList(m_table, m_listHeight, GetFont(FONT_FRONT));
-    if (m_list)
-    {
-        m_list->SetPosition(10, 115, ALIGN_NEAR, ALIGN_NEAR);
-        m_list->SetSourceRect(RECT{0, 0, TABLE_WIDTH, TABLE_WINDOW_HEIGHT});
-        m_list->Attach(this, 0);
-    }
-
-    CBoxWidget* panel = new CBoxWidget(RECT{5, 109, 214, 274}, 3, PANEL_FILL, true);
-    panel->outlineColor = PANEL_OUTLINE;
-    panel->SetOpacity(128);
-    panel->Attach(this, 0);
-
-    m_slider = new CSlider(RECT{212, 112, 236, 136}, 100, 11, knob, 0, 136, true, true);
-    m_slider->Attach(this, ID_SLIDER);
-    m_slider->SetValue(0);
-    // The wheel works over the panel of the table and its slider.
-    m_scroll.Set(this, m_slider, m_list, m_listHeight, TABLE_WINDOW_HEIGHT, TABLE_ROW_PITCH, RECT{5, 109, 236, 274});
-
-    CBoxWidget* track = new CBoxWidget(RECT{221, 116, 226, 268}, 10, PANEL_OUTLINE, true);
-    track->outlineColor = PANEL_OUTLINE;
-    track->Attach(this, 0);
+    *height = m_listHeight;
+    *line = TABLE_ROW_PITCH;
 
     m_resources.Image(IMAGE_FRONT_BACKGROUND);
     m_resources.Image(IMAGE_CAPTION_PLAY);
     m_resources.Image(IMAGE_CAPTION_MENU);
     m_resources.Font(FONT_LIGHT_BLUE);
+    return m_list;
 }
 
-void CHighScoreScreen::OnDeactivate()
+void CHighScoreScreen::ForgetContent()
 {
-    m_resources.ReleaseAll();
     m_table.Clear();
     m_list = nullptr;
-    m_slider = nullptr;
-    m_menuButton = nullptr;
-    m_playButton = nullptr;
-    m_scroll.Clear();
     m_listHeight = 0;
-}
-
-void CHighScoreScreen::OnUpdate(DWORD)
-{
-}
-
-// Nothing here changes with time.
-bool CHighScoreScreen::OnNextUpdate(DWORD, DWORD*)
-{
-    return false;
-}
-
-void CHighScoreScreen::Scroll(unsigned value)
-{
-    if (!m_list)
-        return;
-    int top = ScrollTop(m_listHeight, value);
-    m_list->SetSourceRect(RECT{0, top, TABLE_WIDTH, top + TABLE_WINDOW_HEIGHT});
-}
-
-void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int, int)
-{
-    switch (widget->GetId())
-    {
-    case ID_MENU:
-        PlayClick();
-        RequestSwitch(SCREEN_MENU);
-        break;
-    case ID_PLAY:
-        PlayClick();
-        RequestSwitch(SCREEN_GAME, PlayEntry());
-        break;
-    case ID_SLIDER:
-        if (m_slider)
-            Scroll(m_slider->GetValue());
-        break;
-    default:
-        break;
-    }
-}
-
-// ---- keys and the wheel -----------------------------------------------------
-
-void CHighScoreScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
-{
-    ScrollingScreenKey(this, virtualKey, false, m_menuButton, m_playButton, m_scroll);
-}
-
-void CHighScoreScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
-{
-    ScrollingScreenKey(this, virtualKey, true, m_menuButton, m_playButton, m_scroll);
-}
-
-void CHighScoreScreen::OnMouseWheel(int x, int y, int delta)
-{
-    m_scroll.OnWheel(x, y, delta);
 }

@@ -2,12 +2,12 @@
 // scrollable list, with MENU and PLAY buttons.
 #pragma once
 
-#include "app/Screen.h"
 #include "screens/FrontEnd.h"
+#include "screens/ScrollingScreen.h"
 #include "records/HighScoreRecords.h"
 
 class CCanvasWidget;
-class CSlider;
+class CGapiBitmapFont;
 
 // Geometry of the list.
 const int TABLE_WIDTH = 200;
@@ -17,22 +17,13 @@ const int TABLE_HEIGHT_PER_SUBKEY = 20;
 const DWORD TABLE_KEY_COLOR = 0xFF6DFF;
 
 // The id of the PLAY button.
-const int HIGH_SCORE_ID_PLAY = 1001;
+const int HIGH_SCORE_ID_PLAY = SCROLLING_ID_PLAY;
 
-class CHighScoreScreen : public CScreen
+class CHighScoreScreen : public CScrollingScreen
 {
 public:
     explicit CHighScoreScreen(int id = SCREEN_HIGHSCORES);
     ~CHighScoreScreen() override;
-
-    void OnActivate() override;
-    void OnDeactivate() override;
-    void OnUpdate(DWORD time) override;
-    bool OnNextUpdate(DWORD tick, DWORD* due) override;
-    void OnWidgetPressed(CWidget* widget, int x, int y) override;
-    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnMouseWheel(int x, int y, int delta) override;
 
     // The list canvas while the screen is active (null with no records).
     CCanvasWidget* GetList() const { return m_list; }
@@ -50,18 +41,11 @@ protected:
     // Reads the records the screen shows; the list is 20 pixels high for
     // every subkey the result counts.
     virtual int ReadTable(CHighScoreTable& table) { return table.Read(); }
-    // What PLAY enters the game with: an ordinary game.
-    virtual ScreenEntry PlayEntry() { return ScreenEntry(); }
+    CWidget* BuildContent(int* height, int* line) override;
+    void ForgetContent() override;
 
 private:
-    void Scroll(unsigned value);
-
     CHighScoreTable m_table;
-    CCanvasWidget* m_list;
-    CSlider* m_slider;
-    CWidget* m_menuButton;
-    CWidget* m_playButton;
-    CSliderScroll m_scroll;
-    int m_listHeight;
-    CScreenResources m_resources;
+    CCanvasWidget* m_list = nullptr;
+    int m_listHeight = 0;
 };

@@ -16,6 +16,23 @@
 #include "support/Translate.h"
 
 
+namespace
+{
+enum
+{
+    NAME_KEY_BACKSPACE,  // the on-screen keyboard's BS
+    NAME_KEY_OK,
+    NAME_KEY_CANCEL,
+};
+
+// A held Backspace goes on deleting, as typed text repeats.
+const ScreenKey NAME_ENTRY_KEYS[] = {
+    {VK_BACK, NAME_KEY_BACKSPACE, true, false},
+    {VK_RETURN, NAME_KEY_OK, false, false},
+    {VK_ESCAPE, NAME_KEY_CANCEL, false, false},
+};
+}  // namespace
+
 CNameEntryScreen::CNameEntryScreen()
     : CScreen(SCREEN_NAME_ENTRY, 1, 30, true, false),
       m_field(nullptr),
@@ -24,6 +41,7 @@ CNameEntryScreen::CNameEntryScreen()
       m_cancel(nullptr),
       m_ok(nullptr)
 {
+    SetKeyTable(NAME_ENTRY_KEYS);
 }
 
 CNameEntryScreen::~CNameEntryScreen() = default;
@@ -177,29 +195,22 @@ void CNameEntryScreen::OnChar(WCHAR character)
         keyboard->SetShiftLayer(shifted);
 }
 
-void CNameEntryScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+void CNameEntryScreen::OnKeyAction(int action, DWORD)
 {
     COnScreenKeyboard* keyboard = GetKeyboard();
-    switch (virtualKey)
+    switch (action)
     {
-    case VK_BACK:
+    case NAME_KEY_BACKSPACE:
         if (keyboard)
             TapByKeyOn(keyboard->SpecialKeyBox(KEY_ID_BACKSPACE));
         break;
-    case VK_RETURN:
+    case NAME_KEY_OK:
         TapByKeyOn(m_ok);
         break;
-    case VK_ESCAPE:
+    case NAME_KEY_CANCEL:
         TapByKeyOn(m_cancel);
         break;
     default:
         break;
     }
-}
-
-void CNameEntryScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
-{
-    // A held Backspace goes on deleting, as typed text repeats.
-    if (virtualKey == VK_BACK)
-        OnKeyDown(virtualKey, keyList);
 }

@@ -31,8 +31,7 @@ public:
     // Typed text goes in through the keys of the on-screen keyboard that
     // type it; Backspace is BS, Enter OK and Escape Cancel.
     void OnChar(WCHAR character) override;
-    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyAction(int action, DWORD virtualKey) override;
 
     CEditField* GetEditField() const { return m_field; }
 
