@@ -52,7 +52,8 @@ int ReadVolume(const WCHAR* name)
 }  // namespace
 
 CFirstScreen::CFirstScreen(CInterruptedGameSource* interruptedGame)
-    : CScreen(SCREEN_FIRST, 1, 30, true, true), m_openingPlayed(false), m_interruptedGame(interruptedGame)
+    : CScreen(SCREEN_FIRST, 1, 30, true, true), m_openingPlayed(false), m_skipAsked(false),
+      m_interruptedGame(interruptedGame)
 {
 }
 
@@ -101,6 +102,28 @@ void CFirstScreen::OnDeactivate()
     m_fontIds.Clear();
 }
 
+bool CFirstScreen::IsTapKey(DWORD virtualKey)
+{
+    return virtualKey != VK_SHIFT && virtualKey != VK_CONTROL;
+}
+
+void CFirstScreen::OnStylusDown(int, int)
+{
+    m_skipAsked = true;
+}
+
+void CFirstScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    if (IsTapKey(virtualKey))
+        m_skipAsked = true;
+}
+
+void CFirstScreen::StartMusic()
+{
+    if (g_musicOn && g_frontEndMusic)
+        g_frontEndMusic->Play(true);
+}
+
 void CFirstScreen::OnUpdate(DWORD)
 {
     if (m_openingPlayed)
@@ -111,6 +134,12 @@ void CFirstScreen::OnUpdate(DWORD)
     {
         // Leaves and deletes this screen.
         RequestSwitch(SCREEN_GAME);
+        return;
+    }
+    if (m_skipAsked)
+    {
+        StartMusic();
+        RequestSwitch(SCREEN_MENU);
         return;
     }
 
@@ -132,10 +161,16 @@ void CFirstScreen::OnUpdate(DWORD)
     fade->Attach(this, 0);
     fade->Start(GetTicks());
 
-    RunFor(OPENING_LOGO_TIME, false, false, true);
+    // Each part of the opening ends early at a click or a key, which is used
+    // up by it: the menu does not see it.
+    if (!RunFor(OPENING_LOGO_TIME, true, false, true))
+    {
+        StartMusic();
+        RequestSwitch(SCREEN_MENU);
+        return;
+    }
 
-    if (g_musicOn && g_frontEndMusic)
-        g_frontEndMusic->Play(true);
+    StartMusic();
 
     CGapiBitmapFont* font = GetBitmapFont(FONT_VERSION, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     CLabel* version = new CLabel(CWideString(u"v1.0"), RECT{0, 0, 0, 0}, 100, 1, true);
@@ -164,7 +199,7 @@ void CFirstScreen::OnUpdate(DWORD)
     spin->Attach(this, 0);
     spin->Start(GetTicks());
 
-    RunFor(OPENING_LOADING_TIME, false, false, true);
+    RunFor(OPENING_LOADING_TIME, true, false, true);
 
     spin->finished = true;
     ring->Detach();

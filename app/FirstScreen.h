@@ -48,12 +48,22 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     // Plays the opening on the first call and switches to the main menu; or
-    // goes straight on to an interrupted game.
+    // goes straight on to an interrupted game. A click or a key press during
+    // the opening skips the rest of it.
     void OnUpdate(DWORD time) override;
+    // Every key but a lone modifier skips the opening.
+    bool IsTapKey(DWORD virtualKey) override;
+    // A press that comes before the opening has begun skips all of it.
+    void OnStylusDown(int x, int y) override;
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
 
 private:
+    // The front-end music starts, as it does at the end of the logo.
+    void StartMusic();
+
     CGrowArray<int> m_imageIds;
     CGrowArray<int> m_fontIds;
     bool m_openingPlayed;
+    bool m_skipAsked;
     CInterruptedGameSource* m_interruptedGame;
 };

@@ -11,8 +11,16 @@
 
 CGameApp* g_app = nullptr;
 
+namespace
+{
+// Presses kept from before the first screen: a player's first few, not a
+// held key's stream.
+const int kStartupInputLimit = 32;
+}
+
 CGameApp::CGameApp(const AppConfig& appConfig, const SoundConfig& sound)
-    : CApplication(appConfig), currentScreen(nullptr), soundConfig(sound), frameScreen(nullptr), frameTick(0)
+    : CApplication(appConfig), currentScreen(nullptr), soundConfig(sound), frameScreen(nullptr), frameTick(0),
+      hadScreen(false)
 {
 }
 
@@ -22,6 +30,13 @@ void CGameApp::SetCurrentScreen(CScreen* screen)
 {
     LockInput();
     currentScreen = screen;
+    if (screen && !hadScreen)
+    {
+        hadScreen = true;
+        for (int i = 0; i < startupInput.Count(); ++i)
+            screen->QueueInputLocked(startupInput[i]);
+        startupInput.Clear();
+    }
     UnlockInput();
 }
 
@@ -105,6 +120,8 @@ void CGameApp::QueueEvent(DWORD type, int x, int y, DWORD keyCode)
     LockInput();
     if (!quit && currentScreen)
         currentScreen->QueueInputLocked(MakeInputEvent(type, x, y, GetTicks(), keyCode));
+    else if (!quit && !hadScreen && type != INPUT_STYLUS_MOVE && startupInput.Count() < kStartupInputLimit)
+        startupInput.Add(MakeInputEvent(type, x, y, GetTicks(), keyCode));
     UnlockInput();
     WakeGameThread();
 }

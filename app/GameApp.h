@@ -42,9 +42,12 @@ public:
 
 protected:
     // Window thread: builds an event and appends it to the current screen's
-    // queue, unless the program is quitting or has no current screen.
+    // queue, unless the program is quitting or has no current screen. Input
+    // that comes before the first screen is current (the window shows while
+    // the program still starts up) is kept for that screen.
     void QueueEvent(DWORD type, int x, int y, DWORD keyCode);
-    // Replaces the current screen under the input lock.
+    // Replaces the current screen under the input lock; the first screen made
+    // current receives the input kept for it.
     void SetCurrentScreen(CScreen* screen);
 
     CScreen* currentScreen;
@@ -53,6 +56,8 @@ protected:
 private:
     CScreen* frameScreen; // the screen of the last frame run, and its tick
     DWORD frameTick;
+    bool hadScreen;                      // a screen has been current (under the input lock)
+    CGrowArray<InputEvent> startupInput; // input before that (under the input lock)
 };
 
 // The application object; set by the entry point before Run, never cleared.

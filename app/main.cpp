@@ -14,6 +14,7 @@
 #include "support/Translate.h"
 
 #if defined(ORBISK_HAVE_SCREENS)
+#include "screens/ReplayStart.h"
 #include "screens/ScreenSetup.h"
 #endif
 
@@ -54,11 +55,14 @@ std::string MissingDisplayReason()
 // TRANSLATORS: the answer to "orbisk --help" on a terminal; keep the option
 // names, the variable names and the file names as they are.
 const char kUsage[] = TrNoop(
-    "Usage: orbisk [--help | --version]\n"
+    "Usage: orbisk [--help | --version | --replay CODE-OR-FILE]\n"
     "Orbisk, a puzzle game: line up planets of five colours before the field fills up.\n"
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
+    "  --replay CODE-OR-FILE\n"
+    "             check a shared replay code (or a file holding one, as the game\n"
+    "             writes to $XDG_DATA_HOME/orbisk/replays/) and watch it\n"
     "\n"
     "Settings and high scores are kept in $XDG_CONFIG_HOME/orbisk/registry.reg\n"
     "(ORBISK_REGISTRY_FILE names another file). The keys are listed in orbisk(6).\n");
@@ -66,9 +70,19 @@ const char kUsage[] = TrNoop(
 
 int main(int argc, char** argv)
 {
-    // The game takes no arguments; these two answer without a display, a
-    // runtime folder or a sound device.
-    if (argc > 1)
+    // These answer without a display, a runtime folder or a sound device;
+    // a replay is checked before any window opens.
+    bool replay = argc == 3 && std::strcmp(argv[1], "--replay") == 0;
+    if (replay)
+    {
+#if defined(ORBISK_HAVE_SCREENS)
+        if (PrepareReplayStart(argv[2]) != 0)
+            return 1;
+#else
+        return 2;
+#endif
+    }
+    if (argc > 1 && !replay)
     {
         InitLanguage(nullptr);
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
@@ -81,7 +95,9 @@ int main(int argc, char** argv)
             std::fputs("orbisk " ORBISK_VERSION "\n", stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
-        if (argc > 2)
+        if (std::strcmp(argv[1], "--replay") == 0)
+            std::fprintf(stderr, "orbisk: %s\n", TrText("--replay takes one code or file"));
+        else if (argc > 2)
             std::fprintf(stderr, "orbisk: %s\n", TrText("one option at most"));
         else
             std::fprintf(stderr, "orbisk: %s '%s'\n",

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/Random.h"
+#include "game/Replay.h"
 #include "game/SavedGame.h"
 
 namespace
@@ -95,10 +96,14 @@ void CGameRules::NewGame()
     ResetGame();
 
     // A challenge game opens the same for everyone on its day.
-    DWORD seed = m_state.mode ? ChallengeSeed(m_state.mode) : CurrentTicks();
+    DWORD seed = m_state.mode ? ChallengeSeed(m_state.mode) : m_openingSeed ? m_openingSeed : CurrentTicks();
+    m_openingSeed = 0;
     if (seed % kRandomModulus == 0)
         seed = 1;
     m_state.randomState = seed;
+    m_replaySeed = seed;
+    m_replayActions.clear();
+    m_replayWhole = true;
 
     PlayIntro();
 
@@ -150,6 +155,9 @@ void CGameRules::ResetGame()
         draw = 0;
     m_state.movesPlayed = 0;
     m_state.rocketBonus = 0;
+    // A game that goes on from a kept one has no opening to replay.
+    m_replayActions.clear();
+    m_replayWhole = false;
 
     m_gameOver = false;
 }
@@ -332,6 +340,28 @@ void CGameRules::GameOver()
 }
 
 // ---------------------------------------------------------------------------
+// The replay
+
+void CGameRules::Record(BYTE action)
+{
+    if (m_replayActions.size() < REPLAY_MAX_ACTIONS)
+        m_replayActions.push_back(action);
+    else
+        m_replayWhole = false;
+}
+
+bool CGameRules::GetReplay(CReplay* replay) const
+{
+    if (!m_replayWhole)
+        return false;
+    replay->mode = m_state.mode;
+    replay->seed = m_replaySeed;
+    replay->score = m_state.score < 0 ? 0u : (DWORD)m_state.score;
+    replay->actions = m_replayActions;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Selecting and moving
 
 void CGameRules::OnFieldTapped(int x, int y)
@@ -344,10 +374,16 @@ void CGameRules::OnFieldTapped(int x, int y)
     bool nothingSelected = !m_selected && m_selectedColumn == -1 && m_selectedRow == -1;
     if (nothingSelected)
     {
-        if (value != CELL_EMPTY)
+        // Only a grown object is picked up: a tap that does nothing is not
+        // part of the game.
+        if (IsGrown(value))
+        {
+            Record(ReplayTap(c, r));
             Select(c, r);
+        }
         return;
     }
+    Record(ReplayTap(c, r));
     if (m_selected && c == m_selectedColumn && r == m_selectedRow)
     {
         Deselect(m_selectedColumn, m_selectedRow, true);
@@ -803,6 +839,7 @@ void CGameRules::UseBrick(int id)
     int colour = id / ID_BRICK_UNIT - 1;
     if (!IsPlanet(colour) || !HasPlanetOfColour(colour))
         return;
+    Record((BYTE)(REPLAY_BRICK_BASE + colour));
     OnTurnStarting();
     if (m_selected)
         Deselect(m_selectedColumn, m_selectedRow, true);
@@ -834,6 +871,9 @@ void CGameRules::UseBrick(int id)
 void CGameRules::TogglePause()
 {
     m_paused = !m_paused;
+    // Going on picks the object up again, which draws from the generator.
+    if (m_paused && m_selected && !m_gameOver)
+        Record(REPLAY_PAUSE);
     if (m_paused)
     {
         ShowPauseIndicator();

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+struct CReplay;
+
 // Sample ids of the game's sound cues.
 const int SAMPLE_EXPLOSION = 199;
 const int SAMPLE_PANEL_SLIDE = 200;
@@ -143,6 +145,10 @@ public:
     // The mode of the games that follow: 0 ordinary, else the challenge day
     // (game/DailyChallenge.h), whose seed NewGame then takes.
     void SetChallengeDay(DWORD challengeDay) { m_state.mode = challengeDay; }
+    // The generator's state at the next opening of an ordinary game, in
+    // place of the tick count (a replay plays its game again); 0: none.
+    // Taken by that opening.
+    void SetOpeningSeed(DWORD seed) { m_openingSeed = seed; }
     // Pauses or resumes the game (the pause button; the end of the frame).
     void TogglePause();
     // A press on a brick with the widget id (colour + 1) * 111: destroys
@@ -163,6 +169,15 @@ public:
     // gives) is refused: one line on standard error says why, nothing
     // changes, and the result is false.
     bool ResumeGame(const CGameState& saved);
+
+    // ---- the game's own replay ----
+
+    // The opening and every action of the game so far (Replay.h), with the
+    // score it has now; false for a game that went on from an interrupted
+    // one, whose opening is not known.
+    bool GetReplay(CReplay* replay) const;
+    // The actions recorded so far.
+    size_t ReplayLength() const { return m_replayActions.size(); }
 
     // ---- state, for the screen and for tests ----
     bool IsGameOver() const { return m_gameOver; }
@@ -302,6 +317,13 @@ protected:
     // The generator of a challenge game's cosmetic draws: it starts every
     // turn from the game's generator, and only moves and bricks move that.
     DWORD m_cosmeticRandom = 1;
+
+    // The replay: the opening's generator state and the actions since.
+    DWORD m_openingSeed = 0;
+    DWORD m_replaySeed = 1;
+    bool m_replayWhole = false;
+    std::vector<BYTE> m_replayActions;
+    void Record(BYTE action);
 
     // Selection and move.
     bool m_selected = false;

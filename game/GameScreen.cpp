@@ -7,6 +7,7 @@
 #include "game/BonusPopupTween.h"
 #include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
+#include "game/ReplayWatch.h"
 #include "game/SavedGameStore.h"
 #include "game/SlideTween.h"
 #include "records/DailyRecords.h"
@@ -27,6 +28,8 @@
 #include "ui/ResourceCache.h"
 #include "ui/RotatableImageWidget.h"
 #include "support/Translate.h"
+
+#include <string>
 
 namespace
 {
@@ -62,6 +65,11 @@ const int kSampleIds[9] = {SAMPLE_EXPLOSION, SAMPLE_TRAVEL,      SAMPLE_PANEL_SL
 
 CGapiSurface* Gif(int id) { return GetImageSurface(id, u"GIF", false, 100); }
 
+// Whether tick a comes after tick b, across the wrap of the count.
+bool TickAfter(DWORD a, DWORD b) { return (LONG)(a - b) > 0; }
+
+std::u16string AsciiText(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
 int SampleIndex(int id)
 {
     for (int i = 0; i < 9; ++i)
@@ -94,6 +102,28 @@ const ScreenKey kGameKeys[] = {
     {'4', GAME_KEY_BRICK, false, true},       {'5', GAME_KEY_BRICK, false, true},
 };
 static_assert(MAX_BRICKS == 5, "a brick key for every brick held");
+
+// A replay watched has keys of its own; none repeats.
+enum
+{
+    WATCH_KEY_PAUSE,   // holds the replay or lets it go on
+    WATCH_KEY_STEP,    // one action on, while held
+    WATCH_KEY_SPEED,   // '1', '2', '4', '8': that many times the pace
+    WATCH_KEY_FASTER,  // twice the pace, or half
+    WATCH_KEY_SLOWER,
+    WATCH_KEY_MUTE,
+    WATCH_KEY_LEAVE,
+};
+
+const ScreenKey kWatchKeys[] = {
+    {VK_SPACE, WATCH_KEY_PAUSE, false, false},       {'P', WATCH_KEY_PAUSE, false, false},
+    {VK_RIGHT, WATCH_KEY_STEP, false, false},        {'1', WATCH_KEY_SPEED, false, false},
+    {'2', WATCH_KEY_SPEED, false, false},            {'4', WATCH_KEY_SPEED, false, false},
+    {'8', WATCH_KEY_SPEED, false, false},            {VK_OEM_PLUS, WATCH_KEY_FASTER, false, false},
+    {VK_ADD, WATCH_KEY_FASTER, false, false},        {VK_OEM_MINUS, WATCH_KEY_SLOWER, false, false},
+    {VK_SUBTRACT, WATCH_KEY_SLOWER, false, false},   {'M', WATCH_KEY_MUTE, false, false},
+    {VK_ESCAPE, WATCH_KEY_LEAVE, false, false},      {VK_BACK, WATCH_KEY_LEAVE, false, false},
+};
 }  // namespace
 
 CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) { SetKeyTable(kGameKeys); }
@@ -104,7 +134,13 @@ namespace
 class CKeptGameSource : public CInterruptedGameSource
 {
 public:
-    bool IsGameWaiting() override { return FindInterruptedGame(); }
+    // A replay to watch at the start takes the program into the game as
+    // well; the kept game then waits for later.
+    bool IsGameWaiting() override
+    {
+        bool kept = FindInterruptedGame();
+        return HasReplayToWatch() || kept;
+    }
 };
 }  // namespace
 
@@ -144,6 +180,33 @@ void CGameScreen::OnActivate()
     m_pauseLabel = nullptr;
     m_musicVolume = (int)g_settings.GetNumber(MUSIC_VOLUME_VALUE, 64, 64);
     SetMuted(false);
+    // A replay to watch leaves everything of the player's own as it is: a
+    // kept game still waits, the mode of the next game is still to come.
+    m_watching = TakeReplayToWatch(&m_watch, &m_watchReturn);
+    if (m_watching)
+        SetKeyTable(kWatchKeys);
+    else
+        SetKeyTable(kGameKeys);
+    m_watchNext = 0;
+    m_watchSpeed = 1;
+    m_watchPaused = m_watchEnded = m_inWatchAction = false;
+    m_watchPauseOwed = 0;
+    m_watchStatus = nullptr;
+    if (m_watching)
+    {
+        m_leaveForMenu = false;
+        SetChallengeDay(m_watch.mode);
+        // The hi-score follows the replay's own score.
+        ResetScore(0);
+        SetField(new CPlanetField(4));
+        CreateLayout();
+        LoadSounds();
+        SetOpeningSeed(m_watch.seed);
+        NewGame();
+        m_watchDue = GetTicks() + (DWORD)Paced(WATCH_GAP);
+        return;
+    }
+
     // A game interrupted at the last run goes on in its own mode; a new one
     // plays the mode the switch here gave.
     CSavedGame interrupted;
@@ -243,7 +306,9 @@ void CGameScreen::CreateLayout()
     }
     m_rocketSurface = Gif(PIC_ROCKET);
 
-    if (ChallengeDay())
+    if (m_watching)
+        ShowWatchCaption();
+    else if (ChallengeDay())
         ShowChallengeCaption();
     // TRANSLATORS: game, score panel, before the score (right-aligned at x 110): at most
     // 40 pixels, light-blue font.
@@ -309,9 +374,23 @@ void CGameScreen::DetachWidget(CWidget*& widget)
 
 void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
 {
-    if (!widget || IsGameOver())
+    if (!widget)
         return;
     int id = widget->GetId();
+    // A replay is only watched: the field and the bricks take no taps, the
+    // pause button holds the replay, the exit button goes back.
+    if (m_watching)
+    {
+        if (id == ID_MUTE_BUTTON)
+            ToggleMute();
+        else if (id == ID_PAUSE_BUTTON)
+            SetWatchPaused(!m_watchPaused);
+        else if (id == ID_EXIT_BUTTON)
+            LeaveWatch();
+        return;
+    }
+    if (IsGameOver())
+        return;
     // The widget may be gone once a handler returns: only id is used below.
     if (id >= ID_BRICK_UNIT && id <= 5 * ID_BRICK_UNIT && id % ID_BRICK_UNIT == 0)
     {
@@ -363,6 +442,11 @@ void CGameScreen::ShowCursorAt(int column, int row)
 
 void CGameScreen::OnKeyAction(int action, DWORD virtualKey)
 {
+    if (m_watching)
+    {
+        OnWatchAction(action, virtualKey);
+        return;
+    }
     if (!m_cursor)
         return;
     bool shown = m_cursor->IsVisible();
@@ -426,7 +510,7 @@ void CGameScreen::ToggleMute()
     }
 }
 
-void CGameScreen::OnUpdate(DWORD)
+void CGameScreen::OnUpdate(DWORD time)
 {
     if (m_leaveForMenu)
     {
@@ -436,6 +520,9 @@ void CGameScreen::OnUpdate(DWORD)
     }
     if (!IsGameOver() && IsPaused())
         TogglePause();
+    if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver() &&
+        !TickAfter(m_watchDue, time))
+        PlayWatchAction();
     // Explosions end by themselves; their sprites go with them.
     for (int i = m_looseSprites.Count() - 1; i >= 0; --i)
         if (!m_looseSprites[i]->IsShown())
@@ -450,11 +537,21 @@ void CGameScreen::OnUpdate(DWORD)
 bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 {
     *due = tick;
-    return m_leaveForMenu || (!IsGameOver() && IsPaused());
+    if (m_leaveForMenu || (!IsGameOver() && IsPaused()))
+        return true;
+    if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver())
+    {
+        *due = TickAfter(m_watchDue, tick) ? m_watchDue : tick;
+        return true;
+    }
+    return false;
 }
 
 void CGameScreen::OnDeactivate()
 {
+    m_watching = false;
+    m_watch = CReplay();
+    m_watchStatus = nullptr;
     if (IsSelected())
         Deselect(SelectedColumn(), SelectedRow(), true);
     ClearField();
@@ -600,9 +697,10 @@ void CGameScreen::ShowArrivingRocket(int c, int r)
 {
     RemoveRestingRocket(c, r);
     int x = CellCentreX(c), y = RocketCentreY(r) + 300;
-    CAnimatedSprite* sprite = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 350, 4, false, false);
+    CAnimatedSprite* sprite =
+        new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, Paced(350), 4, false, false);
     m_rocketSprites[c][r] = sprite;
-    CFlyTween* fly = new CFlyTween(this, sprite, x, y, x, RocketCentreY(r), 350, FLY_Y_FALLS);
+    CFlyTween* fly = new CFlyTween(this, sprite, x, y, x, RocketCentreY(r), Paced(350), FLY_Y_FALLS);
     fly->Attach(this, 0);
     fly->Start(GetTicks());
 }
@@ -611,14 +709,15 @@ void CGameScreen::ShowSelectionRing(int c, int r, int colour)
 {
     RemoveSelectionEffect();
     int x = CellCentreX(c), y = CellCentreY(r);
-    m_selectionEffect = new CAnimatedSprite(this, x, y, x + 41, y + 14, m_ringSurfaces[colour], 550, 11, true, false);
+    m_selectionEffect =
+        new CAnimatedSprite(this, x, y, x + 41, y + 14, m_ringSurfaces[colour], Paced(550), 11, true, false);
 }
 
 void CGameScreen::ShowSelectedRocket(int c, int r)
 {
     RemoveSelectionEffect();
     int x = CellCentreX(c), y = RocketCentreY(r);
-    m_selectionEffect = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 150, 4, true, false);
+    m_selectionEffect = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, Paced(150), 4, true, false);
 }
 
 void CGameScreen::RemoveSelectionEffect()
@@ -656,19 +755,21 @@ void CGameScreen::ShowTrailGhost(int x, int y, const RECT& frame, int picture, i
     CImageWidget* ghost = new CImageWidget(frame, 9, Gif(picture), true, true);
     ghost->SetPosition(x, y, ALIGN_CENTER, ALIGN_CENTER);
     ghost->Attach(this, 0);
-    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, FramePasses::Times(1), false, false);
+    CFrameTween* fade = new CFrameTween(ghost, true, Paced(duration), 10, FramePasses::Times(1), false, false);
     fade->Attach(this, 0);
     fade->Start(GetTicks());
 }
 
 void CGameScreen::ShowExplosion(int x, int y, int duration)
 {
-    m_looseSprites.Add(new CAnimatedSprite(this, x, y, x + 50, y + 47, Gif(PIC_EXPLOSION), duration, 12, false, true));
+    m_looseSprites.Add(
+        new CAnimatedSprite(this, x, y, x + 50, y + 47, Gif(PIC_EXPLOSION), Paced(duration), 12, false, true));
 }
 
 void CGameScreen::LaunchRocketSprite(int x, int y, int direction)
 {
-    CAnimatedSprite* sprite = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 150, 4, true, true);
+    CAnimatedSprite* sprite =
+        new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, Paced(150), 4, true, true);
     m_looseSprites.Add(sprite);
     if (sprite->Picture())
         sprite->Picture()->SetTransform(direction * 90, 100);
@@ -692,7 +793,7 @@ void CGameScreen::LaunchRocketSprite(int x, int y, int direction)
         mode = FLY_X_FALLS;
         break;
     }
-    CFlyTween* fly = new CFlyTween(this, sprite, x, y, tx, ty, 200, mode);
+    CFlyTween* fly = new CFlyTween(this, sprite, x, y, tx, ty, Paced(200), mode);
     fly->Attach(this, 0);
     fly->Start(GetTicks());
 }
@@ -745,11 +846,11 @@ void CGameScreen::SlideInPanels()
     m_scorePanel = score;
 
     PlaySample(SAMPLE_PANEL_SLIDE, false);
-    CSlideTween* slideMission = new CSlideTween(this, mission, 250, 298, 155, 298, 350, SLIDE_X_FALLS);
+    CSlideTween* slideMission = new CSlideTween(this, mission, 250, 298, 155, 298, Paced(350), SLIDE_X_FALLS);
     slideMission->Attach(this, 0);
     slideMission->Start(GetTicks());
     PlaySample(SAMPLE_PANEL_SLIDE, false);
-    CSlideTween* slideScore = new CSlideTween(this, score, -10, 20, 75, 20, 350, SLIDE_X_RISES);
+    CSlideTween* slideScore = new CSlideTween(this, score, -10, 20, 75, 20, Paced(350), SLIDE_X_RISES);
     slideScore->Attach(this, 0);
     slideScore->Start(GetTicks());
 }
@@ -831,6 +932,21 @@ void CGameScreen::StopSample(int id)
 
 bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens)
 {
+    // A replay's keys wait for the end of what is running: nothing cuts it
+    // short, and nothing pressed meanwhile is lost.
+    if (m_watching && m_watchSpeed > 1)
+    {
+        // Faster than the frames come, the pauses are gathered up until
+        // they fill one, so that a fast replay is as fast as it says.
+        m_watchPauseOwed += ms > 0 ? ms : 0;
+        int due = m_watchPauseOwed / m_watchSpeed;
+        if (due * (int)GetFrameRate() < 1000)
+            return true;
+        m_watchPauseOwed = 0;
+        return RunFor(due, false, callUpdate, advanceTweens, true);
+    }
+    if (m_watching)
+        return RunFor(ms, false, callUpdate, advanceTweens, true);
     return RunFor(ms, interruptible, callUpdate, advanceTweens);
 }
 
@@ -841,13 +957,201 @@ DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
 // ---------------------------------------------------------------------------
 // The game kept for the next start
 
-void CGameScreen::OnTurnStarting() { WaitForSavedGame(); }
+void CGameScreen::OnTurnStarting()
+{
+    if (!m_watching)
+        WaitForSavedGame();
+}
 
 void CGameScreen::OnTurnCompleted()
 {
+    if (m_watching)
+        return;
     CSavedGame game;
     CaptureGame(&game);
     PostSavedGame(game);
 }
 
-void CGameScreen::OnGameFinished() { RemoveSavedGame(); }
+void CGameScreen::OnGameFinished()
+{
+    if (!m_watching)
+        RemoveSavedGame();
+}
+
+// ---------------------------------------------------------------------------
+// Watching a replay
+
+int CGameScreen::Paced(int ms) const
+{
+    if (!m_watching || m_watchSpeed <= 1 || ms <= 0)
+        return ms;
+    int paced = ms / m_watchSpeed;
+    return paced > 0 ? paced : 1;
+}
+
+void CGameScreen::PlayWatchAction()
+{
+    if (m_watchNext >= m_watch.actions.size())
+    {
+        m_watchEnded = true;
+        UpdateWatchStatus();
+        return;
+    }
+    BYTE action = m_watch.actions[m_watchNext++];
+    size_t before = ReplayLength();
+    m_inWatchAction = true;
+    if (IsReplayTap(action))
+        OnFieldTapped(CellCentreX(action / 8), CellCentreY(action % 8));
+    else if (IsReplayBrick(action))
+    {
+        int colour = action - REPLAY_BRICK_BASE;
+        for (int i = 0; i < BricksHeld(); ++i)
+            if (BrickColour(i) == colour)
+            {
+                UseBrick((colour + 1) * ID_BRICK_UNIT);
+                break;
+            }
+    }
+    else if (action == REPLAY_PAUSE && IsSelected())
+    {
+        TogglePause();
+        TogglePause();
+    }
+    m_inWatchAction = false;
+    if (!m_watching || IsLeft())
+        return;
+    // An action that is not this game's ends the replay where it stands.
+    if (ReplayLength() != before + 1)
+        m_watchEnded = true;
+    if (m_watchEnded || (m_watchNext >= m_watch.actions.size() && !IsGameOver()))
+    {
+        m_watchEnded = true;
+        UpdateWatchStatus();
+    }
+    // A put follows its pick sooner than the next move follows the last.
+    int gap = IsSelected() ? WATCH_GAP * 2 / 3 : WATCH_GAP;
+    m_watchDue = GetTicks() + (DWORD)Paced(gap);
+}
+
+void CGameScreen::StepWatch()
+{
+    if (m_inWatchAction || m_watchEnded || IsGameOver())
+        return;
+    PlayWatchAction();
+    // A pick goes on to its put, so that a step is a whole move.
+    while (m_watching && !IsLeft() && IsSelected() && !m_watchEnded && !IsGameOver())
+        PlayWatchAction();
+}
+
+void CGameScreen::SetWatchSpeed(int speed)
+{
+    m_watchSpeed = speed < 1 ? 1 : speed > 8 ? 8 : speed;
+    UpdateWatchStatus();
+}
+
+void CGameScreen::SetWatchPaused(bool paused)
+{
+    if (m_watchEnded || IsGameOver())
+        paused = false;
+    if (paused == m_watchPaused)
+        return;
+    m_watchPaused = paused;
+    if (paused)
+        ShowPauseIndicator();
+    else
+    {
+        DetachWidget(m_pauseIndicator);
+        // Going on waits a moment before the next action.
+        m_watchDue = GetTicks() + (DWORD)Paced(WATCH_GAP / 2);
+    }
+    UpdateWatchStatus();
+}
+
+void CGameScreen::OnWatchAction(int action, DWORD virtualKey)
+{
+    switch (action)
+    {
+    case WATCH_KEY_PAUSE:
+        SetWatchPaused(!m_watchPaused);
+        break;
+    case WATCH_KEY_STEP:
+        if (m_watchPaused)
+            StepWatch();
+        break;
+    case WATCH_KEY_SPEED:
+        SetWatchSpeed((int)(virtualKey - '0'));
+        break;
+    case WATCH_KEY_FASTER:
+        SetWatchSpeed(m_watchSpeed * 2);
+        break;
+    case WATCH_KEY_SLOWER:
+        SetWatchSpeed(m_watchSpeed / 2);
+        break;
+    case WATCH_KEY_MUTE:
+        ToggleMute();
+        break;
+    case WATCH_KEY_LEAVE:
+        LeaveWatch();
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameScreen::LeaveWatch()
+{
+    StopGameMusic();
+    // A challenge's table shows the day of the replay.
+    ScreenEntry entry;
+    entry.mode = m_watch.mode;
+    RequestSwitch(m_watchReturn, entry);
+}
+
+void CGameScreen::ShowWatchCaption()
+{
+    // Whose game and its score where the title stands, on the same sky; the
+    // line below says how it plays.
+    CImageWidget* plate = new CImageWidget(RECT{144, 0, 240, 32}, 1,
+                                           GetImageSurface(PIC_CAPTION_PLATE, u"JPEG", false, 100), true, false);
+    plate->Attach(this, 0);
+    std::u16string who = m_watch.name.empty() ? u"Replay" : m_watch.name;
+    who += u" " + AsciiText(std::to_string(m_watch.score));
+    m_labels.Add(MakeLabel(who.c_str(), FONT_SMALL, 192, 11, ALIGN_CENTER, ALIGN_CENTER, 602, 0));
+    m_watchStatus = MakeLabel(u"", FONT_SMALL, 192, 23, ALIGN_CENTER, ALIGN_CENTER, 602, 0);
+    m_labels.Add(m_watchStatus);
+    UpdateWatchStatus();
+}
+
+void CGameScreen::UpdateWatchStatus()
+{
+    if (!m_watchStatus)
+        return;
+    std::u16string text;
+    if (IsGameOver() || m_watchEnded)
+        text = u"The end";
+    else if (m_watchPaused)
+        text = u"Paused";
+    else
+        text = u"Replay x" + AsciiText(std::to_string(m_watchSpeed));
+    m_watchStatus->SetText(CWideString(text.c_str()));
+    m_watchStatus->SetPosition(192, 23, ALIGN_CENTER, ALIGN_CENTER);
+}
+
+void CGameScreen::GameOver()
+{
+    if (!m_watching)
+    {
+        CGameRules::GameOver();
+        return;
+    }
+    // The end of a replay: the caption as in the game, then the field stays
+    // to be looked at until the player goes back.
+    m_gameOver = true;
+    ShowGameOverLabel();
+    RunFrames(200, false, true, true);
+    ReleaseGameOverLabel();
+    RunFrames(1000, false, false, false);
+    StopGameMusic();
+    m_watchEnded = true;
+    UpdateWatchStatus();
+}

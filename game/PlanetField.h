@@ -63,6 +63,10 @@ public:
     // outside. The column and row must lie in the field.
     static int Cell(int column, int row) { return s_inPlay[column][row]; }
     static void SetCell(int column, int row, int value) { s_inPlay[column][row] = value; }
+    // The grid in play, and putting one back in play (a game played aside,
+    // without a window, leaves the one on the screen in play).
+    static int (*GridInPlay())[FIELD_ROWS] { return s_inPlay; }
+    static void PutGridInPlay(int (*grid)[FIELD_ROWS]) { s_inPlay = grid; }
     // The marks of the last search.
     static int Mark(int column, int row) { return s_marks[column][row]; }
 

@@ -74,6 +74,10 @@ BOOL TestInjectInput(const TEST_INPUT& input);
 // Raise requests from second instances that this process has served.
 uint64_t TestRaiseRequestsServed();
 
+// --- Clipboard -------------------------------------------------------------
+// The text the program last put on the clipboard (PlatformSetClipboardText).
+std::string TestLastClipboardText();
+
 // --- Presented frames ------------------------------------------------------
 // The last frame the window thread showed (or, without a window, the last one
 // handed in): 240 x 320 pixels of 0x00RRGGBB, rows packed. false before any.

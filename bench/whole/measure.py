@@ -35,8 +35,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
-from orbiskwin import (MENU_ITEMS, OPTIONS_MUSIC_BOX, OPTIONS_SOUND_BOX, Game, best_move,  # noqa: E402
-                       cell_centre)
+from orbiskwin import (GRID, MENU_ITEMS, OPTIONS_MUSIC_BOX, OPTIONS_SOUND_BOX, Art, Game,  # noqa: E402
+                       PixelProbe, best_move, cell_centre)
 
 PEER = "/usr/games/gtkballs"
 
@@ -253,6 +253,42 @@ def start_to_map(watch, command, env):
     return None if mapped is None else (mapped - started) * 1000.0
 
 
+def start_to_menu(watch, binary, env, menu_picture):
+    """Milliseconds from the start to a menu that takes input, a key pressed
+    the moment the window is mapped, as a player skips the opening."""
+    watch.drain()
+    started = time.monotonic()
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    shown = None
+    try:
+        if watch.wait_map(20) is None:
+            return None
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)], env=env,
+                                capture_output=True, text=True).stdout.split()
+        if not window:
+            return None
+        subprocess.run(["xdotool", "windowfocus", "--sync", window[0], "key", "space"], env=env,
+                       capture_output=True)
+        probe = PixelProbe(env["DISPLAY"], window[0])
+        points = GRID[::5]
+        end = time.monotonic() + 20
+        while time.monotonic() < end and shown is None:
+            if probe.matches_picture(menu_picture, points) > 0.85:
+                shown = time.monotonic()
+            else:
+                time.sleep(0.001)
+        probe.close()
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        time.sleep(0.2)
+    return None if shown is None else (shown - started) * 1000.0
+
+
 # ---- the peer ----------------------------------------------------------------
 
 class Peer:
@@ -326,6 +362,8 @@ def main():
 
     figures = {k: [] for k in ("menu", "static", "selected", "peer_idle", "peer_selected")}
     maps = {"orbisk": [], "peer": []}
+    to_menu = []
+    menu_picture = Art().backgrounds["menu"]
     rss = {"orbisk": [], "peer": []}
     watch = MapWatch(env["DISPLAY"])
     try:
@@ -338,6 +376,11 @@ def main():
                     ms = start_to_map(watch, command, run_env)
                     if ms is not None:
                         maps[who].append(ms)
+                run_env = dict(env, HOME=os.path.join(work, "start-home"),
+                               XDG_CONFIG_HOME=os.path.join(work, "start-config-orbisk"))
+                ms = start_to_menu(watch, binary, run_env, menu_picture)
+                if ms is not None:
+                    to_menu.append(ms)
 
             # Orbisk: the menu with its music, then a planet selected.
             run_env = dict(env, XDG_CONFIG_HOME=os.path.join(work, f"config-a{rnd}"))
@@ -416,6 +459,12 @@ def main():
     ratio = start_o / start_p
     print(f"| start to the window mapped (median of {len(maps['orbisk'])}) | {start_o:.0f} ms | {start_p:.0f} ms | "
           f"{ratio:.2f} | at most 0.5 x: {verdict(ratio <= 0.5)} | | |")
+    if to_menu:
+        menu_ms = statistics.median(to_menu)
+        ratio = menu_ms / start_p
+        print(f"| start to the menu taking input, a key pressed as the window maps (median of {len(to_menu)}) | "
+              f"{menu_ms:.0f} ms | {start_p:.0f} ms (its window mapped) | {ratio:.2f} | "
+              f"at most 1 x: {verdict(ratio <= 1.0)} | | |")
     ratio = rss_o / rss_p
     print(f"| resident memory while playing | {rss_o:.1f} MB | {rss_p:.1f} MB | {ratio:.2f} | "
           f"at most 0.75 x: {verdict(ratio <= 0.75)} | | |")
