@@ -149,7 +149,7 @@ void CNameEntryScreen::SaveRecord()
     const ScreenEntry& game = GetEntry();
     // A challenge game's record goes to the table of its day only.
     if (game.mode)
-        SaveDailyRecord(game.mode, game.score, name.CStr(), NowAsMinutes());
+        SaveDailyRecord(game.mode, game.score, name.CStr());
     else
         SaveHighScoreRecord(game.score, NowAsMinutes(), name.CStr());
 }
