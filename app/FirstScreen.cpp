@@ -130,10 +130,11 @@ void CFirstScreen::OnUpdate(DWORD)
         return;
     m_openingPlayed = true;
 
-    if (m_interruptedGame && m_interruptedGame->IsGameWaiting())
+    ScreenEntry waiting;
+    if (int next = m_interruptedGame ? m_interruptedGame->WaitingScreen(&waiting) : 0)
     {
         // Leaves and deletes this screen.
-        RequestSwitch(SCREEN_GAME);
+        RequestSwitch(next, waiting);
         return;
     }
     if (m_skipAsked)

@@ -17,13 +17,15 @@ extern bool g_musicOn;                // MUSIC_ONOFF: music on
 extern CModule* g_frontEndMusic;      // PTMOD 139, the menu music
 extern CSample* g_clickSound;         // WAVE 141, the front-end click
 
-// Whether a game that the last run left unfinished waits to go on: the game
-// provides the answer when the screens are put together. When one waits,
-// the first screen leads straight to the game screen, without its opening.
+// What the last run left unfinished (a game to go on, a finished game's
+// score for its record): the game provides the answer when the screens are
+// put together. When something waits, the first screen leads straight to
+// the screen it waits on, without its opening.
 class CInterruptedGameSource
 {
 public:
-    virtual bool IsGameWaiting() = 0;
+    // The screen to go to, with what it is entered with; 0 when nothing waits.
+    virtual int WaitingScreen(ScreenEntry* entry) = 0;
 
 protected:
     ~CInterruptedGameSource() = default;

@@ -135,11 +135,21 @@ class CKeptGameSource : public CInterruptedGameSource
 {
 public:
     // A replay to watch at the start takes the program into the game as
-    // well; the kept game then waits for later.
-    bool IsGameWaiting() override
+    // well; what the last run kept then waits for later. A finished game's
+    // score goes to the name entry.
+    int WaitingScreen(ScreenEntry* entry) override
     {
         bool kept = FindInterruptedGame();
-        return HasReplayToWatch() || kept;
+        if (HasReplayToWatch())
+            return SCREEN_GAME;
+        if (!kept)
+            return 0;
+        CFinishedGame finished;
+        if (!TakeFinishedGame(&finished))
+            return SCREEN_GAME;
+        entry->mode = finished.mode;
+        entry->score = (DWORD)finished.score;
+        return SCREEN_NAME_ENTRY;
     }
 };
 }  // namespace
@@ -241,7 +251,7 @@ void CGameScreen::OnActivate()
     {
         // A game that cannot go on is dropped, and the menu follows, as on a
         // start that finds one.
-        RemoveSavedGame();
+        PostSavedGameRemoval();
         m_leaveForMenu = true;
     }
 }
@@ -410,7 +420,7 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
         break;
     case ID_EXIT_BUTTON:
         // The game is given up: it does not come back at the next start.
-        RemoveSavedGame();
+        PostSavedGameRemoval();
         StopGameMusic();
         RequestSwitch(SCREEN_MENU);
         break;
@@ -957,11 +967,6 @@ DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
 // ---------------------------------------------------------------------------
 // The game kept for the next start
 
-void CGameScreen::OnTurnStarting()
-{
-    if (!m_watching)
-        WaitForSavedGame();
-}
 
 void CGameScreen::OnTurnCompleted()
 {
@@ -974,8 +979,13 @@ void CGameScreen::OnTurnCompleted()
 
 void CGameScreen::OnGameFinished()
 {
-    if (!m_watching)
-        RemoveSavedGame();
+    if (m_watching)
+        return;
+    // A score for a table is kept until its record is stored.
+    if (QualifiesForHighScores(Score()))
+        PostFinishedGame(CFinishedGame{Score(), ChallengeDay()});
+    else
+        PostSavedGameRemoval();
 }
 
 // ---------------------------------------------------------------------------

@@ -129,7 +129,6 @@ protected:
     bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) override;
     DWORD CurrentTicks() override;
     DWORD TodaysDay() override;
-    void OnTurnStarting() override;
     void OnTurnCompleted() override;
     void OnGameFinished() override;
     void GameOver() override;

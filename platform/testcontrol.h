@@ -113,6 +113,9 @@ std::string TestWaveOutDeviceKind();
 // output hands to SDL, as it hands it over (null: none). For measuring when a
 // sound reaches the device.
 void TestWaveOutSetPlayedHook(void (*hook)(const BYTE* data, DWORD bytes));
+// Called inside every waveOutOpen before the output is opened (null: none),
+// for tests that hold an open under way.
+void TestWaveOutSetOpenHook(void (*hook)());
 
 // --- Registry --------------------------------------------------------------
 // Points the registry at path (created when saved) and loads it from there,

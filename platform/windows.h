@@ -657,3 +657,22 @@ MMRESULT waveOutPause(HWAVEOUT waveOut);
 MMRESULT waveOutRestart(HWAVEOUT waveOut);
 // Stops playing and marks every queued buffer done (each posted as MM_WOM_DONE).
 MMRESULT waveOutReset(HWAVEOUT waveOut);
+
+#define TIME_MS 0x0001
+#define TIME_SAMPLES 0x0002
+#define TIME_BYTES 0x0004
+struct MMTIME
+{
+    UINT wType;
+    union
+    {
+        DWORD ms;
+        DWORD sample;
+        DWORD cb;
+    } u;
+};
+typedef MMTIME* LPMMTIME;
+// How much of the written sound has played since the open or the last
+// reset, in bytes (TIME_BYTES; any other kind asked for is answered in
+// bytes too, with wType saying so).
+MMRESULT waveOutGetPosition(HWAVEOUT waveOut, LPMMTIME time, UINT size);

@@ -1,5 +1,6 @@
 #include "screens/NameEntryScreen.h"
 
+#include "game/SavedGameStore.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiInput.h"
 #include "platform/windows.h"
@@ -165,11 +166,14 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
     {
         DestroyKeyboard();
         SaveRecord();
+        // The record is stored: the score no longer waits for it.
+        PostFinishedGameRecorded();
         LeaveForTable();
     }
     else if (id == NAME_ENTRY_ID_CANCEL)
     {
         DestroyKeyboard();
+        PostFinishedGameRecorded();
         LeaveForTable();
     }
 }
@@ -184,7 +188,14 @@ void CNameEntryScreen::OnChar(WCHAR character)
     int layer;
     CBoxWidget* key = keyboard->KeyFor(character, &layer);
     if (!key)
-        return;  // a character the on-screen keyboard cannot type
+    {
+        // A letter the on-screen keyboard lacks (an accented one, Cyrillic)
+        // goes straight into the name when its font can draw it.
+        CGapiBitmapFont* font = m_field ? GetFont(FONT_FRONT) : nullptr;
+        if (font && character > 0x7F && font->HasGlyph(character))
+            m_field->InsertChar(character);
+        return;
+    }
     // A key of the hidden layer is pressed on its layer, shown for the
     // moment of its flash; the layer the player chose comes back after.
     bool shifted = keyboard->IsShifted();

@@ -313,9 +313,10 @@ TEST(Resume, AGameClosedAfterAnyCompletedTurnGoesOnAsIfUnbroken)
                 EXPECT_EQ(s.ScreenId(), ref.endScreen);
             }
         }
-        // The game is over: the next start is at the menu.
+        // The game is over: the next start is at the menu, or at the name
+        // entry when the score waits there for its record.
         GameSession s(KeptRegistryFile(file, true, 99));
-        EXPECT_TRUE(s.Start());
+        EXPECT_TRUE(s.Start(ref.endScreen == SCREEN_NAME_ENTRY ? SCREEN_NAME_ENTRY : SCREEN_MENU));
     }
     std::printf("%d stops at %zu different completed turns\n", stopsTotal, points.size());
     EXPECT_GE(stopsTotal, 50);

@@ -406,8 +406,13 @@ TEST(NameEntryKeys, TypedTextGoesInAsTheOnScreenKeysTypeItAndEnterSaves)
     TypeNow(h, "o \\\"", 30);
     EXPECT_EQ(Utf8(field->GetText()), "Jo \\\"");
     EXPECT_FALSE(keyboard->IsShifted());
-    // What the on-screen keyboard has no key for is not typed.
-    TypeNow(h, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x9a\x80~`\t", 30);
+    // Letters beyond the on-screen keys go in when the font draws them (an
+    // accented letter, the euro sign, Cyrillic); what neither has is not typed.
+    TypeNow(h, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x9a\x80~`\t\xd0\x96", 30);
+    EXPECT_EQ(Utf8(field->GetText()), "Jo \\\"\xc3\xa9\xe2\x82\xac\xd0\x96");
+    KeyNow(h, VK_BACK);
+    KeyNow(h, VK_BACK);
+    KeyNow(h, VK_BACK);
     EXPECT_EQ(Utf8(field->GetText()), "Jo \\\"");
     // Backspace is BS; a held one goes on deleting.
     KeyNow(h, VK_BACK);
