@@ -188,15 +188,15 @@ void CScreen::OnKeyUp(DWORD, GDKEYLIST&) {}
 void CScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
 {
     if (const ScreenKey* key = FindKey(virtualKey))
-        OnKeyAction(key->action, virtualKey);
+        OnKeyAction(key->action, virtualKey, false);
 }
 void CScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
 {
     const ScreenKey* key = FindKey(virtualKey);
     if (key && key->repeats)
-        OnKeyAction(key->action, virtualKey);
+        OnKeyAction(key->action, virtualKey, true);
 }
-void CScreen::OnKeyAction(int, DWORD) {}
+void CScreen::OnKeyAction(int, DWORD, bool) {}
 void CScreen::OnChar(WCHAR) {}
 void CScreen::OnMouseWheel(int, int, int) {}
 bool CScreen::IsTapKey(DWORD virtualKey)

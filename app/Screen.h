@@ -123,8 +123,9 @@ public:
     // changes nothing until input; else true and *due, the first tick at
     // which it must run (tick itself: the next frame). Here: every frame.
     virtual bool OnNextUpdate(DWORD tick, DWORD* due);
-    // Runs an action of the key table for a press (or a repeat) of the key.
-    virtual void OnKeyAction(int action, DWORD virtualKey);
+    // Runs an action of the key table for a press of the key, or for an
+    // auto-repeat of it (repeat) where the table says it repeats.
+    virtual void OnKeyAction(int action, DWORD virtualKey, bool repeat);
 
     CScreen(const CScreen&) = delete;
     CScreen& operator=(const CScreen&) = delete;

@@ -52,7 +52,7 @@ public:
     // Arrows move the cell cursor (auto-repeat too); Space and Enter tap its
     // cell, 1 to 5 the bricks, P the pause, M the mute and Escape the exit
     // button. The pointer hides the cursor.
-    void OnKeyAction(int action, DWORD virtualKey) override;
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
 
     bool QualifiesForHighScores(int score) override;
     void LoadSounds() override;

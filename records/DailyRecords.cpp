@@ -121,7 +121,7 @@ bool QualifiesForDailyTable(DWORD challengeDay, DWORD score)
     return NewRecordKept(subkeys, ChallengeDayOf(challengeDay), score, keep);
 }
 
-bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name)
+bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, const std::vector<BYTE>& replay)
 {
     challengeDay = ChallengeDayOf(challengeDay);
     if (challengeDay == ORDINARY_GAME)
@@ -154,6 +154,7 @@ bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name)
     bool stored = record.Create(daily.Handle(), free.CStr());
     stored = stored && record.SetDword(RECORD_SCORE_VALUE, score);
     stored = stored && record.SetString(RECORD_NAME_VALUE, name ? name : u"");
+    stored = stored && record.SetBinary(RECORD_REPLAY_VALUE, replay.data(), (DWORD)replay.size());
     stored = stored && record.SetDword(RECORD_DATE_VALUE, challengeDay);
     if (!stored)
         return false;
@@ -193,8 +194,12 @@ int ReadDailyTable(DWORD challengeDay, CHighScoreTable& table)
         record.finishDate = subkeys[i].day;
         CRegKey subkey;
         CWideString text;
-        if (subkey.Open(daily.Handle(), subkeys[i].name.CStr()) && subkey.GetString(RECORD_NAME_VALUE, text))
-            record.name = text.Left(HIGH_SCORE_SHOWN_NAME_MAX_LENGTH);
+        if (subkey.Open(daily.Handle(), subkeys[i].name.CStr()))
+        {
+            if (subkey.GetString(RECORD_NAME_VALUE, text))
+                record.name = text.Left(HIGH_SCORE_SHOWN_NAME_MAX_LENGTH);
+            subkey.GetBinary(RECORD_REPLAY_VALUE, record.replay, RECORD_REPLAY_MAX_BYTES);
+        }
         table.Insert(record);
     }
     return table.Count();

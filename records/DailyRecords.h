@@ -58,9 +58,11 @@ bool QualifiesForDailyTable(DWORD challengeDay, DWORD score);
 // Stores a record of a challenge day and drops what the table no longer keeps
 // among the subkeys read (ChooseKeptDailyRecords); subkeys past the most that
 // are read stay as they are. The registry file is saved once, with the
-// record in it. False when nothing was stored: the score does not qualify, no
+// record in it; replay is the game's replay, kept beside it (none when
+// empty). False when nothing was stored: the score does not qualify, no
 // record number is free, or the registry failed.
-bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name);
+bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name,
+                     const std::vector<BYTE>& replay = std::vector<BYTE>());
 
 // Reads the records of one challenge day into table, best first, at most
 // eleven. Returns their number.

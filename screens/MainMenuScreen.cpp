@@ -179,7 +179,7 @@ void CMainMenuScreen::ChooseItem(int item)
         ShowKeyHighlight();
 }
 
-void CMainMenuScreen::OnKeyAction(int action, DWORD virtualKey)
+void CMainMenuScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
     switch (action)
     {

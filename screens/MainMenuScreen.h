@@ -37,7 +37,7 @@ public:
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
     // Up and Down move the keyboard's bar (held, they walk on), Enter and
     // Space choose its item, Escape EXIT and F1 HELP.
-    void OnKeyAction(int action, DWORD virtualKey) override;
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
 
     // The item whose rectangle holds (x, y) (left and top inclusive, right
     // and bottom exclusive), or -1. No items while the menu is not active.

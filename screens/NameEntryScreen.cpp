@@ -1,5 +1,7 @@
 #include "screens/NameEntryScreen.h"
 
+#include "game/Replay.h"
+#include "game/ReplayWatch.h"
 #include "game/SavedGameStore.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiInput.h"
@@ -148,11 +150,22 @@ void CNameEntryScreen::SaveRecord()
 {
     CWideString name = m_field ? m_field->GetText() : CWideString();
     const ScreenEntry& game = GetEntry();
+    // The game's replay is kept beside its record, with the name given.
+    std::vector<BYTE> replay;
+    CReplay finished;
+    if (FinishedReplay(game.mode, game.score, &finished))
+    {
+        finished.name.assign(name.CStr(), (size_t)name.Length());
+        if (finished.name.size() > REPLAY_MAX_NAME)
+            finished.name.resize(REPLAY_MAX_NAME);
+        KeepFinishedReplay(finished);
+        EncodeReplay(finished, &replay);
+    }
     // A challenge game's record goes to the table of its day only.
     if (game.mode)
-        SaveDailyRecord(game.mode, game.score, name.CStr());
+        SaveDailyRecord(game.mode, game.score, name.CStr(), replay);
     else
-        SaveHighScoreRecord(game.score, NowAsMinutes(), name.CStr());
+        SaveHighScoreRecord(game.score, NowAsMinutes(), name.CStr(), replay);
 }
 
 void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
@@ -206,7 +219,7 @@ void CNameEntryScreen::OnChar(WCHAR character)
         keyboard->SetShiftLayer(shifted);
 }
 
-void CNameEntryScreen::OnKeyAction(int action, DWORD)
+void CNameEntryScreen::OnKeyAction(int action, DWORD, bool)
 {
     COnScreenKeyboard* keyboard = GetKeyboard();
     switch (action)

@@ -31,7 +31,7 @@ public:
     // Typed text goes in through the keys of the on-screen keyboard that
     // type it; Backspace is BS, Enter OK and Escape Cancel.
     void OnChar(WCHAR character) override;
-    void OnKeyAction(int action, DWORD virtualKey) override;
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
 
     CEditField* GetEditField() const { return m_field; }
 

@@ -272,7 +272,7 @@ void COptionsScreen::StepSlider(int step)
     OnWidgetPressed(slider, (knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2);
 }
 
-void COptionsScreen::OnKeyAction(int action, DWORD virtualKey)
+void COptionsScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
     if (PressFrontEndButton(this, action, m_menuButton, m_playButton))
         return;

@@ -50,7 +50,7 @@ public:
     // Escape and Backspace MENU, Enter PLAY; Tab, Down and Up move the focus
     // frame, Space switches its check box, Left and Right (Page Up and Page
     // Down a page) move its slider.
-    void OnKeyAction(int action, DWORD virtualKey) override;
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
 
     // The control the keys work on (OPTIONS_FOCUS_*), and its frame, shown
     // once a key was pressed and hidden while the pointer is used.

@@ -8,11 +8,6 @@
 namespace
 {
 
-enum
-{
-    SCROLLING_KEY_SCROLL = FRONT_END_KEY_COUNT,
-};
-
 // Held keys only scroll.
 const ScreenKey SCROLLING_KEYS[] = {
     {VK_ESCAPE, FRONT_END_KEY_MENU, false, false}, {VK_BACK, FRONT_END_KEY_MENU, false, false},
@@ -92,12 +87,18 @@ bool CScrollingScreen::OnNextUpdate(DWORD, DWORD*)
     return false;
 }
 
+int CScrollingScreen::ContentTop() const
+{
+    return m_slider ? ScrollTop(m_contentHeight, m_layout.windowHeight, m_slider->GetValue()) : 0;
+}
+
 void CScrollingScreen::Scroll(unsigned value)
 {
     if (!m_content)
         return;
     int top = ScrollTop(m_contentHeight, m_layout.windowHeight, value);
     m_content->SetSourceRect(RECT{0, top, m_layout.windowWidth, top + m_layout.windowHeight});
+    OnScrolled();
 }
 
 void CScrollingScreen::OnWidgetPressed(CWidget* widget, int, int)
@@ -125,7 +126,7 @@ void CScrollingScreen::OnWidgetPressed(CWidget* widget, int, int)
 
 // ---- keys and the wheel -----------------------------------------------------
 
-void CScrollingScreen::OnKeyAction(int action, DWORD virtualKey)
+void CScrollingScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
     if (!PressFrontEndButton(this, action, m_menuButton, m_playButton))
         m_scroll.OnKey(virtualKey);

@@ -35,6 +35,14 @@ enum
     SCROLLING_ID_SLIDER = 1002,
 };
 
+// The key actions of a scrolling screen, after MENU and PLAY: the scrolling
+// keys. A screen that adds its own numbers them from SCROLLING_KEY_COUNT on.
+enum
+{
+    SCROLLING_KEY_SCROLL = FRONT_END_KEY_COUNT,
+    SCROLLING_KEY_COUNT
+};
+
 class CScrollingScreen : public CScreen
 {
 public:
@@ -46,7 +54,7 @@ public:
     void OnUpdate(DWORD time) override;
     bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
-    void OnKeyAction(int action, DWORD virtualKey) override;
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
     void OnMouseWheel(int x, int y, int delta) override;
 
     // The first row of content of the given height that a window of
@@ -63,11 +71,19 @@ protected:
     virtual void ForgetContent() {}
     // What PLAY enters the game with: an ordinary game.
     virtual ScreenEntry PlayEntry() { return ScreenEntry(); }
+    // The window moved (the slider, a key, the wheel).
+    virtual void OnScrolled() {}
+
+    // The slider while the screen is active.
+    CSlider* GetSlider() const { return m_slider; }
+    // The first row of the content the window shows now.
+    int ContentTop() const;
+    // Shows the window from the row of the slider value.
+    void Scroll(unsigned value);
 
     CScreenResources m_resources;
 
 private:
-    void Scroll(unsigned value);
 
     ScrollingLayout m_layout;
     CWidget* m_content = nullptr;

@@ -609,7 +609,7 @@ public:
     void OnActivate() override {}
     void OnDeactivate() override {}
     void OnUpdate(DWORD) override {}
-    void OnKeyAction(int action, DWORD key) override { actions.push_back(std::to_string(action) + ":" + std::to_string(key)); }
+    void OnKeyAction(int action, DWORD key, bool) override { actions.push_back(std::to_string(action) + ":" + std::to_string(key)); }
 
     static constexpr ScreenKey kKeys[] = {
         {VK_LEFT, 1, true, false},

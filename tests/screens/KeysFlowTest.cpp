@@ -235,7 +235,7 @@ TEST(HelpKeys, KeysAndTheWheelScrollToTheEndAndBack)
 // ---------------------------------------------------------------------------
 // High scores
 
-TEST(HighScoreKeys, TheTableScrollsByKeysAndWheelAndEscapeIsMenu)
+TEST(HighScoreKeys, TheTableChoosesRowsAndScrollsByKeysAndWheelAndEscapeIsMenu)
 {
     HarnessOptions options;
     options.registryFile = ScratchFile("keys-eleven.reg");
@@ -256,10 +256,20 @@ TEST(HighScoreKeys, TheTableScrollsByKeysAndWheelAndEscapeIsMenu)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetSourceRect().top, 0);
 
-    // A row a press: 18 pixels, as near as the slider's steps allow.
+    // Down chooses a row, the top one first; the window follows the row
+    // once it would leave it, and Up goes back.
     KeyNow(h, VK_DOWN);
-    EXPECT_GE(list->GetSourceRect().top, 18);
-    EXPECT_LT(list->GetSourceRect().top, 19);
+    EXPECT_EQ(table->Highlighted(), 0);
+    EXPECT_EQ(list->GetSourceRect().top, 0);
+    for (int i = 0; i < 8; i++)
+        KeyNow(h, VK_DOWN);
+    EXPECT_EQ(table->Highlighted(), 8);
+    EXPECT_GE(list->GetSourceRect().top, 8 * 18 + 18 - 152);
+    EXPECT_LE(list->GetSourceRect().top, 8 * 18);
+    for (int i = 0; i < 8; i++)
+        KeyNow(h, VK_UP);
+    EXPECT_EQ(table->Highlighted(), 0);
+    EXPECT_EQ(list->GetSourceRect().top, 0);
     KeyNow(h, VK_END);
     EXPECT_EQ(list->GetSourceRect().top, 68);
     EXPECT_EQ(h.Pixel(60, 115 + 74 - 68), 0xFAFAF0u);
