@@ -50,6 +50,9 @@ constexpr DWORD INPUT_KEY_DOWN = 6;
 constexpr DWORD INPUT_KEY_REPEAT = 7;
 constexpr DWORD INPUT_CHAR = 8;
 constexpr DWORD INPUT_WHEEL = 9;
+// A game controller was pulled out. Its buttons and directions come as keys
+// of their own codes (VK_GAMEPAD_*), which PadKey turns into the screen's keys.
+constexpr DWORD INPUT_PAD_REMOVED = 10;
 
 // What a screen is entered with: the switch to it says in which mode it is
 // to play or show (0: the ordinary game, else a challenge day) and which
@@ -126,6 +129,13 @@ public:
     // Runs an action of the key table for a press of the key, or for an
     // auto-repeat of it (repeat) where the table says it repeats.
     virtual void OnKeyAction(int action, DWORD virtualKey, bool repeat);
+    // The key a game controller's button or direction (VK_GAMEPAD_*) stands
+    // for on this screen; the pad's own code when none does. Here: the
+    // D-pad and the left stick are the arrows, A and Start Enter, B Escape,
+    // the shoulders Page Up and Page Down.
+    virtual DWORD PadKey(DWORD padKey);
+    // A game controller was pulled out. Here: nothing.
+    virtual void OnPadRemoved();
 
     CScreen(const CScreen&) = delete;
     CScreen& operator=(const CScreen&) = delete;
@@ -173,13 +183,13 @@ public:
     bool IsTapFromKey() const { return tapFromKey; }
 
     // The screen's keys (ScreenKeys.h); the table must outlive the screen.
-    void SetKeyTable(const ScreenKey* table, int count);
+    void SetKeyTable(const KeyBinding* table, int count);
     template <int N>
-    void SetKeyTable(const ScreenKey (&table)[N])
+    void SetKeyTable(const KeyBinding (&table)[N])
     {
         SetKeyTable(table, N);
     }
-    const ScreenKey* FindKey(DWORD virtualKey) const { return FindScreenKey(keyTable, keyCount, virtualKey); }
+    const KeyBinding* FindKey(DWORD virtualKey) const { return FindKeyBinding(keyTable, keyCount, virtualKey); }
 
     // The widget that shows where the keyboard stands (a cursor, a
     // highlight, a focus frame), or null. The pointer hides it: a stylus
@@ -240,6 +250,8 @@ public:
     void DeliverKeyDown(const InputEvent& event);
     void DeliverKeyRepeat(const InputEvent& event);
     void DeliverStylusMove(const InputEvent& event);
+    // A key event's key as this screen takes it (PadKey for a pad's).
+    DWORD ScreenKey(DWORD keyCode);
 
 protected:
     // Applies the display mode (then OnDisplayModeSet) and the frame rate.
@@ -264,7 +276,7 @@ protected:
     bool suspended;
     bool tapFromKey = false;
     ScreenEntry entry;
-    const ScreenKey* keyTable = nullptr;
+    const KeyBinding* keyTable = nullptr;
     int keyCount = 0;
     CWidget* keyMarker = nullptr;
     CGrowArray<InputEvent> inputQueue;

@@ -6,7 +6,7 @@
 
 #include "platform/wintypes.h"
 
-struct ScreenKey
+struct KeyBinding
 {
     DWORD virtualKey;
     int action;    // the screen's own number, handed to CScreen::OnKeyAction
@@ -15,4 +15,4 @@ struct ScreenKey
 };
 
 // The entry of the key in a table of count entries, or null.
-const ScreenKey* FindScreenKey(const ScreenKey* table, int count, DWORD virtualKey);
+const KeyBinding* FindKeyBinding(const KeyBinding* table, int count, DWORD virtualKey);

@@ -21,6 +21,7 @@
 #include "support/Settings.h"
 #include "ui/BoxWidget.h"
 #include "ui/CanvasWidget.h"
+#include "gd205/CGapiInput.h"
 #include "gd205/CGapiSurface.h"
 #include "ui/FrameTween.h"
 #include "ui/ImageWidget.h"
@@ -90,10 +91,11 @@ enum
     GAME_KEY_MUTE,
     GAME_KEY_EXIT,
     GAME_KEY_BRICK,  // '1' the first brick held, and so on
+    GAME_KEY_HOLD_PAUSE,  // a pause that stays until the player comes back
 };
 
 // A held arrow walks on; a pick or a button never repeats.
-const ScreenKey kGameKeys[] = {
+const KeyBinding kGameKeys[] = {
     {VK_LEFT, GAME_KEY_MOVE, true, false},    {VK_RIGHT, GAME_KEY_MOVE, true, false},
     {VK_UP, GAME_KEY_MOVE, true, false},      {VK_DOWN, GAME_KEY_MOVE, true, false},
     {VK_SPACE, GAME_KEY_PICK, false, true},   {VK_RETURN, GAME_KEY_PICK, false, true},
@@ -101,6 +103,7 @@ const ScreenKey kGameKeys[] = {
     {VK_ESCAPE, GAME_KEY_EXIT, false, true},  {'1', GAME_KEY_BRICK, false, true},
     {'2', GAME_KEY_BRICK, false, true},       {'3', GAME_KEY_BRICK, false, true},
     {'4', GAME_KEY_BRICK, false, true},       {'5', GAME_KEY_BRICK, false, true},
+    {VK_GAMEPAD_MENU, GAME_KEY_HOLD_PAUSE, false, true},
 };
 static_assert(MAX_BRICKS == 5, "a brick key for every brick held");
 
@@ -116,7 +119,7 @@ enum
     WATCH_KEY_LEAVE,
 };
 
-const ScreenKey kWatchKeys[] = {
+const KeyBinding kWatchKeys[] = {
     {VK_SPACE, WATCH_KEY_PAUSE, false, false},       {'P', WATCH_KEY_PAUSE, false, false},
     {VK_RIGHT, WATCH_KEY_STEP, false, false},        {'1', WATCH_KEY_SPEED, false, false},
     {'2', WATCH_KEY_SPEED, false, false},            {'4', WATCH_KEY_SPEED, false, false},
@@ -189,6 +192,7 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
+    m_pauseHeld = false;
     m_musicVolume = (int)g_settings.GetNumber(MUSIC_VOLUME_VALUE, 64, 64);
     SetMuted(false);
     // A replay to watch leaves everything of the player's own as it is: a
@@ -399,6 +403,11 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
 {
     if (!widget)
         return;
+    if (m_pauseHeld)
+    {
+        EndHeldPause();
+        return;
+    }
     int id = widget->GetId();
     // A replay is only watched: the field and the bricks take no taps, the
     // pause button holds the replay, the exit button goes back.
@@ -463,6 +472,69 @@ void CGameScreen::ShowCursorAt(int column, int row)
     m_cursor->SetVisible(true);
 }
 
+DWORD CGameScreen::PadKey(DWORD padKey)
+{
+    switch (padKey)
+    {
+    case VK_GAMEPAD_A: return VK_SPACE;
+    case VK_GAMEPAD_VIEW: return 'M';
+    case VK_GAMEPAD_MENU: return VK_GAMEPAD_MENU;
+    case VK_GAMEPAD_LEFT_SHOULDER: return '1';
+    case VK_GAMEPAD_X: return '2';
+    case VK_GAMEPAD_Y: return '3';
+    case VK_GAMEPAD_RIGHT_SHOULDER: return '4';
+    case VK_GAMEPAD_RIGHT_TRIGGER: return '5';
+    default: return CScreen::PadKey(padKey);
+    }
+}
+
+// A pause that stays on the screen: the planets hidden, the sound paused,
+// until the player comes back with any key, pad button or tap.
+void CGameScreen::HoldPause()
+{
+    if (m_pauseHeld || IsGameOver())
+        return;
+    if (!IsPaused())
+        TogglePause();
+    m_pauseHeld = true;
+    PauseSound();
+}
+
+void CGameScreen::EndHeldPause()
+{
+    if (!m_pauseHeld)
+        return;
+    m_pauseHeld = false;
+    ResumeSound();
+    if (IsPaused())
+        TogglePause();
+}
+
+void CGameScreen::OnPadRemoved()
+{
+    // The player may be reaching for another pad: nothing goes on meanwhile.
+    HoldPause();
+}
+
+void CGameScreen::OnLineBurst()
+{
+    // A short, light rumble where a pad has one; none while effects are off.
+    if (g_soundOn && !IsMuted())
+        if (CGapiInput* keys = GetInput())
+            keys->Rumble(0x2000, 0x4000, 120);
+}
+
+void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList)
+{
+    // Any key ends a pause held on the screen.
+    if (!m_watching && m_cursor && m_pauseHeld)
+    {
+        EndHeldPause();
+        return;
+    }
+    CScreen::OnKeyDown(virtualKey, keyList);
+}
+
 void CGameScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
     if (m_watching)
@@ -470,7 +542,8 @@ void CGameScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
         OnWatchAction(action, virtualKey);
         return;
     }
-    if (!m_cursor)
+    // A pause held ends with the next press (OnKeyDown), never a repeat.
+    if (!m_cursor || m_pauseHeld)
         return;
     bool shown = m_cursor->IsVisible();
     switch (action)
@@ -505,6 +578,9 @@ void CGameScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
         break;
     case GAME_KEY_BRICK:
         TapByKeyOn(m_brickPictures[virtualKey - '1']);
+        break;
+    case GAME_KEY_HOLD_PAUSE:
+        HoldPause();
         break;
     default:
         break;
@@ -541,7 +617,7 @@ void CGameScreen::OnUpdate(DWORD time)
         RequestSwitch(SCREEN_MENU);
         return;
     }
-    if (!IsGameOver() && IsPaused())
+    if (!IsGameOver() && IsPaused() && !m_pauseHeld)
         TogglePause();
     if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver() &&
         !TickAfter(m_watchDue, time))
@@ -560,7 +636,7 @@ void CGameScreen::OnUpdate(DWORD time)
 bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 {
     *due = tick;
-    if (m_leaveForMenu || (!IsGameOver() && IsPaused()))
+    if (m_leaveForMenu || (!IsGameOver() && IsPaused() && !m_pauseHeld))
         return true;
     if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver())
     {
@@ -591,6 +667,11 @@ void CGameScreen::OnDeactivate()
     m_imageIds.Clear();
     m_fontIds.Clear();
 
+    if (m_pauseHeld)
+    {
+        m_pauseHeld = false;
+        ResumeSound();
+    }
     // Leaving while muted gives the sound back: the output is never left
     // paused behind the menu, and pauses never pile up.
     if (IsMuted())

@@ -60,10 +60,19 @@ public:
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
     // Arrows move the cell cursor (auto-repeat too); Space and Enter tap its
     // cell, 1 to 5 the bricks, P the pause, M the mute and Escape the exit
-    // button. The pointer hides the cursor.
+    // button; a pad: A and B as Space and Escape, Back as M, the bricks left
+    // to right on LB, X, Y, RB and the right trigger; Start holds a pause on
+    // the screen (and ends it), as does a pad pulled out. Any key ends a
+    // pause held. The pointer hides the cursor.
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
     void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
+    DWORD PadKey(DWORD padKey) override;
+    void OnPadRemoved() override;
+    // Whether a pause is held on the screen until the player comes back.
+    bool IsPauseHeld() const { return m_pauseHeld; }
 
     bool QualifiesForHighScores(int score) override;
+    void OnLineBurst() override;
     void LoadSounds() override;
     void ShowPauseLabel() override;
 
@@ -183,6 +192,11 @@ protected:
     CWidget* m_pauseButton = nullptr;
     CWidget* m_muteButton = nullptr;
     CCanvasWidget* m_cursor = nullptr;
+    // A pause held on the screen (a pad's Start, or its pad pulled out): the
+    // window stays, and the next key, pad button or tap ends it.
+    bool m_pauseHeld = false;
+    void HoldPause();
+    void EndHeldPause();
     int m_cursorColumn = 0;
     int m_cursorRow = 0;
     CWidget* m_brickPictures[MAX_BRICKS] = {};

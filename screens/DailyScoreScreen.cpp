@@ -23,7 +23,7 @@ enum
 };
 
 // The table's keys (HighScoreScreen.cpp), and the day's own.
-const ScreenKey DAILY_TABLE_KEYS[] = {
+const KeyBinding DAILY_TABLE_KEYS[] = {
     {VK_ESCAPE, FRONT_END_KEY_MENU, false, false},  {VK_BACK, FRONT_END_KEY_MENU, false, false},
     {VK_RETURN, FRONT_END_KEY_PLAY, false, false},  {VK_UP, HIGH_SCORE_KEY_ROW, true, false},
     {VK_DOWN, HIGH_SCORE_KEY_ROW, true, false},     {VK_PRIOR, SCROLLING_KEY_SCROLL, true, false},

@@ -25,7 +25,7 @@ const DWORD HIGHLIGHT_COLOR = 0x8CC8FF;
 
 // Up and Down choose a row (held, they walk on), Enter watches its game or,
 // without a row, is PLAY.
-const ScreenKey TABLE_KEYS[] = {
+const KeyBinding TABLE_KEYS[] = {
     {VK_ESCAPE, FRONT_END_KEY_MENU, false, false},  {VK_BACK, FRONT_END_KEY_MENU, false, false},
     {VK_RETURN, FRONT_END_KEY_PLAY, false, false},  {VK_UP, HIGH_SCORE_KEY_ROW, true, false},
     {VK_DOWN, HIGH_SCORE_KEY_ROW, true, false},     {VK_PRIOR, SCROLLING_KEY_SCROLL, true, false},

@@ -33,7 +33,7 @@ enum
 };
 
 // Held arrows walk on; nothing else repeats.
-const ScreenKey MENU_KEYS[] = {
+const KeyBinding MENU_KEYS[] = {
     {VK_UP, MENU_KEY_STEP, true, false},      {VK_DOWN, MENU_KEY_STEP, true, false},
     {VK_RETURN, MENU_KEY_CHOOSE, false, false}, {VK_SPACE, MENU_KEY_CHOOSE, false, false},
     {VK_ESCAPE, MENU_KEY_EXIT, false, false}, {VK_F1, MENU_KEY_HELP, false, false},

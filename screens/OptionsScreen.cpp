@@ -35,7 +35,7 @@ enum
 };
 
 // A held key walks on, but the buttons and the check boxes never repeat.
-const ScreenKey OPTIONS_KEYS[] = {
+const KeyBinding OPTIONS_KEYS[] = {
     {VK_ESCAPE, FRONT_END_KEY_MENU, false, false}, {VK_BACK, FRONT_END_KEY_MENU, false, false},
     {VK_RETURN, FRONT_END_KEY_PLAY, false, false}, {VK_TAB, OPTIONS_KEY_NEXT, true, false},
     {VK_DOWN, OPTIONS_KEY_NEXT, true, false},      {VK_UP, OPTIONS_KEY_PREVIOUS, true, false},
@@ -270,6 +270,11 @@ void COptionsScreen::StepSlider(int step)
     slider->SetValue((unsigned)value);
     RECT knob = slider->GetBounds();
     OnWidgetPressed(slider, (knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2);
+}
+
+DWORD COptionsScreen::PadKey(DWORD padKey)
+{
+    return padKey == VK_GAMEPAD_A ? VK_SPACE : CScreen::PadKey(padKey);
 }
 
 void COptionsScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)

@@ -51,6 +51,8 @@ public:
     // frame, Space switches its check box, Left and Right (Page Up and Page
     // Down a page) move its slider.
     void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
+    // A pad's A switches the focused box on or off (Space); Start plays.
+    DWORD PadKey(DWORD padKey) override;
 
     // The control the keys work on (OPTIONS_FOCUS_*), and its frame, shown
     // once a key was pressed and hidden while the pointer is used.

@@ -9,7 +9,7 @@ namespace
 {
 
 // Held keys only scroll.
-const ScreenKey SCROLLING_KEYS[] = {
+const KeyBinding SCROLLING_KEYS[] = {
     {VK_ESCAPE, FRONT_END_KEY_MENU, false, false}, {VK_BACK, FRONT_END_KEY_MENU, false, false},
     {VK_RETURN, FRONT_END_KEY_PLAY, false, false}, {VK_UP, SCROLLING_KEY_SCROLL, true, false},
     {VK_DOWN, SCROLLING_KEY_SCROLL, true, false},  {VK_PRIOR, SCROLLING_KEY_SCROLL, true, false},

@@ -611,7 +611,7 @@ public:
     void OnUpdate(DWORD) override {}
     void OnKeyAction(int action, DWORD key, bool) override { actions.push_back(std::to_string(action) + ":" + std::to_string(key)); }
 
-    static constexpr ScreenKey kKeys[] = {
+    static constexpr KeyBinding kKeys[] = {
         {VK_LEFT, 1, true, false},
         {VK_RIGHT, 1, true, false},
         {VK_SPACE, 2, false, true},
