@@ -5,6 +5,7 @@
 #include "app/GameApp.h"
 #include "gd205/gd205.h"
 #include "platform/windows.h"
+#include "support/Translate.h"
 
 namespace
 {
@@ -118,7 +119,7 @@ HRESULT CApplication::CheckConfig()
 {
     if (!config.instance || !config.title || !config.frameRate)
     {
-        SetError(u"Invalid configuration.", 0);
+        SetError(Tr(u"Invalid configuration."), 0);
         return E_FAIL;
     }
     return S_OK;
@@ -146,7 +147,7 @@ HRESULT CApplication::CreateAppWindow()
     windowClassInfo.lpszClassName = windowClass;
     if (!RegisterClassW(&windowClassInfo))
     {
-        SetError(u"Could not register main window class.", 0);
+        SetError(Tr(u"Could not register main window class."), 0);
         return E_FAIL;
     }
     window = CreateWindowExW(WS_EX_TOPMOST, windowClass, config.title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -154,7 +155,7 @@ HRESULT CApplication::CreateAppWindow()
     if (!window)
     {
         UnregisterClassW(windowClass, config.instance);
-        SetError(u"Could not create main window.", 0);
+        SetError(Tr(u"Could not create main window."), 0);
         return E_FAIL;
     }
     SetFocus(window);
@@ -172,7 +173,7 @@ HRESULT CApplication::OpenAppDisplay()
         result = display->SetDisplayMode(config.displayMode);
         if (FAILED(result))
         {
-            SetError(u"Could not change display mode.", result);
+            SetError(Tr(u"Could not change display mode."), result);
             return result;
         }
     }
@@ -180,13 +181,13 @@ HRESULT CApplication::OpenAppDisplay()
     result = display->OpenDisplay(config.displayFlags, window, args[0], args[1], args[2], args[3], args[4], args[5]);
     if (FAILED(result))
     {
-        SetError(u"Could not open display.", result);
+        SetError(Tr(u"Could not open display."), result);
         return result;
     }
     result = display->GetBackBuffer(backBuffer);
     if (FAILED(result))
     {
-        SetError(u"Could not retrieve backbuffer.", result);
+        SetError(Tr(u"Could not retrieve backbuffer."), result);
         return result;
     }
     if (config.noWaitWhenActive)
@@ -229,7 +230,7 @@ void CApplication::ShutdownWindow()
     FullScreenOff();
     if (errorText[0] && window)
     {
-        MessageBoxW(window, errorText, u"Error", MB_ICONERROR | MB_SETFOREGROUND);
+        MessageBoxW(window, errorText, Tr(u"Error"), MB_ICONERROR | MB_SETFOREGROUND);
         errorShown = true;
     }
     if (window)
@@ -268,7 +269,7 @@ HRESULT CApplication::Run()
     gameThread = CreateThread(nullptr, 0, GameThreadRoutine, this, CREATE_SUSPENDED, &threadId);
     if (!gameThread)
     {
-        SetError(u"Could not create primary thread.", (HRESULT)GetLastError());
+        SetError(Tr(u"Could not create primary thread."), (HRESULT)GetLastError());
         display->CloseDisplay();
         ShutdownWindow();
         return E_FAIL;
@@ -481,13 +482,13 @@ bool CApplication::PassFrameSteps()
         HRESULT result = display->SetDisplayMode(config.displayMode);
         if (FAILED(result))
         {
-            SetError(u"Could not change display mode.", result);
+            SetError(Tr(u"Could not change display mode."), result);
             return EndPass();
         }
         result = display->GetBackBuffer(backBuffer);
         if (FAILED(result))
         {
-            SetError(u"Could not retrieve backbuffer.", result);
+            SetError(Tr(u"Could not retrieve backbuffer."), result);
             return EndPass();
         }
         if (OnCreateSurfaces(display, config.instance) < 0 || OnRestoreSurfaces(display, config.instance) < 0)

@@ -6,6 +6,7 @@
 #include "sound/SoundSystem.h"
 #include "support/Helpers.h"
 #include "support/RegKey.h"
+#include "support/RegistryLayout.h"
 #include "support/Settings.h"
 #include "ui/CanvasWidget.h"
 #include "ui/FadeTween.h"
@@ -14,12 +15,12 @@
 #include "ui/Label.h"
 #include "ui/ResourceCache.h"
 #include "ui/RotatableImageWidget.h"
+#include "support/Translate.h"
 
 bool g_soundOn = false;
 bool g_musicOn = false;
 CModule* g_frontEndMusic = nullptr;
 CSample* g_clickSound = nullptr;
-bool (*g_findInterruptedGame)() = nullptr;
 
 namespace {
 
@@ -50,7 +51,9 @@ int ReadVolume(const WCHAR* name)
 
 }  // namespace
 
-CFirstScreen::CFirstScreen() : CScreen(SCREEN_FIRST, 1, 30, true, true), m_openingPlayed(false)
+CFirstScreen::CFirstScreen(CInterruptedGameSource* interruptedGame)
+    : CScreen(SCREEN_FIRST, 1, 30, true, true), m_openingPlayed(false), m_skipAsked(false),
+      m_interruptedGame(interruptedGame)
 {
 }
 
@@ -58,18 +61,17 @@ CFirstScreen::~CFirstScreen() = default;
 
 int CFirstScreen::OnCreateResources(CGapiDisplay*, CGapiSurface*)
 {
-    g_soundOn = ReadSwitch(u"SOUND_ONOFF");
-    SetSoundVolume(ReadVolume(u"SOUND_VOLUME"));
-    g_musicOn = ReadSwitch(u"MUSIC_ONOFF");
-    SetMusicVolume(ReadVolume(u"MUSIC_VOLUME"));
+    g_soundOn = ReadSwitch(SOUND_ONOFF_VALUE);
+    SetSoundVolume(ReadVolume(SOUND_VOLUME_VALUE));
+    g_musicOn = ReadSwitch(MUSIC_ONOFF_VALUE);
+    SetMusicVolume(ReadVolume(MUSIC_VOLUME_VALUE));
 
     // The key tree: each key only when the one above it could be made.
     CRegKey key;
-    if (key.Create(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk") &&
-        key.Create(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments") &&
-        key.Create(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0"))
+    if (key.Create(HKEY_CURRENT_USER, SETTINGS_KEY_PATH) && key.Create(HKEY_CURRENT_USER, TOURNAMENTS_KEY_PATH) &&
+        key.Create(HKEY_CURRENT_USER, TOURNAMENT_KEY_PATH))
     {
-        key.Open(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0");
+        key.Open(HKEY_CURRENT_USER, TOURNAMENT_KEY_PATH);
     }
     key.Close();
 
@@ -100,16 +102,45 @@ void CFirstScreen::OnDeactivate()
     m_fontIds.Clear();
 }
 
+bool CFirstScreen::IsTapKey(DWORD virtualKey)
+{
+    return virtualKey != VK_SHIFT && virtualKey != VK_CONTROL;
+}
+
+void CFirstScreen::OnStylusDown(int, int)
+{
+    m_skipAsked = true;
+}
+
+void CFirstScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    if (IsTapKey(virtualKey))
+        m_skipAsked = true;
+}
+
+void CFirstScreen::StartMusic()
+{
+    if (g_musicOn && g_frontEndMusic)
+        g_frontEndMusic->Play(true);
+}
+
 void CFirstScreen::OnUpdate(DWORD)
 {
     if (m_openingPlayed)
         return;
     m_openingPlayed = true;
 
-    if (g_findInterruptedGame && g_findInterruptedGame())
+    ScreenEntry waiting;
+    if (int next = m_interruptedGame ? m_interruptedGame->WaitingScreen(&waiting) : 0)
     {
         // Leaves and deletes this screen.
-        RequestSwitch(SCREEN_GAME);
+        RequestSwitch(next, waiting);
+        return;
+    }
+    if (m_skipAsked)
+    {
+        StartMusic();
+        RequestSwitch(SCREEN_MENU);
         return;
     }
 
@@ -131,10 +162,16 @@ void CFirstScreen::OnUpdate(DWORD)
     fade->Attach(this, 0);
     fade->Start(GetTicks());
 
-    RunFor(OPENING_LOGO_TIME, false, false, true);
+    // Each part of the opening ends early at a click or a key, which is used
+    // up by it: the menu does not see it.
+    if (!RunFor(OPENING_LOGO_TIME, true, false, true))
+    {
+        StartMusic();
+        RequestSwitch(SCREEN_MENU);
+        return;
+    }
 
-    if (g_musicOn && g_frontEndMusic)
-        g_frontEndMusic->Play(true);
+    StartMusic();
 
     CGapiBitmapFont* font = GetBitmapFont(FONT_VERSION, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     CLabel* version = new CLabel(CWideString(u"v1.0"), RECT{0, 0, 0, 0}, 100, 1, true);
@@ -142,7 +179,9 @@ void CFirstScreen::OnUpdate(DWORD)
     version->SetPosition(5, 316, ALIGN_NEAR, ALIGN_FAR);
     version->Attach(this, 0);
 
-    CLabel* loading = new CLabel(CWideString(u"LOADING..."), RECT{0, 0, 0, 0}, 100, 2, true);
+    // TRANSLATORS: first screen, under the waiting ring, while the game starts: at most
+    // 200 pixels, light-blue font drawn 2 pixels apart; capitals.
+    CLabel* loading = new CLabel(CWideString(Tr(u"LOADING...")), RECT{0, 0, 0, 0}, 100, 2, true);
     loading->SetFont(font);
     loading->SetPosition(120, 180, ALIGN_CENTER, ALIGN_CENTER);
     loading->Attach(this, 0);
@@ -161,7 +200,7 @@ void CFirstScreen::OnUpdate(DWORD)
     spin->Attach(this, 0);
     spin->Start(GetTicks());
 
-    RunFor(OPENING_LOADING_TIME, false, false, true);
+    RunFor(OPENING_LOADING_TIME, true, false, true);
 
     spin->finished = true;
     ring->Detach();

@@ -17,10 +17,19 @@ extern bool g_musicOn;                // MUSIC_ONOFF: music on
 extern CModule* g_frontEndMusic;      // PTMOD 139, the menu music
 extern CSample* g_clickSound;         // WAVE 141, the front-end click
 
-// Set at start-up by the game: whether a game that the last run left
-// unfinished waits to go on. When it does, the first screen leads straight
-// to the game screen, without its opening. Null: never.
-extern bool (*g_findInterruptedGame)();
+// What the last run left unfinished (a game to go on, a finished game's
+// score for its record): the game provides the answer when the screens are
+// put together. When something waits, the first screen leads straight to
+// the screen it waits on, without its opening.
+class CInterruptedGameSource
+{
+public:
+    // The screen to go to, with what it is entered with; 0 when nothing waits.
+    virtual int WaitingScreen(ScreenEntry* entry) = 0;
+
+protected:
+    ~CInterruptedGameSource() = default;
+};
 
 // Durations of the opening, in milliseconds.
 const int OPENING_LOGO_FADE = 1600;   // in over half of it, out over the other half
@@ -31,7 +40,8 @@ const int OPENING_LOADING_TIME = 1800;
 class CFirstScreen : public CScreen
 {
 public:
-    CFirstScreen();
+    // Without a source, no game ever waits.
+    explicit CFirstScreen(CInterruptedGameSource* interruptedGame = nullptr);
     ~CFirstScreen() override;
 
     // The settings and sound step.
@@ -40,11 +50,22 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     // Plays the opening on the first call and switches to the main menu; or
-    // goes straight on to an interrupted game.
+    // goes straight on to an interrupted game. A click or a key press during
+    // the opening skips the rest of it.
     void OnUpdate(DWORD time) override;
+    // Every key but a lone modifier skips the opening.
+    bool IsTapKey(DWORD virtualKey) override;
+    // A press that comes before the opening has begun skips all of it.
+    void OnStylusDown(int x, int y) override;
+    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
 
 private:
+    // The front-end music starts, as it does at the end of the logo.
+    void StartMusic();
+
     CGrowArray<int> m_imageIds;
     CGrowArray<int> m_fontIds;
     bool m_openingPlayed;
+    bool m_skipAsked;
+    CInterruptedGameSource* m_interruptedGame;
 };

@@ -4,18 +4,23 @@
 #include "gd205/gd205.h"
 #include "platform/windows.h"
 #include "support/Helpers.h"
+#include "support/RegistryLayout.h"
 #include "support/Settings.h"
+#include "support/Translate.h"
 #include "ui/ResourceCache.h"
 
 CGameApp* g_app = nullptr;
 
 namespace
 {
-const WCHAR kSettingsKey[] = u"Software\\Velmora\\Orbisk";
+// Presses kept from before the first screen: a player's first few, not a
+// held key's stream.
+const int kStartupInputLimit = 32;
 }
 
 CGameApp::CGameApp(const AppConfig& appConfig, const SoundConfig& sound)
-    : CApplication(appConfig), currentScreen(nullptr), soundConfig(sound), frameScreen(nullptr), frameTick(0)
+    : CApplication(appConfig), currentScreen(nullptr), soundConfig(sound), frameScreen(nullptr), frameTick(0),
+      hadScreen(false)
 {
 }
 
@@ -25,13 +30,23 @@ void CGameApp::SetCurrentScreen(CScreen* screen)
 {
     LockInput();
     currentScreen = screen;
+    if (screen && !hadScreen)
+    {
+        hadScreen = true;
+        for (int i = 0; i < startupInput.Count(); ++i)
+            screen->QueueInputLocked(startupInput[i]);
+        startupInput.Clear();
+    }
     UnlockInput();
 }
 
 HRESULT CGameApp::OnInit()
 {
     g_instance = config.instance;
-    g_settings.Load(HKEY_CURRENT_USER, kSettingsKey);
+    g_settings.Load(HKEY_CURRENT_USER, SETTINGS_KEY_PATH);
+    // A language chosen in the settings, before any screen takes its texts.
+    if (const CSettingsEntry* language = g_settings.Get(LANGUAGE_VALUE); language && language->type == REG_SZ)
+        ApplyLanguageSetting(language->text.CStr());
     // Closed while the settings were read (a large file): nothing more to
     // start, the program ends.
     if (IsQuitting())
@@ -47,7 +62,7 @@ HRESULT CGameApp::OnInit()
 
 HRESULT CGameApp::OnExit()
 {
-    g_settings.Save(HKEY_CURRENT_USER, kSettingsKey, true);
+    g_settings.Save(HKEY_CURRENT_USER, SETTINGS_KEY_PATH, true);
     SetCurrentScreen(nullptr);
     DestroyAllScreens();
     if (CSoundSystem* sound = GetSoundSystem())
@@ -105,6 +120,8 @@ void CGameApp::QueueEvent(DWORD type, int x, int y, DWORD keyCode)
     LockInput();
     if (!quit && currentScreen)
         currentScreen->QueueInputLocked(MakeInputEvent(type, x, y, GetTicks(), keyCode));
+    else if (!quit && !hadScreen && type != INPUT_STYLUS_MOVE && startupInput.Count() < kStartupInputLimit)
+        startupInput.Add(MakeInputEvent(type, x, y, GetTicks(), keyCode));
     UnlockInput();
     WakeGameThread();
 }
@@ -163,7 +180,7 @@ HRESULT CGameApp::OnMouseWheel(int x, int y, int delta)
     return 0;
 }
 
-bool CGameApp::SwitchScreen(int id)
+bool CGameApp::SwitchScreen(int id, const ScreenEntry& entry)
 {
     CScreen* old = currentScreen;
     if (old)
@@ -192,6 +209,7 @@ bool CGameApp::SwitchScreen(int id)
     if (!screen)
         return false;
     SetCurrentScreen(screen);
+    screen->SetEntry(entry);
     if (!screen->IsCreated())
         screen->CreateResources(display, backBuffer, input, timer);
     if (!screen->IsActive())

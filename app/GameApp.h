@@ -3,9 +3,8 @@
 #pragma once
 
 #include "app/Application.h"
+#include "app/Screen.h"
 #include "sound/SoundSystem.h"
-
-class CScreen;
 
 class CGameApp : public CApplication
 {
@@ -33,8 +32,9 @@ public:
     // Leaves (and for a temporary screen deletes) the current screen and
     // makes the screen with that id current. False when no screen bears the
     // id: the application then has no current screen and ends at the next
-    // frame. Game thread only.
-    bool SwitchScreen(int id);
+    // frame. The screen is entered with entry (CScreen::GetEntry). Game
+    // thread only.
+    bool SwitchScreen(int id, const ScreenEntry& entry = ScreenEntry());
 
     // The current screen, or null. Game thread.
     CScreen* GetCurrentScreen() const { return currentScreen; }
@@ -42,9 +42,12 @@ public:
 
 protected:
     // Window thread: builds an event and appends it to the current screen's
-    // queue, unless the program is quitting or has no current screen.
+    // queue, unless the program is quitting or has no current screen. Input
+    // that comes before the first screen is current (the window shows while
+    // the program still starts up) is kept for that screen.
     void QueueEvent(DWORD type, int x, int y, DWORD keyCode);
-    // Replaces the current screen under the input lock.
+    // Replaces the current screen under the input lock; the first screen made
+    // current receives the input kept for it.
     void SetCurrentScreen(CScreen* screen);
 
     CScreen* currentScreen;
@@ -53,6 +56,8 @@ protected:
 private:
     CScreen* frameScreen; // the screen of the last frame run, and its tick
     DWORD frameTick;
+    bool hadScreen;                      // a screen has been current (under the input lock)
+    CGrowArray<InputEvent> startupInput; // input before that (under the input lock)
 };
 
 // The application object; set by the entry point before Run, never cleared.

@@ -258,12 +258,12 @@ void CScreen::Resume()
     suspended = false;
 }
 
-void CScreen::RequestSwitch(int newId)
+void CScreen::RequestSwitch(int newId, const ScreenEntry& entry)
 {
     Suspend();
     left = true;
     if (g_app)
-        g_app->SwitchScreen(newId);
+        g_app->SwitchScreen(newId, entry);
     // This screen may be gone now.
 }
 

@@ -50,6 +50,15 @@ constexpr DWORD INPUT_KEY_REPEAT = 7;
 constexpr DWORD INPUT_CHAR = 8;
 constexpr DWORD INPUT_WHEEL = 9;
 
+// What a screen is entered with: the switch to it says in which mode it is
+// to play or show (0: the ordinary game, else a challenge day) and which
+// score it is to record. A plain switch gives zero for both.
+struct ScreenEntry
+{
+    DWORD mode = 0;
+    DWORD score = 0;
+};
+
 struct InputEvent;
 
 // Delivers one event to a screen's own handlers.
@@ -138,8 +147,9 @@ public:
     void QueueInputLocked(const InputEvent& event);
     // Goes to another screen at once: this screen is suspended, marked left
     // and the application switches. A temporary screen is deleted inside this
-    // call: it must not touch itself after it returns.
-    void RequestSwitch(int newId);
+    // call: it must not touch itself after it returns. The new screen is
+    // entered with entry (GetEntry).
+    void RequestSwitch(int newId, const ScreenEntry& entry = ScreenEntry());
     // A nested frame loop of duration ms that draws and presents but delivers
     // no input; queued input is thrown away at its end, unless keepInput is
     // set (it is then delivered by the next frame). Interruptible: a tap, or
@@ -177,6 +187,9 @@ public:
     bool RemoveTween(CTween* tween);
 
     int GetId() const { return id; }
+    // What the switch to this screen gave it; set before OnActivate.
+    const ScreenEntry& GetEntry() const { return entry; }
+    void SetEntry(const ScreenEntry& given) { entry = given; }
     bool IsTemporary() const { return temporary; }
     bool IsPreload() const { return preload; }
     bool IsCreated() const { return created; }
@@ -226,6 +239,7 @@ protected:
     bool left;
     bool suspended;
     bool tapFromKey = false;
+    ScreenEntry entry;
     CGrowArray<InputEvent> inputQueue;
     CGrowArray<CInputListener*> inputListeners;
     CGrowArray<CWidget*> drawList;

@@ -11,8 +11,10 @@
 #include "app/Screen.h"
 #include "platform/windows.h"
 #include "sound/SoundSystem.h"
+#include "support/Translate.h"
 
 #if defined(ORBISK_HAVE_SCREENS)
+#include "screens/ReplayStart.h"
 #include "screens/ScreenSetup.h"
 #endif
 
@@ -44,31 +46,48 @@ std::string MissingDisplayReason()
         return value && *value;
     };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
-        return " (no display: neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        // TRANSLATORS: standard error, after "orbisk: Could not create main window."
+        return std::string(" (") + TrText("no display: neither DISPLAY nor WAYLAND_DISPLAY is set") + ")";
     const std::string reason = GetWindowFailureReason();
     return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
-const char kUsage[] =
-    "Usage: orbisk [--help | --version]\n"
+// TRANSLATORS: the answer to "orbisk --help" on a terminal; keep the option
+// names, the variable names and the file names as they are.
+const char kUsage[] = TrNoop(
+    "Usage: orbisk [--help | --version | --replay CODE-OR-FILE]\n"
     "Orbisk, a puzzle game: line up planets of five colours before the field fills up.\n"
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
+    "  --replay CODE-OR-FILE\n"
+    "             check a shared replay code (or a file holding one, as the game\n"
+    "             writes to $XDG_DATA_HOME/orbisk/replays/) and watch it\n"
     "\n"
     "Settings and high scores are kept in $XDG_CONFIG_HOME/orbisk/registry.reg\n"
-    "(ORBISK_REGISTRY_FILE names another file). The keys are listed in orbisk(6).\n";
+    "(ORBISK_REGISTRY_FILE names another file). The keys are listed in orbisk(6).\n");
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // The game takes no arguments; these two answer without a display, a
-    // runtime folder or a sound device.
-    if (argc > 1)
+    // These answer without a display, a runtime folder or a sound device;
+    // a replay is checked before any window opens.
+    bool replay = argc == 3 && std::strcmp(argv[1], "--replay") == 0;
+    if (replay)
     {
+#if defined(ORBISK_HAVE_SCREENS)
+        if (PrepareReplayStart(argv[2]) != 0)
+            return 1;
+#else
+        return 2;
+#endif
+    }
+    if (argc > 1 && !replay)
+    {
+        InitLanguage(nullptr);
         if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
         {
-            std::fputs(kUsage, stdout);
+            std::fputs(TrText(kUsage), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
@@ -76,14 +95,19 @@ int main(int argc, char** argv)
             std::fputs("orbisk " ORBISK_VERSION "\n", stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
-        if (argc > 2)
-            std::fputs("orbisk: one option at most\n", stderr);
+        if (std::strcmp(argv[1], "--replay") == 0)
+            std::fprintf(stderr, "orbisk: %s\n", TrText("--replay takes one code or file"));
+        else if (argc > 2)
+            std::fprintf(stderr, "orbisk: %s\n", TrText("one option at most"));
         else
-            std::fprintf(stderr, "orbisk: %s '%s'\n", argv[1][0] == '-' ? "unknown option" : "unexpected argument",
-                         argv[1]);
-        std::fputs(kUsage, stderr);
+            std::fprintf(stderr, "orbisk: %s '%s'\n",
+                         argv[1][0] == '-' ? TrText("unknown option") : TrText("unexpected argument"), argv[1]);
+        std::fputs(TrText(kUsage), stderr);
         return 2;
     }
+
+    // Before any thread starts: the language lives in the environment.
+    InitLanguage(nullptr);
 
     AppConfig config;
     FillAppConfig(config, GetModuleHandleW(nullptr));

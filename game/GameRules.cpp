@@ -1,23 +1,28 @@
 #include "game/GameRules.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "game/Random.h"
+#include "game/Replay.h"
+#include "game/SavedGame.h"
 
 namespace
 {
-int g_finalScore = 0;
-DWORD g_finalChallengeDay = 0;
-
 const RECT kTrailFrame = {0, 0, 50, 47};
 const int kTrailStep = 12;
 const int kTrailDuration = 300;
 
 // A state of 0 would stay 0 for ever.
 const DWORD kRandomModulus = 2147483647u;
+
+// One more, unless the counter has reached its end.
+void CountUp(int& counter)
+{
+    if (counter < GAME_COUNTER_MAX)
+        ++counter;
+}
 }  // namespace
-
-int GetFinalScore() { return g_finalScore; }
-
-DWORD GetFinalChallengeDay() { return g_finalChallengeDay; }
 
 CGameRules::CGameRules() = default;
 
@@ -29,24 +34,40 @@ void CGameRules::SetField(CPlanetField* field)
         return;
     delete m_field;
     m_field = field;
+    if (m_field)
+    {
+        m_field->UseGrid(m_state.cells);
+        m_field->ClearGrid();
+    }
+}
+
+void CGameRules::PlayOnOwnGrid()
+{
+    if (m_field)
+        m_field->UseGrid(m_state.cells);
 }
 
 void CGameRules::ResetScore(int hiScore)
 {
-    m_score = 0;
-    m_hiScore = hiScore > 0 ? hiScore : 0;
-    g_finalScore = 0;
-    g_finalChallengeDay = 0;
+    m_state.score = 0;
+    m_state.hiScore = hiScore > 0 ? hiScore : 0;
 }
 
-int CGameRules::DrawBelow(int n) { return NextRandom() % n; }
+int CGameRules::DrawBelow(int n) { return NextRandom(m_state.randomState) % n; }
+
+int CGameRules::CosmeticDraw()
+{
+    // A challenge game is the same for everyone on its day: what a player
+    // only looks at or listens to must not change it.
+    return m_state.mode ? NextRandom(m_cosmeticRandom) : NextRandom(m_state.randomState);
+}
 
 int CGameRules::CountEmptyCells() const
 {
     int count = 0;
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
-            if (CPlanetField::Cell(c, r) == CELL_EMPTY)
+            if (Cell(c, r) == CELL_EMPTY)
                 ++count;
     return count;
 }
@@ -58,7 +79,7 @@ int CGameRules::DrawEmptyCell()
     for (;;)
     {
         int n = DrawBelow(FIELD_CELLS);
-        if (CPlanetField::Cell(n % FIELD_COLUMNS, n / FIELD_COLUMNS) == CELL_EMPTY)
+        if (Cell(n % FIELD_COLUMNS, n / FIELD_COLUMNS) == CELL_EMPTY)
             return n;
     }
 }
@@ -71,50 +92,56 @@ void CGameRules::NewGame()
     m_paused = false;
     m_muted = false;
     StartGameMusic();
+    PlayOnOwnGrid();
     ResetGame();
 
     // A challenge game opens the same for everyone on its day.
-    DWORD seed = m_challengeDay ? ChallengeSeed(m_challengeDay) : CurrentTicks();
+    DWORD seed = m_state.mode ? ChallengeSeed(m_state.mode) : m_openingSeed ? m_openingSeed : CurrentTicks();
+    m_openingSeed = 0;
     if (seed % kRandomModulus == 0)
         seed = 1;
-    SeedRandom(seed);
+    m_state.randomState = seed;
+    m_replaySeed = seed;
+    m_replayActions.clear();
+    m_replayWhole = true;
 
     PlayIntro();
 
     SpawnSeeds();
     GrowSeeds();
     SpawnSeeds();
+    m_cosmeticRandom = m_state.randomState;
     OnTurnCompleted();
 }
 
 void CGameRules::ResetGame()
 {
-    m_seedsPerTurn = 3;
-    m_movesSinceMission = 0;
+    m_state.seedsPerTurn = 3;
+    m_state.movesSinceMission = 0;
     m_selected = false;
     m_selectedColumn = m_selectedRow = -1;
     m_hasSelectionEffect = false;
     m_sourceColumn = m_sourceRow = m_destColumn = m_destRow = -1;
     m_pathLength = -1;
     m_pathIndex = -1;
-    m_bricksHeld = 0;
-    for (int& colour : m_brickColours)
+    m_state.bricksHeld = 0;
+    for (int& colour : m_state.brickColours)
         colour = 0;
-    m_missionPosition = 0;
-    m_multiplier = 1;
+    m_state.missionPosition = 0;
+    m_state.multiplier = 1;
     for (bool& shown : m_missionItemShown)
         shown = false;
-    m_displacedSeeds.clear();
+    m_state.displacedSeeds.clear();
 
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
         {
-            int value = CPlanetField::Cell(c, r);
+            int value = Cell(c, r);
             if (value == CELL_ROCKET)
                 RemoveRestingRocket(c, r);
             else if (value != CELL_EMPTY)
                 RemoveCellPicture(c, r);
-            CPlanetField::SetCell(c, r, CELL_EMPTY);
+            SetCellValue(c, r, CELL_EMPTY);
         }
     if (m_field)
     {
@@ -124,10 +151,13 @@ void CGameRules::ResetGame()
     for (auto& column : m_distance)
         for (int& d : column)
             d = 0;
-    for (int& draw : m_cellDraws)
+    for (int& draw : m_state.cellDraws)
         draw = 0;
-    m_movesPlayed = 0;
-    m_rocketBonus = 0;
+    m_state.movesPlayed = 0;
+    m_state.rocketBonus = 0;
+    // A game that goes on from a kept one has no opening to replay.
+    m_replayActions.clear();
+    m_replayWhole = false;
 
     m_gameOver = false;
 }
@@ -151,14 +181,14 @@ int CGameRules::PickRandomCell(int index, int range)
         int n = DrawBelow(range);
         bool repeated = false;
         for (int i = 0; i < index; ++i)
-            if (m_cellDraws[i] == n)
+            if (m_state.cellDraws[i] == n)
             {
                 repeated = true;
                 break;
             }
         if (!repeated)
         {
-            m_cellDraws[index] = n;
+            m_state.cellDraws[index] = n;
             return n;
         }
     }
@@ -169,7 +199,7 @@ bool CGameRules::SpawnSeeds()
     if (m_gameOver)
         return false;
     int empty = CountEmptyCells();
-    int count = m_seedsPerTurn < empty ? m_seedsPerTurn : empty;
+    int count = m_state.seedsPerTurn < empty ? m_state.seedsPerTurn : empty;
     for (int i = 0; i < count; ++i)
     {
         int c, r;
@@ -178,10 +208,10 @@ bool CGameRules::SpawnSeeds()
             int n = PickRandomCell(i, FIELD_CELLS);
             c = n % FIELD_COLUMNS;
             r = n / FIELD_COLUMNS;
-        } while (CPlanetField::Cell(c, r) != CELL_EMPTY);
-        int colour = (i == count - 1) ? m_missionColours[m_missionPosition < MISSION_LENGTH ? m_missionPosition : 0]
+        } while (Cell(c, r) != CELL_EMPTY);
+        int colour = (i == count - 1) ? m_state.missionColours[m_state.missionPosition < MISSION_LENGTH ? m_state.missionPosition : 0]
                                       : DrawBelow(PLANET_COLOURS);
-        CPlanetField::SetCell(c, r, CELL_SEED_BASE + colour);
+        SetCellValue(c, r, CELL_SEED_BASE + colour);
         ShowCellPicture(c, r);
     }
     return true;
@@ -192,11 +222,11 @@ void CGameRules::GrowSeeds()
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
         {
-            int value = CPlanetField::Cell(c, r);
+            int value = Cell(c, r);
             if (!IsSeed(value))
                 continue;
             RemoveCellPicture(c, r);
-            CPlanetField::SetCell(c, r, value - CELL_SEED_BASE);
+            SetCellValue(c, r, value - CELL_SEED_BASE);
             ShowCellPicture(c, r);
         }
     RunFrames(50, false, false, false);
@@ -204,26 +234,26 @@ void CGameRules::GrowSeeds()
 
 void CGameRules::PlaceDisplacedSeeds()
 {
-    for (int colour : m_displacedSeeds)
+    for (int colour : m_state.displacedSeeds)
     {
         int n = DrawEmptyCell();
         if (n < 0)
             break;
         int c = n % FIELD_COLUMNS, r = n / FIELD_COLUMNS;
-        CPlanetField::SetCell(c, r, colour);
+        SetCellValue(c, r, colour);
         ShowCellPicture(c, r);
     }
 }
 
-void CGameRules::ClearDisplacedSeeds() { m_displacedSeeds.clear(); }
+void CGameRules::ClearDisplacedSeeds() { m_state.displacedSeeds.clear(); }
 
 void CGameRules::PlayTurn()
 {
-    ++m_movesPlayed;
-    if (++m_movesSinceMission == 20)
+    CountUp(m_state.movesPlayed);
+    if (++m_state.movesSinceMission == 20)
     {
-        m_movesSinceMission = 0;
-        ++m_seedsPerTurn;
+        m_state.movesSinceMission = 0;
+        CountUp(m_state.seedsPerTurn);
     }
     if (CheckForLine())
         return;
@@ -244,7 +274,7 @@ void CGameRules::CheckFieldState()
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
         {
-            int value = CPlanetField::Cell(c, r);
+            int value = Cell(c, r);
             if (IsGrown(value))
                 ++grown;
             else if (value == CELL_EMPTY)
@@ -272,7 +302,7 @@ void CGameRules::ClearField()
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
         {
-            int value = CPlanetField::Cell(c, r);
+            int value = Cell(c, r);
             if (value == CELL_ROCKET)
                 RemoveRestingRocket(c, r);
             else if (value != CELL_EMPTY)
@@ -289,18 +319,16 @@ void CGameRules::ClearField()
     else
         for (int c = 0; c < FIELD_COLUMNS; ++c)
             for (int r = 0; r < FIELD_ROWS; ++r)
-                CPlanetField::SetCell(c, r, CELL_EMPTY);
-    for (int& draw : m_cellDraws)
+                SetCellValue(c, r, CELL_EMPTY);
+    for (int& draw : m_state.cellDraws)
         draw = 0;
-    m_seedsPerTurn = 3;
+    m_state.seedsPerTurn = 3;
 }
 
 void CGameRules::GameOver()
 {
     m_gameOver = true;
     OnGameFinished();
-    g_finalScore = m_score;
-    g_finalChallengeDay = m_challengeDay;
     ShowGameOverLabel();
     RunFrames(200, false, true, true);
     ReleaseGameOverLabel();
@@ -308,7 +336,29 @@ void CGameRules::GameOver()
     StopGameMusic();
     // The screen is left inside this call: nothing of the game may be
     // touched after it.
-    LeaveAfterGameOver(QualifiesForHighScores(g_finalScore));
+    LeaveAfterGameOver(QualifiesForHighScores(m_state.score));
+}
+
+// ---------------------------------------------------------------------------
+// The replay
+
+void CGameRules::Record(BYTE action)
+{
+    if (m_replayActions.size() < REPLAY_MAX_ACTIONS)
+        m_replayActions.push_back(action);
+    else
+        m_replayWhole = false;
+}
+
+bool CGameRules::GetReplay(CReplay* replay) const
+{
+    if (!m_replayWhole)
+        return false;
+    replay->mode = m_state.mode;
+    replay->seed = m_replaySeed;
+    replay->score = m_state.score < 0 ? 0u : (DWORD)m_state.score;
+    replay->actions = m_replayActions;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -320,14 +370,20 @@ void CGameRules::OnFieldTapped(int x, int y)
     if (m_gameOver || x < 12 || y < 40 || x >= 220 || y >= 248)
         return;
     int c = (x - 12) / 26, r = (y - 40) / 26;
-    int value = CPlanetField::Cell(c, r);
+    int value = Cell(c, r);
     bool nothingSelected = !m_selected && m_selectedColumn == -1 && m_selectedRow == -1;
     if (nothingSelected)
     {
-        if (value != CELL_EMPTY)
+        // Only a grown object is picked up: a tap that does nothing is not
+        // part of the game.
+        if (IsGrown(value))
+        {
+            Record(ReplayTap(c, r));
             Select(c, r);
+        }
         return;
     }
+    Record(ReplayTap(c, r));
     if (m_selected && c == m_selectedColumn && r == m_selectedRow)
     {
         Deselect(m_selectedColumn, m_selectedRow, true);
@@ -344,7 +400,7 @@ void CGameRules::OnFieldTapped(int x, int y)
 
 void CGameRules::Select(int column, int row)
 {
-    int value = CPlanetField::Cell(column, row);
+    int value = Cell(column, row);
     if (value == CELL_EMPTY || IsSeed(value))
         return;
     if (value == CELL_ROCKET)
@@ -355,7 +411,7 @@ void CGameRules::Select(int column, int row)
     }
     else
     {
-        int draw = NextRandom();
+        int draw = CosmeticDraw();
         PlaySample(draw % 2 == 0 ? SAMPLE_SELECT_EVEN : SAMPLE_SELECT_ODD, true);
         ShowSelectionRing(column, row, value);
     }
@@ -371,7 +427,7 @@ void CGameRules::Deselect(int column, int row, bool clear)
     StopSample(SAMPLE_SELECT_ODD);
     if (!IsInField(column, row))
         return;
-    int value = CPlanetField::Cell(column, row);
+    int value = Cell(column, row);
     if (value == CELL_EMPTY || IsSeed(value))
         return;
     bool hadEffect = m_hasSelectionEffect;
@@ -394,7 +450,7 @@ void CGameRules::MoveSelectedTo(int column, int row)
     m_sourceRow = m_selectedRow;
     m_destColumn = column;
     m_destRow = row;
-    bool rocket = CPlanetField::Cell(m_sourceColumn, m_sourceRow) == CELL_ROCKET;
+    bool rocket = Cell(m_sourceColumn, m_sourceRow) == CELL_ROCKET;
     int trail = rocket ? TRAIL_ROCKET : TRAIL_PLANET;
 
     for (auto& col : m_distance)
@@ -410,6 +466,10 @@ void CGameRules::MoveSelectedTo(int column, int row)
     }
 
     OnTurnStarting();
+    // A challenge game's planet took its draw when it was picked: the move
+    // takes it now, so that the game is the one it has always been.
+    if (m_state.mode && !rocket)
+        NextRandom(m_state.randomState);
     BuildPath();
     int length = m_pathLength;
     m_pathIndex = length;
@@ -429,18 +489,18 @@ void CGameRules::MoveSelectedTo(int column, int row)
     trailBetween(0);
 
     int dc = m_destColumn, dr = m_destRow, sc = m_sourceColumn, sr = m_sourceRow;
-    int landing = CPlanetField::Cell(dc, dr);
+    int landing = Cell(dc, dr);
     if (IsSeed(landing))
     {
-        m_displacedSeeds.push_back(landing - CELL_SEED_BASE);
-        CPlanetField::SetCell(dc, dr, CELL_EMPTY);
+        m_state.displacedSeeds.push_back(landing - CELL_SEED_BASE);
+        SetCellValue(dc, dr, CELL_EMPTY);
         RemoveCellPicture(dc, dr);
     }
     StopSample(SAMPLE_TRAVEL);
-    CPlanetField::SetCell(dc, dr, CPlanetField::Cell(sc, sr));
+    SetCellValue(dc, dr, Cell(sc, sr));
     if (!rocket)
         MoveCellPicture(sc, sr, dc, dr);
-    CPlanetField::SetCell(sc, sr, CELL_EMPTY);
+    SetCellValue(sc, sr, CELL_EMPTY);
     // The selection follows the object, so that its effect is taken away
     // from the cell it now stands on.
     m_selectedColumn = dc;
@@ -452,7 +512,10 @@ void CGameRules::MoveSelectedTo(int column, int row)
     PlayTurn();
     // Game over has left the screen: nothing of the game goes on.
     if (!m_gameOver)
+    {
+        m_cosmeticRandom = m_state.randomState;
         OnTurnCompleted();
+    }
 }
 
 bool CGameRules::SearchPath(int column, int row, int distance)
@@ -464,7 +527,7 @@ bool CGameRules::SearchPath(int column, int row, int distance)
         int c = column + n[0], r = row + n[1];
         if (!IsInField(c, r))
             continue;
-        int value = CPlanetField::Cell(c, r);
+        int value = Cell(c, r);
         if (value != CELL_EMPTY && !IsSeed(value))
             continue;
         if (distance >= m_distance[c][r])
@@ -521,7 +584,7 @@ void CGameRules::BuildPath()
 
 void CGameRules::MoveSelectionTo(int column, int row)
 {
-    bool rocket = CPlanetField::Cell(m_sourceColumn, m_sourceRow) == CELL_ROCKET;
+    bool rocket = Cell(m_sourceColumn, m_sourceRow) == CELL_ROCKET;
     int direction = 0;
     if (rocket)
     {
@@ -591,17 +654,18 @@ bool CGameRules::CheckForLine()
     if (n >= 4)
     {
         RemoveMarked();
-        if (m_missionPosition >= MISSION_LENGTH)
+        if (m_state.missionPosition >= MISSION_LENGTH)
         {
-            if (m_seedsPerTurn > 3)
-                --m_seedsPerTurn;
-            m_movesSinceMission = 0;
+            if (m_state.seedsPerTurn > 3)
+                --m_state.seedsPerTurn;
+            m_state.movesSinceMission = 0;
             AwardRocket();
-            m_missionPosition = 0;
+            m_state.missionPosition = 0;
             NewMission();
         }
-        AddScore((n - 3) * n * m_multiplier + m_rocketBonus);
-        m_rocketBonus = 0;
+        int64_t points = (int64_t)(n - 3) * n * m_state.multiplier + m_state.rocketBonus;
+        AddScore(points < GAME_SCORE_MAX ? (int)points : GAME_SCORE_MAX);
+        m_state.rocketBonus = 0;
         if (n > 4)
             AwardBrick();
         result = true;
@@ -621,7 +685,7 @@ void CGameRules::RemoveMarked()
         {
             if (CPlanetField::Mark(c, r) == CELL_EMPTY)
                 continue;
-            value = CPlanetField::Cell(c, r);
+            value = Cell(c, r);
             if (value != CELL_ROCKET)
                 RemoveCellPicture(c, r);
             if (!launched)
@@ -631,34 +695,34 @@ void CGameRules::RemoveMarked()
                 RunFrames(10, true, false, false);
                 exploded = true;
             }
-            CPlanetField::SetCell(c, r, CELL_EMPTY);
+            SetCellValue(c, r, CELL_EMPTY);
         }
     if (exploded)
         RunFrames(400, false, false, true);
 
-    if (m_missionPosition < MISSION_LENGTH && value == m_missionColours[m_missionPosition])
+    if (m_state.missionPosition < MISSION_LENGTH && value == m_state.missionColours[m_state.missionPosition])
     {
-        if (m_missionItemShown[m_missionPosition])
+        if (m_missionItemShown[m_state.missionPosition])
         {
-            RemoveMissionItem(m_missionPosition);
-            m_missionItemShown[m_missionPosition] = false;
+            RemoveMissionItem(m_state.missionPosition);
+            m_missionItemShown[m_state.missionPosition] = false;
         }
         PlaySample(SAMPLE_MISSION_MATCH, false);
-        ++m_missionPosition;
-        ++m_multiplier;
+        ++m_state.missionPosition;
+        CountUp(m_state.multiplier);
     }
     else
     {
-        for (int i = m_missionPosition; i < MISSION_LENGTH; ++i)
+        for (int i = m_state.missionPosition; i < MISSION_LENGTH; ++i)
             if (m_missionItemShown[i])
             {
                 RemoveMissionItem(i);
                 m_missionItemShown[i] = false;
                 RunFrames(60, false, false, false);
             }
-        m_missionPosition = 0;
-        m_multiplier = 1;
-        ++m_seedsPerTurn;
+        m_state.missionPosition = 0;
+        m_state.multiplier = 1;
+        CountUp(m_state.seedsPerTurn);
         NewMission();
     }
 }
@@ -673,7 +737,7 @@ bool CGameRules::LaunchRockets()
         {
             if (CPlanetField::Mark(c, r) != CELL_ROCKET)
                 continue;
-            m_rocketBonus = 1000;
+            m_state.rocketBonus = 1000;
             RemoveRestingRocket(c, r);
             int direction = DrawBelow(4);
             LaunchRocketSprite(CellCentreX(c), CellCentreY(r), direction);
@@ -696,8 +760,8 @@ void CGameRules::AwardRocket()
         int n = PickRandomCell(0, FIELD_CELLS);
         c = n % FIELD_COLUMNS;
         r = n / FIELD_COLUMNS;
-    } while (CPlanetField::Cell(c, r) != CELL_EMPTY);
-    CPlanetField::SetCell(c, r, CELL_ROCKET);
+    } while (Cell(c, r) != CELL_EMPTY);
+    SetCellValue(c, r, CELL_ROCKET);
     PlaySample(SAMPLE_ROCKET_ARRIVES, false);
     ShowArrivingRocket(c, r);
     RunFrames(400, false, false, true);
@@ -705,9 +769,9 @@ void CGameRules::AwardRocket()
 
 void CGameRules::NewMission()
 {
-    for (int& colour : m_missionColours)
+    for (int& colour : m_state.missionColours)
         colour = 0;
-    for (int& colour : m_missionColours)
+    for (int& colour : m_state.missionColours)
         colour = DrawBelow(PLANET_COLOURS);
     ShowMissionBar(MISSION_LENGTH);
 }
@@ -720,7 +784,7 @@ void CGameRules::ShowMissionBar(int count)
     {
         if (m_missionItemShown[i])
             RemoveMissionItem(i);
-        ShowMissionItem(i, m_missionColours[i]);
+        ShowMissionItem(i, m_state.missionColours[i]);
         m_missionItemShown[i] = true;
         RunFrames(40, false, false, false);
     }
@@ -729,20 +793,22 @@ void CGameRules::ShowMissionBar(int count)
 
 void CGameRules::AddScore(int points)
 {
-    m_score += points;
-    if (m_hiScore < m_score)
-        m_hiScore = m_score;
-    ShowScores(m_score, m_hiScore);
+    // The score stops at the largest the display and the records hold.
+    int64_t score = (int64_t)m_state.score + points;
+    m_state.score = score < 0 ? 0 : score < GAME_SCORE_MAX ? (int)score : GAME_SCORE_MAX;
+    if (m_state.hiScore < m_state.score)
+        m_state.hiScore = m_state.score;
+    ShowScores(m_state.score, m_state.hiScore);
 }
 
 void CGameRules::AwardBrick()
 {
-    if (m_bricksHeld >= MAX_BRICKS)
+    if (m_state.bricksHeld >= MAX_BRICKS)
         return;
-    int colour = m_bricksHeld == 0 ? DrawBelow(PLANET_COLOURS) : PickBrickColour();
-    ShowBrick(m_bricksHeld, colour);
-    m_brickColours[m_bricksHeld] = colour;
-    ++m_bricksHeld;
+    int colour = m_state.bricksHeld == 0 ? DrawBelow(PLANET_COLOURS) : PickBrickColour();
+    ShowBrick(m_state.bricksHeld, colour);
+    m_state.brickColours[m_state.bricksHeld] = colour;
+    ++m_state.bricksHeld;
 }
 
 int CGameRules::PickBrickColour()
@@ -751,8 +817,8 @@ int CGameRules::PickBrickColour()
     {
         int colour = DrawBelow(PLANET_COLOURS);
         bool held = false;
-        for (int i = 0; i < m_bricksHeld; ++i)
-            if (m_brickColours[i] == colour)
+        for (int i = 0; i < m_state.bricksHeld; ++i)
+            if (m_state.brickColours[i] == colour)
                 held = true;
         if (!held)
             return colour;
@@ -763,7 +829,7 @@ bool CGameRules::HasPlanetOfColour(int colour)
 {
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
-            if (CPlanetField::Cell(c, r) == colour)
+            if (Cell(c, r) == colour)
                 return true;
     return false;
 }
@@ -773,24 +839,30 @@ void CGameRules::UseBrick(int id)
     int colour = id / ID_BRICK_UNIT - 1;
     if (!IsPlanet(colour) || !HasPlanetOfColour(colour))
         return;
+    Record((BYTE)(REPLAY_BRICK_BASE + colour));
     OnTurnStarting();
     if (m_selected)
         Deselect(m_selectedColumn, m_selectedRow, true);
     RemoveBricks();
-    m_bricksHeld = 0;
+    m_state.bricksHeld = 0;
+    for (int& held : m_state.brickColours)
+        held = 0;
     for (int c = 0; c < FIELD_COLUMNS; ++c)
         for (int r = 0; r < FIELD_ROWS; ++r)
         {
-            if (CPlanetField::Cell(c, r) != colour)
+            if (Cell(c, r) != colour)
                 continue;
             PlaySample(SAMPLE_EXPLOSION, false);
             ShowExplosion(CellCentreX(c), CellCentreY(r), 250);
             RemoveCellPicture(c, r);
-            CPlanetField::SetCell(c, r, CELL_EMPTY);
+            SetCellValue(c, r, CELL_EMPTY);
         }
     CheckFieldState();
     if (!m_gameOver)
+    {
+        m_cosmeticRandom = m_state.randomState;
         OnTurnCompleted();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -799,6 +871,9 @@ void CGameRules::UseBrick(int id)
 void CGameRules::TogglePause()
 {
     m_paused = !m_paused;
+    // Going on picks the object up again, which draws from the generator.
+    if (m_paused && m_selected && !m_gameOver)
+        Record(REPLAY_PAUSE);
     if (m_paused)
     {
         ShowPauseIndicator();
@@ -808,7 +883,7 @@ void CGameRules::TogglePause()
             {
                 if (m_selected && c == m_selectedColumn && r == m_selectedRow)
                     Deselect(c, r, false);
-                if (CPlanetField::Cell(c, r) != CELL_EMPTY)
+                if (Cell(c, r) != CELL_EMPTY)
                     SetCellPictureVisible(c, r, false);
             }
         ShowPauseLabel();
@@ -819,11 +894,64 @@ void CGameRules::TogglePause()
         for (int c = 0; c < FIELD_COLUMNS; ++c)
             for (int r = 0; r < FIELD_ROWS; ++r)
             {
-                if (CPlanetField::Cell(c, r) != CELL_EMPTY)
+                if (Cell(c, r) != CELL_EMPTY)
                     SetCellPictureVisible(c, r, true);
                 if (m_selected && c == m_selectedColumn && r == m_selectedRow)
                     Select(c, r);
             }
         RemovePauseDisplay();
     }
+}
+
+// ---------------------------------------------------------------------------
+// An interrupted game
+
+bool CGameRules::ResumeGame(const CGameState& saved)
+{
+    if (const char* why = CheckGameState(saved, TodaysDay()))
+    {
+        std::fprintf(stderr, "orbisk: the interrupted game cannot go on (%s); it is dropped\n", why);
+        return false;
+    }
+    m_paused = false;
+    m_muted = false;
+    StartGameMusic();
+    PlayOnOwnGrid();
+    ResetGame();
+    m_state = saved;
+    m_cosmeticRandom = m_state.randomState;
+
+    // The field, the bricks and the score as they were, at once. Between
+    // two turns every seed's picture is younger than every planet's, so a
+    // planet travelling through a seed is drawn over it: the seeds come last.
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+        {
+            int value = Cell(c, r);
+            if (value == CELL_ROCKET)
+                ShowRestingRocket(c, r);
+            else if (IsPlanet(value))
+                ShowCellPicture(c, r);
+        }
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            if (IsSeed(Cell(c, r)))
+                ShowCellPicture(c, r);
+    for (int i = 0; i < m_state.bricksHeld; ++i)
+        ShowBrick(i, m_state.brickColours[i]);
+    ShowScores(m_state.score, m_state.hiScore);
+
+    // Then the panels come in as at a game's start, and the mission bar
+    // shows the items still to be matched.
+    SlideInPanels();
+    RunFrames(400, false, false, true);
+    RevealScoreValues();
+    for (int i = m_state.missionPosition; i < MISSION_LENGTH; ++i)
+    {
+        ShowMissionItem(i, m_state.missionColours[i]);
+        m_missionItemShown[i] = true;
+        RunFrames(40, false, false, false);
+    }
+    PlaySample(SAMPLE_MISSION_SHOWN, false);
+    return true;
 }

@@ -10,19 +10,13 @@
 // any window.
 #pragma once
 
+#include "game/GameState.h"
 #include "game/PlanetField.h"
 #include "platform/wintypes.h"
 
 #include <vector>
 
-struct CSavedGame;
-
-// The final score of the last finished game; 0 from each entry into the game
-// screen until a game ends. The name-entry screen stores it as a record.
-int GetFinalScore();
-// The mode of that game: 0 ordinary, else its challenge day. Its record goes
-// to the table of that mode.
-DWORD GetFinalChallengeDay();
+struct CReplay;
 
 // Sample ids of the game's sound cues.
 const int SAMPLE_EXPLOSION = 199;
@@ -46,8 +40,6 @@ const int ID_EXIT_BUTTON = 1004;
 const int ID_FIELD_AREA = 11111;
 const int ID_BRICK_UNIT = 111;  // brick of colour c: (c + 1) * 111
 
-const int MISSION_LENGTH = 5;
-const int MAX_BRICKS = 5;
 const int MAX_PATH_NODES = 100;
 const int DISTANCE_UNREACHED = 1000;
 const int DISTANCE_DESTINATION = 200;
@@ -152,41 +144,61 @@ public:
     void ResetScore(int hiScore);
     // The mode of the games that follow: 0 ordinary, else the challenge day
     // (game/DailyChallenge.h), whose seed NewGame then takes.
-    void SetChallengeDay(DWORD challengeDay) { m_challengeDay = challengeDay; }
+    void SetChallengeDay(DWORD challengeDay) { m_state.mode = challengeDay; }
+    // The generator's state at the next opening of an ordinary game, in
+    // place of the tick count (a replay plays its game again); 0: none.
+    // Taken by that opening.
+    void SetOpeningSeed(DWORD seed) { m_openingSeed = seed; }
     // Pauses or resumes the game (the pause button; the end of the frame).
     void TogglePause();
     // A press on a brick with the widget id (colour + 1) * 111: destroys
     // every planet of that colour at the cost of all bricks held.
     void UseBrick(int id);
 
-    // ---- an interrupted game ----
+    // ---- the game's state ----
 
-    // What the next turn reads, taken between two turns.
-    void CaptureGame(CSavedGame* saved) const;
-    // Goes on with a game taken by CaptureGame instead of starting a new
+    // Everything the next turn reads; between two turns, a game that can go on.
+    const CGameState& State() const { return m_state; }
+    // A copy of the state, taken between two turns.
+    void CaptureGame(CGameState* saved) const { *saved = m_state; }
+    // Goes on with a state taken by CaptureGame instead of starting a new
     // one: its field, bricks and scores are shown at once, the game music
     // starts, the panels slide in and the mission bar shows what is left of
-    // the mission. The generator goes on from the state it had.
-    void ResumeGame(const CSavedGame& saved);
+    // the mission. The generator goes on from the state it had. A state that
+    // cannot occur between two turns (CheckGameState, on the day TodaysDay
+    // gives) is refused: one line on standard error says why, nothing
+    // changes, and the result is false.
+    bool ResumeGame(const CGameState& saved);
+
+    // ---- the game's own replay ----
+
+    // The opening and every action of the game so far (Replay.h), with the
+    // score it has now; false for a game that went on from an interrupted
+    // one, whose opening is not known.
+    bool GetReplay(CReplay* replay) const;
+    // The actions recorded so far.
+    size_t ReplayLength() const { return m_replayActions.size(); }
 
     // ---- state, for the screen and for tests ----
     bool IsGameOver() const { return m_gameOver; }
     bool IsPaused() const { return m_paused; }
     bool IsMuted() const { return m_muted; }
     void SetMuted(bool muted) { m_muted = muted; }
-    int Score() const { return m_score; }
-    int MovesPlayed() const { return m_movesPlayed; }
-    int HiScore() const { return m_hiScore; }
-    int SeedsPerTurn() const { return m_seedsPerTurn; }
-    int MovesSinceMission() const { return m_movesSinceMission; }
-    int MissionPosition() const { return m_missionPosition; }
-    int MissionColour(int index) const { return m_missionColours[index]; }
+    int Score() const { return m_state.score; }
+    int MovesPlayed() const { return m_state.movesPlayed; }
+    int HiScore() const { return m_state.hiScore; }
+    int SeedsPerTurn() const { return m_state.seedsPerTurn; }
+    int MovesSinceMission() const { return m_state.movesSinceMission; }
+    int MissionPosition() const { return m_state.missionPosition; }
+    int MissionColour(int index) const { return m_state.missionColours[index]; }
     bool HasMissionItem(int index) const { return m_missionItemShown[index]; }
-    int Multiplier() const { return m_multiplier; }
-    int BricksHeld() const { return m_bricksHeld; }
-    int BrickColour(int slot) const { return m_brickColours[slot]; }
-    int RocketBonus() const { return m_rocketBonus; }
-    const std::vector<int>& DisplacedSeeds() const { return m_displacedSeeds; }
+    int Multiplier() const { return m_state.multiplier; }
+    int BricksHeld() const { return m_state.bricksHeld; }
+    int BrickColour(int slot) const { return m_state.brickColours[slot]; }
+    int RocketBonus() const { return m_state.rocketBonus; }
+    const std::vector<int>& DisplacedSeeds() const { return m_state.displacedSeeds; }
+    // The value of a cell of the field (game/PlanetField.h).
+    int Cell(int column, int row) const { return m_state.cells[column][row]; }
     bool IsSelected() const { return m_selected; }
     int SelectedColumn() const { return m_selectedColumn; }
     int SelectedRow() const { return m_selectedRow; }
@@ -196,9 +208,10 @@ public:
     int Distance(int column, int row) const { return m_distance[column][row]; }
     CPlanetField* Field() const { return m_field; }
     // The mode of the game: 0 ordinary, else its challenge day.
-    DWORD ChallengeDay() const { return m_challengeDay; }
+    DWORD ChallengeDay() const { return m_state.mode; }
 
-    // Replaces the field model (the screen makes a new one on every entry).
+    // Replaces the field model (the screen makes a new one on every entry);
+    // it works on the state's cells, which it empties.
     void SetField(CPlanetField* field);
 
 protected:
@@ -251,7 +264,8 @@ protected:
     virtual void ReleaseGameOverLabel() = 0;
     virtual void StartGameMusic() = 0;
     virtual void StopGameMusic() = 0;
-    // Leaves the game screen after a game: to name entry or the table.
+    // Leaves the game screen after a game: to name entry or the table, which
+    // take the final score (Score) and the mode (ChallengeDay) with them.
     virtual void LeaveAfterGameOver(bool toNameEntry) = 0;
     // A sample cue (played only while sound effects are on).
     virtual void PlaySample(int id, bool loop) = 0;
@@ -260,6 +274,9 @@ protected:
     virtual bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) = 0;
     // The millisecond tick count.
     virtual DWORD CurrentTicks() = 0;
+    // The challenge day of the local date (game/DailyChallenge.h), by which
+    // a resumed challenge game's day is judged; 0 when it is not known.
+    virtual DWORD TodaysDay() { return 0; }
     // A move or a brick is about to change the game.
     virtual void OnTurnStarting() {}
     // A game's opening, a turn or a brick has ended: the field waits for the
@@ -273,37 +290,40 @@ protected:
     // The part of a move that follows the object's arrival.
     void PlayTurn();
 
+    // The field works on this game's cells, and they are the grid in play.
+    void PlayOnOwnGrid();
     // Every rule's state as a game starts, and no picture on the field.
     void ResetGame();
 
     int DrawBelow(int n);
+    // A draw that changes nothing of the game but what is seen or heard.
+    int CosmeticDraw();
+    void SetCellValue(int column, int row, int value) { m_state.cells[column][row] = value; }
     int CountEmptyCells() const;
     // A random empty cell number drawn below 64, or -1 when none is empty.
     int DrawEmptyCell();
 
     CPlanetField* m_field = nullptr;
 
-    DWORD m_challengeDay = 0;
+    // The game.
+    CGameState m_state;
+
+    // What lasts only within a turn, or belongs to the screen.
     bool m_gameOver = false;
     bool m_paused = false;
     bool m_muted = false;
-
-    int m_score = 0;
-    int m_hiScore = 0;
-    // Completed moves of this game.
-    int m_movesPlayed = 0;
-
-    int m_seedsPerTurn = 3;
-    int m_movesSinceMission = 0;
-    int m_missionColours[MISSION_LENGTH] = {};
+    // Between two turns, the items from the mission position on are shown.
     bool m_missionItemShown[MISSION_LENGTH] = {};
-    int m_missionPosition = 0;
-    int m_multiplier = 1;
-    int m_bricksHeld = 0;
-    int m_brickColours[MAX_BRICKS] = {};
-    int m_rocketBonus = 0;
-    std::vector<int> m_displacedSeeds;
-    int m_cellDraws[FIELD_CELLS] = {};
+    // The generator of a challenge game's cosmetic draws: it starts every
+    // turn from the game's generator, and only moves and bricks move that.
+    DWORD m_cosmeticRandom = 1;
+
+    // The replay: the opening's generator state and the actions since.
+    DWORD m_openingSeed = 0;
+    DWORD m_replaySeed = 1;
+    bool m_replayWhole = false;
+    std::vector<BYTE> m_replayActions;
+    void Record(BYTE action);
 
     // Selection and move.
     bool m_selected = false;

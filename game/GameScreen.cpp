@@ -7,10 +7,12 @@
 #include "game/BonusPopupTween.h"
 #include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
+#include "game/ReplayWatch.h"
 #include "game/SavedGameStore.h"
 #include "game/SlideTween.h"
-#include "screens/DailyRecords.h"
-#include "screens/HighScoreRecords.h"
+#include "records/DailyRecords.h"
+#include "records/HighScoreRecords.h"
+#include "support/RegistryLayout.h"
 #include "sound/SoundCache.h"
 #include "sound/SoundSystem.h"
 #include "support/Helpers.h"
@@ -25,6 +27,9 @@
 #include "ui/NumberLabel.h"
 #include "ui/ResourceCache.h"
 #include "ui/RotatableImageWidget.h"
+#include "support/Translate.h"
+
+#include <string>
 
 namespace
 {
@@ -60,6 +65,11 @@ const int kSampleIds[9] = {SAMPLE_EXPLOSION, SAMPLE_TRAVEL,      SAMPLE_PANEL_SL
 
 CGapiSurface* Gif(int id) { return GetImageSurface(id, u"GIF", false, 100); }
 
+// Whether tick a comes after tick b, across the wrap of the count.
+bool TickAfter(DWORD a, DWORD b) { return (LONG)(a - b) > 0; }
+
+std::u16string AsciiText(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
 int SampleIndex(int id)
 {
     for (int i = 0; i < 9; ++i)
@@ -69,9 +79,38 @@ int SampleIndex(int id)
 }
 }  // namespace
 
-CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false)
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+
+namespace
 {
-    g_findInterruptedGame = FindInterruptedGame;
+// The game kept by the last run, as the first screen asks for it.
+class CKeptGameSource : public CInterruptedGameSource
+{
+public:
+    // A replay to watch at the start takes the program into the game as
+    // well; what the last run kept then waits for later. A finished game's
+    // score goes to the name entry.
+    int WaitingScreen(ScreenEntry* entry) override
+    {
+        bool kept = FindInterruptedGame();
+        if (HasReplayToWatch())
+            return SCREEN_GAME;
+        if (!kept)
+            return 0;
+        CFinishedGame finished;
+        if (!TakeFinishedGame(&finished))
+            return SCREEN_GAME;
+        entry->mode = finished.mode;
+        entry->score = (DWORD)finished.score;
+        return SCREEN_NAME_ENTRY;
+    }
+};
+}  // namespace
+
+CInterruptedGameSource* InterruptedGameSource()
+{
+    static CKeptGameSource source;
+    return &source;
 }
 
 CGameScreen::~CGameScreen()
@@ -102,13 +141,36 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
-    m_musicVolume = (int)g_settings.GetNumber(u"MUSIC_VOLUME", 64, 64);
+    m_musicVolume = (int)g_settings.GetNumber(MUSIC_VOLUME_VALUE, 64, 64);
     SetMuted(false);
-    // A game interrupted at the last run goes on in its own mode.
+    // A replay to watch leaves everything of the player's own as it is: a
+    // kept game still waits, the mode of the next game is still to come.
+    m_watching = TakeReplayToWatch(&m_watch, &m_watchReturn);
+    m_watchNext = 0;
+    m_watchSpeed = 1;
+    m_watchPaused = m_watchEnded = m_inWatchAction = false;
+    m_watchPauseOwed = 0;
+    m_watchStatus = nullptr;
+    if (m_watching)
+    {
+        m_leaveForMenu = false;
+        SetChallengeDay(m_watch.mode);
+        // The hi-score follows the replay's own score.
+        ResetScore(0);
+        SetField(new CPlanetField(4));
+        CreateLayout();
+        LoadSounds();
+        SetOpeningSeed(m_watch.seed);
+        NewGame();
+        m_watchDue = GetTicks() + (DWORD)Paced(WATCH_GAP);
+        return;
+    }
+
+    // A game interrupted at the last run goes on in its own mode; a new one
+    // plays the mode the switch here gave.
     CSavedGame interrupted;
     bool resuming = TakeInterruptedGame(&interrupted);
-    DWORD mode = TakeNextGameMode();
-    SetChallengeDay(resuming ? interrupted.mode : mode);
+    SetChallengeDay(resuming ? interrupted.mode : ChallengeDayOf(GetEntry().mode));
 
     // The hi-score display starts from the best record of the game's table.
     CHighScoreTable table;
@@ -131,10 +193,16 @@ void CGameScreen::OnActivate()
     SetField(new CPlanetField(4));
     CreateLayout();
     LoadSounds();
-    if (resuming)
-        ResumeGame(interrupted);
-    else
+    m_leaveForMenu = false;
+    if (!resuming)
         NewGame();
+    else if (!ResumeGame(interrupted))
+    {
+        // A game that cannot go on is dropped, and the menu follows, as on a
+        // start that finds one.
+        PostSavedGameRemoval();
+        m_leaveForMenu = true;
+    }
 }
 
 void CGameScreen::CreateLayout()
@@ -196,10 +264,16 @@ void CGameScreen::CreateLayout()
     }
     m_rocketSurface = Gif(PIC_ROCKET);
 
-    if (ChallengeDay())
+    if (m_watching)
+        ShowWatchCaption();
+    else if (ChallengeDay())
         ShowChallengeCaption();
-    m_labels.Add(MakeLabel(u"Score", FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
-    m_labels.Add(MakeLabel(u"Hi Score", FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the score (right-aligned at x 110): at most
+    // 40 pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Score"), FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    // TRANSLATORS: game, score panel, before the best score of the table: at most 40
+    // pixels, light-blue font.
+    m_labels.Add(MakeLabel(Tr(u"Hi Score"), FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     m_scoreLabel = new CNumberLabel(Score(), RECT{0, 0, 0, 0}, 100, false, 1);
     m_hiScoreLabel = new CNumberLabel(HiScore(), RECT{0, 0, 0, 0}, 100, false, 1);
@@ -258,9 +332,23 @@ void CGameScreen::DetachWidget(CWidget*& widget)
 
 void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
 {
-    if (!widget || IsGameOver())
+    if (!widget)
         return;
     int id = widget->GetId();
+    // A replay is only watched: the field and the bricks take no taps, the
+    // pause button holds the replay, the exit button goes back.
+    if (m_watching)
+    {
+        if (id == ID_MUTE_BUTTON)
+            ToggleMute();
+        else if (id == ID_PAUSE_BUTTON)
+            SetWatchPaused(!m_watchPaused);
+        else if (id == ID_EXIT_BUTTON)
+            LeaveWatch();
+        return;
+    }
+    if (IsGameOver())
+        return;
     // The widget may be gone once a handler returns: only id is used below.
     if (id >= ID_BRICK_UNIT && id <= 5 * ID_BRICK_UNIT && id % ID_BRICK_UNIT == 0)
     {
@@ -280,7 +368,7 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
         break;
     case ID_EXIT_BUTTON:
         // The game is given up: it does not come back at the next start.
-        RemoveSavedGame();
+        PostSavedGameRemoval();
         StopGameMusic();
         RequestSwitch(SCREEN_MENU);
         break;
@@ -324,12 +412,16 @@ void CGameScreen::OnStylusMove(int, int)
 
 bool CGameScreen::IsTapKey(DWORD virtualKey)
 {
+    if (m_watching)
+        return false;
     return virtualKey == VK_SPACE || virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == 'P' ||
            virtualKey == 'M' || (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS);
 }
 
 void CGameScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
 {
+    if (m_watching)
+        return;
     // A held arrow walks on; a pick or a button never repeats.
     if (virtualKey == VK_LEFT || virtualKey == VK_RIGHT || virtualKey == VK_UP || virtualKey == VK_DOWN)
         OnKeyDown(virtualKey, keyList);
@@ -337,6 +429,11 @@ void CGameScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
 
 void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
 {
+    if (m_watching)
+    {
+        OnWatchKey(virtualKey);
+        return;
+    }
     if (!m_cursor)
         return;
     bool shown = m_cursor->IsVisible();
@@ -403,10 +500,19 @@ void CGameScreen::ToggleMute()
     }
 }
 
-void CGameScreen::OnUpdate(DWORD)
+void CGameScreen::OnUpdate(DWORD time)
 {
+    if (m_leaveForMenu)
+    {
+        m_leaveForMenu = false;
+        RequestSwitch(SCREEN_MENU);
+        return;
+    }
     if (!IsGameOver() && IsPaused())
         TogglePause();
+    if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver() &&
+        !TickAfter(m_watchDue, time))
+        PlayWatchAction();
     // Explosions end by themselves; their sprites go with them.
     for (int i = m_looseSprites.Count() - 1; i >= 0; --i)
         if (!m_looseSprites[i]->IsShown())
@@ -421,11 +527,21 @@ void CGameScreen::OnUpdate(DWORD)
 bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 {
     *due = tick;
-    return !IsGameOver() && IsPaused();
+    if (m_leaveForMenu || (!IsGameOver() && IsPaused()))
+        return true;
+    if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver())
+    {
+        *due = TickAfter(m_watchDue, tick) ? m_watchDue : tick;
+        return true;
+    }
+    return false;
 }
 
 void CGameScreen::OnDeactivate()
 {
+    m_watching = false;
+    m_watch = CReplay();
+    m_watchStatus = nullptr;
     if (IsSelected())
         Deselect(SelectedColumn(), SelectedRow(), true);
     ClearField();
@@ -501,7 +617,9 @@ void CGameScreen::ShowPauseLabel()
 {
     CWidget* old = m_pauseLabel;
     DetachWidget(old);
-    m_pauseLabel = MakeLabel(u"Pause...", FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
+    // TRANSLATORS: game, shown over the field while the game is paused: at most 215
+    // pixels, large font (about 9 letters).
+    m_pauseLabel = MakeLabel(Tr(u"Pause..."), FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -509,7 +627,7 @@ void CGameScreen::ShowPauseLabel()
 
 void CGameScreen::ShowCellPicture(int c, int r)
 {
-    int value = CPlanetField::Cell(c, r);
+    int value = Cell(c, r);
     CImageWidget* picture = nullptr;
     if (IsSeed(value))
         picture = new CImageWidget(RECT{0, 0, 14, 14}, 10, m_seedSurfaces[value - CELL_SEED_BASE], true, true);
@@ -569,9 +687,10 @@ void CGameScreen::ShowArrivingRocket(int c, int r)
 {
     RemoveRestingRocket(c, r);
     int x = CellCentreX(c), y = RocketCentreY(r) + 300;
-    CAnimatedSprite* sprite = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 350, 4, false, false);
+    CAnimatedSprite* sprite =
+        new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, Paced(350), 4, false, false);
     m_rocketSprites[c][r] = sprite;
-    CFlyTween* fly = new CFlyTween(this, sprite, x, y, x, RocketCentreY(r), 350, FLY_Y_FALLS);
+    CFlyTween* fly = new CFlyTween(this, sprite, x, y, x, RocketCentreY(r), Paced(350), FLY_Y_FALLS);
     fly->Attach(this, 0);
     fly->Start(GetTicks());
 }
@@ -580,14 +699,15 @@ void CGameScreen::ShowSelectionRing(int c, int r, int colour)
 {
     RemoveSelectionEffect();
     int x = CellCentreX(c), y = CellCentreY(r);
-    m_selectionEffect = new CAnimatedSprite(this, x, y, x + 41, y + 14, m_ringSurfaces[colour], 550, 11, true, false);
+    m_selectionEffect =
+        new CAnimatedSprite(this, x, y, x + 41, y + 14, m_ringSurfaces[colour], Paced(550), 11, true, false);
 }
 
 void CGameScreen::ShowSelectedRocket(int c, int r)
 {
     RemoveSelectionEffect();
     int x = CellCentreX(c), y = RocketCentreY(r);
-    m_selectionEffect = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 150, 4, true, false);
+    m_selectionEffect = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, Paced(150), 4, true, false);
 }
 
 void CGameScreen::RemoveSelectionEffect()
@@ -625,19 +745,21 @@ void CGameScreen::ShowTrailGhost(int x, int y, const RECT& frame, int picture, i
     CImageWidget* ghost = new CImageWidget(frame, 9, Gif(picture), true, true);
     ghost->SetPosition(x, y, ALIGN_CENTER, ALIGN_CENTER);
     ghost->Attach(this, 0);
-    CFrameTween* fade = new CFrameTween(ghost, true, duration, 10, FramePasses::Times(1), false, false);
+    CFrameTween* fade = new CFrameTween(ghost, true, Paced(duration), 10, FramePasses::Times(1), false, false);
     fade->Attach(this, 0);
     fade->Start(GetTicks());
 }
 
 void CGameScreen::ShowExplosion(int x, int y, int duration)
 {
-    m_looseSprites.Add(new CAnimatedSprite(this, x, y, x + 50, y + 47, Gif(PIC_EXPLOSION), duration, 12, false, true));
+    m_looseSprites.Add(
+        new CAnimatedSprite(this, x, y, x + 50, y + 47, Gif(PIC_EXPLOSION), Paced(duration), 12, false, true));
 }
 
 void CGameScreen::LaunchRocketSprite(int x, int y, int direction)
 {
-    CAnimatedSprite* sprite = new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, 150, 4, true, true);
+    CAnimatedSprite* sprite =
+        new CAnimatedSprite(this, x, y, x + 19, y + 34, m_rocketSurface, Paced(150), 4, true, true);
     m_looseSprites.Add(sprite);
     if (sprite->Picture())
         sprite->Picture()->SetTransform(direction * 90, 100);
@@ -661,7 +783,7 @@ void CGameScreen::LaunchRocketSprite(int x, int y, int direction)
         mode = FLY_X_FALLS;
         break;
     }
-    CFlyTween* fly = new CFlyTween(this, sprite, x, y, tx, ty, 200, mode);
+    CFlyTween* fly = new CFlyTween(this, sprite, x, y, tx, ty, Paced(200), mode);
     fly->Attach(this, 0);
     fly->Start(GetTicks());
 }
@@ -714,11 +836,11 @@ void CGameScreen::SlideInPanels()
     m_scorePanel = score;
 
     PlaySample(SAMPLE_PANEL_SLIDE, false);
-    CSlideTween* slideMission = new CSlideTween(this, mission, 250, 298, 155, 298, 350, SLIDE_X_FALLS);
+    CSlideTween* slideMission = new CSlideTween(this, mission, 250, 298, 155, 298, Paced(350), SLIDE_X_FALLS);
     slideMission->Attach(this, 0);
     slideMission->Start(GetTicks());
     PlaySample(SAMPLE_PANEL_SLIDE, false);
-    CSlideTween* slideScore = new CSlideTween(this, score, -10, 20, 75, 20, 350, SLIDE_X_RISES);
+    CSlideTween* slideScore = new CSlideTween(this, score, -10, 20, 75, 20, Paced(350), SLIDE_X_RISES);
     slideScore->Attach(this, 0);
     slideScore->Start(GetTicks());
 }
@@ -754,7 +876,9 @@ void CGameScreen::RemovePauseDisplay()
 
 void CGameScreen::ShowGameOverLabel()
 {
-    m_gameOverLabel = MakeLabel(u"Game Over!", FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
+    // TRANSLATORS: game, shown over the full field at the end: at most 215 pixels, large
+    // font (about 10 letters).
+    m_gameOverLabel = MakeLabel(Tr(u"Game Over!"), FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
     m_labels.Add(m_gameOverLabel);
 }
 
@@ -774,7 +898,12 @@ void CGameScreen::StopGameMusic()
 
 void CGameScreen::LeaveAfterGameOver(bool toNameEntry)
 {
-    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES);
+    // The name entry records the score in the table of the game's mode; the
+    // table shows the day of a challenge game.
+    ScreenEntry result;
+    result.mode = ChallengeDay();
+    result.score = (DWORD)Score();
+    RequestSwitch(toNameEntry ? SCREEN_NAME_ENTRY : ChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES, result);
 }
 
 void CGameScreen::PlaySample(int id, bool loop)
@@ -793,21 +922,232 @@ void CGameScreen::StopSample(int id)
 
 bool CGameScreen::RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens)
 {
+    // A replay's keys wait for the end of what is running: nothing cuts it
+    // short, and nothing pressed meanwhile is lost.
+    if (m_watching && m_watchSpeed > 1)
+    {
+        // Faster than the frames come, the pauses are gathered up until
+        // they fill one, so that a fast replay is as fast as it says.
+        m_watchPauseOwed += ms > 0 ? ms : 0;
+        int due = m_watchPauseOwed / m_watchSpeed;
+        if (due * (int)GetFrameRate() < 1000)
+            return true;
+        m_watchPauseOwed = 0;
+        return RunFor(due, false, callUpdate, advanceTweens, true);
+    }
+    if (m_watching)
+        return RunFor(ms, false, callUpdate, advanceTweens, true);
     return RunFor(ms, interruptible, callUpdate, advanceTweens);
 }
 
 DWORD CGameScreen::CurrentTicks() { return GetTicks(); }
 
+DWORD CGameScreen::TodaysDay() { return TodaysChallengeDay(); }
+
 // ---------------------------------------------------------------------------
 // The game kept for the next start
 
-void CGameScreen::OnTurnStarting() { WaitForSavedGame(); }
 
 void CGameScreen::OnTurnCompleted()
 {
+    if (m_watching)
+        return;
     CSavedGame game;
     CaptureGame(&game);
     PostSavedGame(game);
 }
 
-void CGameScreen::OnGameFinished() { RemoveSavedGame(); }
+void CGameScreen::OnGameFinished()
+{
+    if (m_watching)
+        return;
+    // A score for a table is kept until its record is stored.
+    if (QualifiesForHighScores(Score()))
+        PostFinishedGame(CFinishedGame{Score(), ChallengeDay()});
+    else
+        PostSavedGameRemoval();
+}
+
+// ---------------------------------------------------------------------------
+// Watching a replay
+
+int CGameScreen::Paced(int ms) const
+{
+    if (!m_watching || m_watchSpeed <= 1 || ms <= 0)
+        return ms;
+    int paced = ms / m_watchSpeed;
+    return paced > 0 ? paced : 1;
+}
+
+void CGameScreen::PlayWatchAction()
+{
+    if (m_watchNext >= m_watch.actions.size())
+    {
+        m_watchEnded = true;
+        UpdateWatchStatus();
+        return;
+    }
+    BYTE action = m_watch.actions[m_watchNext++];
+    size_t before = ReplayLength();
+    m_inWatchAction = true;
+    if (IsReplayTap(action))
+        OnFieldTapped(CellCentreX(action / 8), CellCentreY(action % 8));
+    else if (IsReplayBrick(action))
+    {
+        int colour = action - REPLAY_BRICK_BASE;
+        for (int i = 0; i < BricksHeld(); ++i)
+            if (BrickColour(i) == colour)
+            {
+                UseBrick((colour + 1) * ID_BRICK_UNIT);
+                break;
+            }
+    }
+    else if (action == REPLAY_PAUSE && IsSelected())
+    {
+        TogglePause();
+        TogglePause();
+    }
+    m_inWatchAction = false;
+    if (!m_watching || IsLeft())
+        return;
+    // An action that is not this game's ends the replay where it stands.
+    if (ReplayLength() != before + 1)
+        m_watchEnded = true;
+    if (m_watchEnded || (m_watchNext >= m_watch.actions.size() && !IsGameOver()))
+    {
+        m_watchEnded = true;
+        UpdateWatchStatus();
+    }
+    // A put follows its pick sooner than the next move follows the last.
+    int gap = IsSelected() ? WATCH_GAP * 2 / 3 : WATCH_GAP;
+    m_watchDue = GetTicks() + (DWORD)Paced(gap);
+}
+
+void CGameScreen::StepWatch()
+{
+    if (m_inWatchAction || m_watchEnded || IsGameOver())
+        return;
+    PlayWatchAction();
+    // A pick goes on to its put, so that a step is a whole move.
+    while (m_watching && !IsLeft() && IsSelected() && !m_watchEnded && !IsGameOver())
+        PlayWatchAction();
+}
+
+void CGameScreen::SetWatchSpeed(int speed)
+{
+    m_watchSpeed = speed < 1 ? 1 : speed > 8 ? 8 : speed;
+    UpdateWatchStatus();
+}
+
+void CGameScreen::SetWatchPaused(bool paused)
+{
+    if (m_watchEnded || IsGameOver())
+        paused = false;
+    if (paused == m_watchPaused)
+        return;
+    m_watchPaused = paused;
+    if (paused)
+        ShowPauseIndicator();
+    else
+    {
+        DetachWidget(m_pauseIndicator);
+        // Going on waits a moment before the next action.
+        m_watchDue = GetTicks() + (DWORD)Paced(WATCH_GAP / 2);
+    }
+    UpdateWatchStatus();
+}
+
+bool CGameScreen::OnWatchKey(DWORD virtualKey)
+{
+    switch (virtualKey)
+    {
+    case VK_SPACE:
+    case 'P':
+        SetWatchPaused(!m_watchPaused);
+        return true;
+    case VK_RIGHT:
+        if (m_watchPaused)
+            StepWatch();
+        return true;
+    case '1':
+    case '2':
+    case '4':
+    case '8':
+        SetWatchSpeed((int)(virtualKey - '0'));
+        return true;
+    case VK_OEM_PLUS:
+    case VK_ADD:
+        SetWatchSpeed(m_watchSpeed * 2);
+        return true;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT:
+        SetWatchSpeed(m_watchSpeed / 2);
+        return true;
+    case 'M':
+        ToggleMute();
+        return true;
+    case VK_ESCAPE:
+    case VK_BACK:
+        LeaveWatch();
+        return true;
+    }
+    return false;
+}
+
+void CGameScreen::LeaveWatch()
+{
+    StopGameMusic();
+    // A challenge's table shows the day of the replay.
+    ScreenEntry entry;
+    entry.mode = m_watch.mode;
+    RequestSwitch(m_watchReturn, entry);
+}
+
+void CGameScreen::ShowWatchCaption()
+{
+    // Whose game and its score where the title stands, on the same sky; the
+    // line below says how it plays.
+    CImageWidget* plate = new CImageWidget(RECT{144, 0, 240, 32}, 1,
+                                           GetImageSurface(PIC_CAPTION_PLATE, u"JPEG", false, 100), true, false);
+    plate->Attach(this, 0);
+    std::u16string who = m_watch.name.empty() ? u"Replay" : m_watch.name;
+    who += u" " + AsciiText(std::to_string(m_watch.score));
+    m_labels.Add(MakeLabel(who.c_str(), FONT_SMALL, 192, 11, ALIGN_CENTER, ALIGN_CENTER, 602, 0));
+    m_watchStatus = MakeLabel(u"", FONT_SMALL, 192, 23, ALIGN_CENTER, ALIGN_CENTER, 602, 0);
+    m_labels.Add(m_watchStatus);
+    UpdateWatchStatus();
+}
+
+void CGameScreen::UpdateWatchStatus()
+{
+    if (!m_watchStatus)
+        return;
+    std::u16string text;
+    if (IsGameOver() || m_watchEnded)
+        text = u"The end";
+    else if (m_watchPaused)
+        text = u"Paused";
+    else
+        text = u"Replay x" + AsciiText(std::to_string(m_watchSpeed));
+    m_watchStatus->SetText(CWideString(text.c_str()));
+    m_watchStatus->SetPosition(192, 23, ALIGN_CENTER, ALIGN_CENTER);
+}
+
+void CGameScreen::GameOver()
+{
+    if (!m_watching)
+    {
+        CGameRules::GameOver();
+        return;
+    }
+    // The end of a replay: the caption as in the game, then the field stays
+    // to be looked at until the player goes back.
+    m_gameOver = true;
+    ShowGameOverLabel();
+    RunFrames(200, false, true, true);
+    ReleaseGameOverLabel();
+    RunFrames(1000, false, false, false);
+    StopGameMusic();
+    m_watchEnded = true;
+    UpdateWatchStatus();
+}

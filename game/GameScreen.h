@@ -8,6 +8,7 @@
 
 #include "app/Screen.h"
 #include "game/GameRules.h"
+#include "game/Replay.h"
 #include "platform/wintypes.h"
 
 class CWidget;
@@ -26,6 +27,12 @@ const DWORD CURSOR_DARK = 0x000000;
 const DWORD CURSOR_LIGHT = 0xFFFFFF;
 const int CURSOR_DEPTH = 25;   // over planets, rings and rockets
 const int CURSOR_SIZE = 26;    // a cell
+
+class CInterruptedGameSource;
+
+// Where the first screen learns whether the last run left a game to go on:
+// the game kept beside the settings (FindInterruptedGame).
+CInterruptedGameSource* InterruptedGameSource();
 
 class CGameScreen : public CScreen, public CGameRules
 {
@@ -71,6 +78,20 @@ public:
     int CursorRow() const { return m_cursorRow; }
     bool CursorShown() const;
 
+    // ---- watching a replay (ReplayWatch.h) ----
+    // The screen plays a replay back when one was set for it before it was
+    // entered: the opening and each action at its pace, with the game's
+    // pictures and sounds, under a caption with the player and the score.
+    // Space pauses and goes on, Right steps one move while paused, 1, 2, 4
+    // and 8, + and - set the speed, Escape goes back.
+    bool IsWatching() const { return m_watching; }
+    int WatchSpeed() const { return m_watchSpeed; }
+    bool IsWatchPaused() const { return m_watchPaused; }
+    // Actions played so far.
+    size_t WatchPosition() const { return m_watchNext; }
+    // The pause before each action, at the speed of 1.
+    static const int WATCH_GAP = 600;
+
 protected:
     void CreateLayout();
     // The daily challenge's caption in place of the title.
@@ -111,9 +132,23 @@ protected:
     void StopSample(int id) override;
     bool RunFrames(int ms, bool interruptible, bool callUpdate, bool advanceTweens) override;
     DWORD CurrentTicks() override;
-    void OnTurnStarting() override;
+    DWORD TodaysDay() override;
     void OnTurnCompleted() override;
     void OnGameFinished() override;
+    void GameOver() override;
+
+    // Watching: the next action, if it is due and nothing runs.
+    void PlayWatchAction();
+    // One whole move (a pick and its put) or a brick.
+    void StepWatch();
+    void SetWatchSpeed(int speed);
+    void SetWatchPaused(bool paused);
+    void ShowWatchCaption();
+    void UpdateWatchStatus();
+    void LeaveWatch();
+    bool OnWatchKey(DWORD virtualKey);
+    // A duration of the game's animations at the watching speed.
+    int Paced(int ms) const;
 
     // Creates a label with a font of the picture cache, places and attaches it.
     CLabel* MakeLabel(const char16_t* text, int fontId, int x, int y, int hAlign, int vAlign, int depth,
@@ -159,6 +194,21 @@ protected:
     CModule* m_gameMusic = nullptr;
     CSample* m_samples[9] = {};
     int m_musicVolume = 64;
+
+    // Watching.
+    bool m_watching = false;
+    CReplay m_watch;
+    size_t m_watchNext = 0;
+    int m_watchSpeed = 1;
+    bool m_watchPaused = false;
+    bool m_watchEnded = false;
+    bool m_inWatchAction = false;
+    DWORD m_watchDue = 0;
+    int m_watchPauseOwed = 0;  // ms at the speed of 1 not yet waited
+    int m_watchReturn = SCREEN_MENU;
+    CLabel* m_watchStatus = nullptr;
+    // An interrupted game was refused on entry: the first frame goes to the menu.
+    bool m_leaveForMenu = false;
 
     // Ids released when the screen is first left.
     CGrowArray<int> m_imageIds;

@@ -1,12 +1,27 @@
 #include "game/PlanetField.h"
 
-int CPlanetField::s_grid[FIELD_COLUMNS][FIELD_ROWS];
+int CPlanetField::s_shared[FIELD_COLUMNS][FIELD_ROWS];
+int (*CPlanetField::s_inPlay)[FIELD_ROWS] = CPlanetField::s_shared;
 int CPlanetField::s_marks[FIELD_COLUMNS][FIELD_ROWS];
 
-CPlanetField::CPlanetField(int minimumLineLength) : m_minimumLineLength(minimumLineLength)
+CPlanetField::CPlanetField(int minimumLineLength) : m_grid(s_shared), m_minimumLineLength(minimumLineLength)
 {
+    s_inPlay = s_shared;
     ClearGrid();
     ClearMarks();
+}
+
+CPlanetField::~CPlanetField()
+{
+    // A grid that goes with its owner is no longer in play.
+    if (s_inPlay == m_grid)
+        s_inPlay = s_shared;
+}
+
+void CPlanetField::UseGrid(int (*grid)[FIELD_ROWS])
+{
+    m_grid = grid;
+    s_inPlay = grid;
 }
 
 int CPlanetField::FindLineCells()
@@ -29,9 +44,9 @@ int CPlanetField::FindLineCells()
 
 void CPlanetField::ClearGrid()
 {
-    for (auto& column : s_grid)
-        for (int& cell : column)
-            cell = CELL_EMPTY;
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            m_grid[c][r] = CELL_EMPTY;
 }
 
 void CPlanetField::ClearMarks()
@@ -45,11 +60,11 @@ int CPlanetField::RunLength(int column, int row, int dc, int dr)
 {
     if (!IsInField(column, row))
         return 0;
-    int value = s_grid[column][row];
+    int value = m_grid[column][row];
     if (value == CELL_EMPTY)
         return 0;
     int length = 1;
-    for (int c = column + dc, r = row + dr; IsInField(c, r) && s_grid[c][r] == value; c += dc, r += dr)
+    for (int c = column + dc, r = row + dr; IsInField(c, r) && m_grid[c][r] == value; c += dc, r += dr)
         ++length;
     return length;
 }
@@ -58,7 +73,7 @@ void CPlanetField::MarkRun(int column, int row, int dc, int dr, int length)
 {
     if (!IsInField(column, row))
         return;
-    int value = s_grid[column][row];
+    int value = m_grid[column][row];
     for (int k = 0; k < length; ++k)
     {
         int c = column + k * dc, r = row + k * dr;

@@ -1,9 +1,11 @@
 // CPlanetField: the 8 x 8 field of planets, seeds and rockets, and the marks
 // of the lines found on it.
 //
-// The grid and the marks exist once in the whole program: every field object
-// works on the same two arrays. Cells are addressed as [column][row]; column 0
-// is the leftmost, row 0 the top row. A cell number n = column * 8 + row.
+// A field works on a grid it is given: the cells of the game state of the
+// rules it belongs to (CGameState::cells), or, until it is given one, the
+// program's shared grid. The marks exist once in the whole program. Cells are
+// addressed as [column][row]; column 0 is the leftmost, row 0 the top row. A
+// cell number n = column * 8 + row.
 #pragma once
 
 const int FIELD_COLUMNS = 8;
@@ -27,8 +29,12 @@ inline bool IsInField(int column, int row)
 class CPlanetField
 {
 public:
-    // Stores the minimum line length and empties the grid and the marks.
+    // Stores the minimum line length and empties the shared grid and the
+    // marks; the field works on the shared grid.
     explicit CPlanetField(int minimumLineLength);
+
+    // The field works on grid from now on, and grid is the one in play.
+    void UseGrid(int (*grid)[FIELD_ROWS]);
 
     // Marks every run of at least the minimum length in the four directions
     // right, down-right, down and down-left, measured from every cell. Returns
@@ -48,18 +54,27 @@ public:
     // Number of cells that are marked.
     virtual int CountMarks();
 
-    virtual ~CPlanetField() = default;
+    virtual ~CPlanetField();
 
     int MinimumLineLength() const { return m_minimumLineLength; }
 
-    // The shared grid and marks. The column and row must lie in the field.
-    static int Cell(int column, int row) { return s_grid[column][row]; }
-    static void SetCell(int column, int row, int value) { s_grid[column][row] = value; }
+    // The grid in play: that of the field made or given a grid last (the
+    // game being played), for tests and tools that look at the game from
+    // outside. The column and row must lie in the field.
+    static int Cell(int column, int row) { return s_inPlay[column][row]; }
+    static void SetCell(int column, int row, int value) { s_inPlay[column][row] = value; }
+    // The grid in play, and putting one back in play (a game played aside,
+    // without a window, leaves the one on the screen in play).
+    static int (*GridInPlay())[FIELD_ROWS] { return s_inPlay; }
+    static void PutGridInPlay(int (*grid)[FIELD_ROWS]) { s_inPlay = grid; }
+    // The marks of the last search.
     static int Mark(int column, int row) { return s_marks[column][row]; }
 
 private:
-    static int s_grid[FIELD_COLUMNS][FIELD_ROWS];
+    static int s_shared[FIELD_COLUMNS][FIELD_ROWS];
+    static int (*s_inPlay)[FIELD_ROWS];
     static int s_marks[FIELD_COLUMNS][FIELD_ROWS];
 
+    int (*m_grid)[FIELD_ROWS];
     int m_minimumLineLength;
 };

@@ -1,24 +1,15 @@
 #include "game/Random.h"
 
-namespace
-{
-DWORD g_randomState = 1;
-}
-
-void SeedRandom(DWORD value) { g_randomState = value; }
-
-DWORD RandomState() { return g_randomState; }
-
-int NextRandom()
+int NextRandom(DWORD& current)
 {
     // Schrage: 48271 * state mod (2^31 - 1) without overflowing 32 bits,
     // with 2^31 - 1 = 48271 * 44488 + 3399.
-    DWORD hi = g_randomState / 44488u;
-    DWORD lo = g_randomState % 44488u;
+    DWORD hi = current / 44488u;
+    DWORD lo = current % 44488u;
     int32_t state = (int32_t)(48271u * lo) - (int32_t)(3399u * hi);
     if (state < 0)
         state += 2147483647;
-    g_randomState = (DWORD)state;
+    current = (DWORD)state;
     return state;
 }
 

@@ -2,34 +2,117 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "game/DailyChallenge.h"
-#include "game/GameRules.h"
-#include "game/Random.h"
 
 namespace
 {
 const BYTE kMagic[4] = {'O', 'R', 'B', 'G'};
 const size_t kHeaderSize = 8;
 const size_t kChecksumSize = 4;
-// The payload without its displaced seeds.
-const size_t kFixedPayload = 4 + 4 + 2 * 4 + 3 * 4 + 2 * 4 + 1 + MISSION_LENGTH + 1 + MAX_BRICKS + FIELD_CELLS +
-                             FIELD_CELLS + 2;
 
 // The generator's states: never 0, never the modulus or above.
-const DWORD kRandomModulus = 2147483647u;
+const int64_t kRandomHighest = 2147483646;
 
-void Put16(std::vector<BYTE>* out, unsigned value)
+// ---------------------------------------------------------------------------
+// The codec's table: every item of the state, in the order of the bytes.
+//
+// An item is count values of one width, read and written through at(); each
+// value has a range, which the check applies to every state, read or not.
+// The displaced seeds are the one item of variable length: a u16 count, then
+// the values.
+
+enum Width
 {
-    out->push_back((BYTE)(value & 0xFF));
-    out->push_back((BYTE)((value >> 8) & 0xFF));
+    U8,
+    I8,
+    U16,
+    U32,
+    I32
+};
+
+struct Item
+{
+    int since;           // the first version that holds it
+    Width width;
+    int count;           // values; 0 for the displaced seeds
+    int64_t low, high;   // the range of every value
+    const char* reason;  // what a value out of range is called
+    // The value at index as a 64-bit number, and back.
+    int64_t (*get)(const CGameState&, int index);
+    void (*set)(CGameState&, int index, int64_t value);
+};
+
+template <auto Member>
+int64_t GetOne(const CGameState& g, int)
+{
+    return (int64_t)(g.*Member);
+}
+template <auto Member>
+void SetOne(CGameState& g, int, int64_t v)
+{
+    g.*Member = (std::remove_reference_t<decltype(g.*Member)>)v;
+}
+template <auto Member>
+int64_t GetAt(const CGameState& g, int i)
+{
+    return (g.*Member)[i];
+}
+template <auto Member>
+void SetAt(CGameState& g, int i, int64_t v)
+{
+    (g.*Member)[i] = (int)v;
+}
+int64_t GetCell(const CGameState& g, int n) { return g.cells[n / FIELD_ROWS][n % FIELD_ROWS]; }
+void SetCell(CGameState& g, int n, int64_t v) { g.cells[n / FIELD_ROWS][n % FIELD_ROWS] = (int)v; }
+int64_t GetDisplaced(const CGameState& g, int i) { return g.displacedSeeds[(size_t)i]; }
+void SetDisplaced(CGameState& g, int i, int64_t v)
+{
+    if ((size_t)i >= g.displacedSeeds.size())
+        g.displacedSeeds.resize((size_t)i + 1);
+    g.displacedSeeds[(size_t)i] = (int)v;
 }
 
-void Put32(std::vector<BYTE>* out, DWORD value)
+#define ONE(member) GetOne<&CGameState::member>, SetOne<&CGameState::member>
+#define EACH(member) GetAt<&CGameState::member>, SetAt<&CGameState::member>
+
+const Item kItems[] = {
+    {1, U32, 1, 0, 0xFFFFFFFF, "an unknown mode", ONE(mode)},
+    {1, U32, 1, 1, kRandomHighest, "a random state out of range", ONE(randomState)},
+    {1, I32, 1, 0, GAME_SCORE_MAX, "a score out of range", ONE(score)},
+    {1, I32, 1, 0, GAME_SCORE_MAX, "a score out of range", ONE(hiScore)},
+    {1, I32, 1, 3, GAME_COUNTER_MAX, "a counter out of range", ONE(seedsPerTurn)},
+    {1, I32, 1, 0, 19, "a counter out of range", ONE(movesSinceMission)},
+    {1, I32, 1, 0, GAME_COUNTER_MAX, "a counter out of range", ONE(movesPlayed)},
+    {1, I32, 1, 1, GAME_COUNTER_MAX, "a counter out of range", ONE(multiplier)},
+    {1, I32, 1, 0, 1000, "a counter out of range", ONE(rocketBonus)},
+    {1, U8, 1, 0, MISSION_LENGTH - 1, "a mission position out of range", ONE(missionPosition)},
+    {1, U8, MISSION_LENGTH, 0, PLANET_COLOURS - 1, "a colour out of range", EACH(missionColours)},
+    {1, U8, 1, 0, MAX_BRICKS, "a brick count out of range", ONE(bricksHeld)},
+    {1, U8, MAX_BRICKS, 0, PLANET_COLOURS - 1, "a colour out of range", EACH(brickColours)},
+    {1, I8, FIELD_CELLS, CELL_EMPTY, CELL_SEED_BASE + PLANET_COLOURS - 1, "a cell out of range", GetCell, SetCell},
+    {1, U8, FIELD_CELLS, 0, FIELD_CELLS - 1, "a cell draw out of range", EACH(cellDraws)},
+    {1, U8, 0, 0, PLANET_COLOURS - 1, "a colour out of range", GetDisplaced, SetDisplaced},
+};
+
+#undef ONE
+#undef EACH
+
+size_t BytesOf(Width w) { return w == U8 || w == I8 ? 1 : w == U16 ? 2 : 4; }
+
+int Count(const Item& item, const CGameState& g)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        out->push_back((BYTE)((value >> shift) & 0xFF));
+    return item.count ? item.count : (int)g.displacedSeeds.size();
+}
+
+void Put(std::vector<BYTE>* out, Width w, int64_t value)
+{
+    uint32_t bits = (uint32_t)value;
+    for (size_t i = 0; i < BytesOf(w); ++i)
+        out->push_back((BYTE)(bits >> (8 * i)));
 }
 
 DWORD Checksum(const BYTE* data, size_t size)
@@ -42,143 +125,177 @@ class CReader
 {
 public:
     CReader(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
-    unsigned U8() { return m_pos + 1 <= m_size ? m_data[m_pos++] : Fail(); }
-    unsigned U16()
+    int64_t Get(Width w)
     {
-        unsigned lo = U8();
-        return lo | (U8() << 8);
+        size_t n = BytesOf(w);
+        if (m_size - m_pos < n)
+        {
+            ok = false;
+            m_pos = m_size;
+            return 0;
+        }
+        uint32_t bits = 0;
+        for (size_t i = 0; i < n; ++i)
+            bits |= (uint32_t)m_data[m_pos + i] << (8 * i);
+        m_pos += n;
+        switch (w)
+        {
+        case I8:
+            return (int8_t)bits;
+        case I32:
+            return (int32_t)bits;
+        default:
+            return bits;
+        }
     }
-    DWORD U32()
-    {
-        DWORD value = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            value |= (DWORD)U8() << shift;
-        return value;
-    }
-    int I32() { return (int)(int32_t)U32(); }
-    int I8() { return (int)(int8_t)(BYTE)U8(); }
+    bool AtEnd() const { return m_pos == m_size; }
     bool ok = true;
-    size_t Position() const { return m_pos; }
 
 private:
-    unsigned Fail()
-    {
-        ok = false;
-        return 0;
-    }
     const BYTE* m_data;
     size_t m_size;
     size_t m_pos = 0;
 };
 
-bool ValidCell(int value) { return value == CELL_EMPTY || IsGrown(value) || IsSeed(value); }
-
-// Why the game cannot be one of this program's between two turns, or null.
-const char* Implausible(const CSavedGame& g)
+int Grown(const CGameState& g)
 {
-    // An ordinary game, or the challenge of a day: 00:00 of that day.
+    int grown = 0;
+    for (const auto& column : g.cells)
+        for (int value : column)
+            grown += IsGrown(value) ? 1 : 0;
+    return grown;
+}
+
+// Whether four or more planets of one colour stand in a row: the check that
+// ends every turn that grows or places planets destroys them. (Rockets and
+// seeds can stand so: a reward rocket and a new batch come after the check.)
+bool HasStandingLine(const CGameState& g)
+{
+    static const int directions[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+        {
+            int value = g.cells[c][r];
+            if (!IsPlanet(value))
+                continue;
+            for (const auto& d : directions)
+            {
+                int length = 1;
+                for (int k = 1; k < 4; ++k)
+                {
+                    int nc = c + k * d[0], nr = r + k * d[1];
+                    if (!IsInField(nc, nr) || g.cells[nc][nr] != value)
+                        break;
+                    ++length;
+                }
+                if (length >= 4)
+                    return true;
+            }
+        }
+    return false;
+}
+}  // namespace
+
+const char* CheckGameState(const CGameState& g, DWORD today)
+{
+    // Every value in its range.
+    if (g.displacedSeeds.size() > (size_t)SAVED_GAME_MAX_DISPLACED)
+        return "too many displaced seeds";
+    for (const Item& item : kItems)
+        for (int i = 0, n = Count(item, g); i < n; ++i)
+        {
+            int64_t value = item.get(g, i);
+            if (value < item.low || value > item.high)
+                return item.reason;
+        }
+
+    // An ordinary game, or the challenge of a day from those the daily table
+    // keeps to tomorrow: 00:00 of that day.
     if (g.mode % MINUTES_PER_DAY != 0)
         return "an unknown mode";
-    if (g.randomState == 0 || g.randomState >= kRandomModulus)
-        return "a random state out of range";
-    if (g.score < 0 || g.movesPlayed < 0 || g.movesSinceMission < 0 || g.rocketBonus < 0)
-        return "a negative counter";
+    if (g.mode != ORDINARY_GAME && today != 0)
+    {
+        if (g.mode > today && g.mode - today > MINUTES_PER_DAY)
+            return "a challenge day after tomorrow";
+        if (g.mode < today && today - g.mode > (DWORD)SAVED_GAME_CHALLENGE_DAYS_BACK * MINUTES_PER_DAY)
+            return "a challenge day the daily table no longer keeps";
+    }
+
     if (g.hiScore < g.score)
         return "a hi-score below the score";
-    if (g.hiScore > SAVED_GAME_MAX_SCORE)
-        return "a score out of range";
-    if (g.seedsPerTurn < 3 || g.seedsPerTurn > SAVED_GAME_MAX_COUNTER || g.movesPlayed > SAVED_GAME_MAX_COUNTER ||
-        g.movesSinceMission >= 20 || g.multiplier < 1 || g.multiplier > SAVED_GAME_MAX_MULTIPLIER ||
-        (g.rocketBonus != 0 && g.rocketBonus != 1000))
+    if (g.rocketBonus != 0 && g.rocketBonus != 1000)
         return "a counter out of range";
-    if (g.missionPosition < 0 || g.missionPosition >= MISSION_LENGTH)
-        return "a mission position out of range";
-    for (int colour : g.missionColours)
-        if (!IsPlanet(colour))
-            return "a colour out of range";
-    if (g.bricksHeld < 0 || g.bricksHeld > MAX_BRICKS)
-        return "a brick count out of range";
-    for (int i = 0; i < g.bricksHeld; ++i)
+    // The multiplier rises by one for a line in the mission's colour, at most
+    // one a move; each rocket is the reward of a mission of five.
+    if (g.multiplier - 1 > g.movesPlayed)
+        return "a multiplier above the moves played";
+
+    for (int i = 0; i < MAX_BRICKS; ++i)
     {
-        if (!IsPlanet(g.brickColours[i]))
-            return "a colour out of range";
+        if (i >= g.bricksHeld)
+        {
+            if (g.brickColours[i] != 0)
+                return "a brick beyond those held";
+            continue;
+        }
         for (int k = 0; k < i; ++k)
             if (g.brickColours[k] == g.brickColours[i])
                 return "two bricks of one colour";
     }
-    for (int colour : g.displacedSeeds)
-        if (!IsPlanet(colour))
-            return "a colour out of range";
-    int grown = 0;
+
+    int rockets = 0;
     for (const auto& column : g.cells)
         for (int value : column)
         {
-            if (!ValidCell(value))
+            if (!IsGrown(value) && !IsSeed(value) && value != CELL_EMPTY)
                 return "a cell out of range";
-            grown += IsGrown(value) ? 1 : 0;
+            rockets += value == CELL_ROCKET ? 1 : 0;
         }
-    // A field of grown objects only has ended its game.
+    if (rockets > g.movesPlayed / MISSION_LENGTH)
+        return "more rockets than missions played";
+    int grown = Grown(g);
+    // A field of grown objects only has ended its game; one without any is
+    // refilled by the check that emptied it.
     if (grown == FIELD_CELLS)
         return "a full field";
-    for (int draw : g.cellDraws)
-        if (draw < 0 || draw >= FIELD_CELLS)
-            return "a cell draw out of range";
+    if (grown == 0)
+        return "a field with nothing grown";
+    if (HasStandingLine(g))
+        return "a standing line";
     return nullptr;
 }
-}  // namespace
 
-bool CSavedGame::operator==(const CSavedGame& o) const
-{
-    return mode == o.mode && randomState == o.randomState && score == o.score && hiScore == o.hiScore &&
-           seedsPerTurn == o.seedsPerTurn && movesSinceMission == o.movesSinceMission &&
-           movesPlayed == o.movesPlayed && multiplier == o.multiplier && rocketBonus == o.rocketBonus &&
-           missionPosition == o.missionPosition &&
-           std::memcmp(missionColours, o.missionColours, sizeof missionColours) == 0 &&
-           bricksHeld == o.bricksHeld && std::memcmp(brickColours, o.brickColours, sizeof brickColours) == 0 &&
-           std::memcmp(cells, o.cells, sizeof cells) == 0 && std::memcmp(cellDraws, o.cellDraws, sizeof cellDraws) == 0 &&
-           displacedSeeds == o.displacedSeeds;
-}
-
-bool EncodeSavedGame(const CSavedGame& g, std::vector<BYTE>* bytes)
+bool EncodeSavedGame(const CGameState& g, std::vector<BYTE>* bytes)
 {
     if (g.displacedSeeds.size() > (size_t)SAVED_GAME_MAX_DISPLACED)
         return false;
-    std::vector<BYTE> out;
-    size_t payload = kFixedPayload + g.displacedSeeds.size();
-    out.reserve(kHeaderSize + payload + kChecksumSize);
-    out.insert(out.end(), kMagic, kMagic + 4);
-    Put16(&out, SAVED_GAME_VERSION);
-    Put16(&out, (unsigned)payload);
-    Put32(&out, g.mode);
-    Put32(&out, g.randomState);
-    for (int value : {g.score, g.hiScore, g.seedsPerTurn, g.movesSinceMission, g.movesPlayed, g.multiplier,
-                      g.rocketBonus})
-        Put32(&out, (DWORD)value);
-    out.push_back((BYTE)g.missionPosition);
-    for (int colour : g.missionColours)
-        out.push_back((BYTE)colour);
-    out.push_back((BYTE)g.bricksHeld);
-    for (int colour : g.brickColours)
-        out.push_back((BYTE)colour);
-    for (int n = 0; n < FIELD_CELLS; ++n)
-        out.push_back((BYTE)(int8_t)g.cells[n / FIELD_ROWS][n % FIELD_ROWS]);
-    for (int draw : g.cellDraws)
-        out.push_back((BYTE)draw);
-    Put16(&out, (unsigned)g.displacedSeeds.size());
-    for (int colour : g.displacedSeeds)
-        out.push_back((BYTE)colour);
-    Put32(&out, Checksum(out.data(), out.size()));
+    std::vector<BYTE> out(kMagic, kMagic + 4);
+    Put(&out, U16, SAVED_GAME_VERSION);
+    Put(&out, U16, 0);  // the payload's size, below
+    for (const Item& item : kItems)
+    {
+        int n = Count(item, g);
+        if (item.count == 0)
+            Put(&out, U16, n);
+        for (int i = 0; i < n; ++i)
+            Put(&out, item.width, item.get(g, i));
+    }
+    size_t payload = out.size() - kHeaderSize;
+    out[6] = (BYTE)(payload & 0xFF);
+    out[7] = (BYTE)(payload >> 8);
+    Put(&out, U32, Checksum(out.data(), out.size()));
     bytes->swap(out);
     return true;
 }
 
-bool DecodeSavedGame(const BYTE* data, size_t size, CSavedGame* game, const char** reason)
+bool DecodeSavedGame(const BYTE* data, size_t size, CGameState* game, const char** reason, DWORD today)
 {
     const char* why = nullptr;
-    CSavedGame g;
+    int version = 0;
+    CGameState g;
     if (!data || size < kHeaderSize + kChecksumSize || std::memcmp(data, kMagic, 4) != 0)
         why = "not a saved game";
-    else if ((data[4] | (data[5] << 8)) != SAVED_GAME_VERSION)
+    else if ((version = data[4] | (data[5] << 8)) < 1 || version > SAVED_GAME_VERSION)
         why = "an unknown format version";
     else if (kHeaderSize + (size_t)(data[6] | (data[7] << 8)) + kChecksumSize != size)
         why = "a wrong size";
@@ -192,41 +309,34 @@ bool DecodeSavedGame(const BYTE* data, size_t size, CSavedGame* game, const char
     if (!why)
     {
         CReader in(data + kHeaderSize, size - kHeaderSize - kChecksumSize);
-        g.mode = in.U32();
-        g.randomState = in.U32();
-        g.score = in.I32();
-        g.hiScore = in.I32();
-        g.seedsPerTurn = in.I32();
-        g.movesSinceMission = in.I32();
-        g.movesPlayed = in.I32();
-        g.multiplier = in.I32();
-        g.rocketBonus = in.I32();
-        g.missionPosition = (int)in.U8();
-        for (int& colour : g.missionColours)
-            colour = (int)in.U8();
-        g.bricksHeld = (int)in.U8();
-        for (int& colour : g.brickColours)
-            colour = (int)in.U8();
-        for (int n = 0; n < FIELD_CELLS; ++n)
-            g.cells[n / FIELD_ROWS][n % FIELD_ROWS] = in.I8();
-        for (int& draw : g.cellDraws)
-            draw = (int)in.U8();
-        unsigned displaced = in.U16();
-        if (in.ok && displaced <= (unsigned)SAVED_GAME_MAX_DISPLACED)
-            for (unsigned i = 0; i < displaced && in.ok; ++i)
-                g.displacedSeeds.push_back((int)in.U8());
-        if (!in.ok || displaced > (unsigned)SAVED_GAME_MAX_DISPLACED ||
-            in.Position() != size - kHeaderSize - kChecksumSize)
-            why = "a wrong size";
-        else
+        for (const Item& item : kItems)
         {
-            // Bricks beyond those held carry nothing.
-            for (int i = g.bricksHeld < 0 ? 0 : g.bricksHeld; i < MAX_BRICKS; ++i)
-                if (g.brickColours[i] != 0)
-                    why = "a brick beyond those held";
-            if (!why)
-                why = Implausible(g);
+            if (item.since > version)
+                continue;
+            int64_t n = item.count;
+            if (n == 0)
+            {
+                n = in.Get(U16);
+                if (n > SAVED_GAME_MAX_DISPLACED)
+                    in.ok = false;
+            }
+            for (int i = 0; i < n && in.ok && !why; ++i)
+            {
+                int64_t value = in.Get(item.width);
+                // Out of range values are not stored: a value that does not
+                // fit its member could come back as one that does.
+                if (in.ok && (value < item.low || value > item.high))
+                    why = item.reason;
+                else
+                    item.set(g, i, value);
+            }
+            if (!in.ok || why)
+                break;
         }
+        if (!why && (!in.ok || !in.AtEnd()))
+            why = "a wrong size";
+        if (!why)
+            why = CheckGameState(g, today);
     }
     if (why)
     {
@@ -236,94 +346,4 @@ bool DecodeSavedGame(const BYTE* data, size_t size, CSavedGame* game, const char
     }
     *game = g;
     return true;
-}
-
-// ---------------------------------------------------------------------------
-// The game's side
-
-void CGameRules::CaptureGame(CSavedGame* g) const
-{
-    g->mode = m_challengeDay;
-    g->randomState = RandomState();
-    g->score = m_score;
-    g->hiScore = m_hiScore;
-    g->seedsPerTurn = m_seedsPerTurn;
-    g->movesSinceMission = m_movesSinceMission;
-    g->movesPlayed = m_movesPlayed;
-    g->multiplier = m_multiplier;
-    g->rocketBonus = m_rocketBonus;
-    g->missionPosition = m_missionPosition;
-    for (int i = 0; i < MISSION_LENGTH; ++i)
-        g->missionColours[i] = m_missionColours[i];
-    g->bricksHeld = m_bricksHeld;
-    for (int i = 0; i < MAX_BRICKS; ++i)
-        g->brickColours[i] = i < m_bricksHeld ? m_brickColours[i] : 0;
-    for (int c = 0; c < FIELD_COLUMNS; ++c)
-        for (int r = 0; r < FIELD_ROWS; ++r)
-            g->cells[c][r] = CPlanetField::Cell(c, r);
-    for (int n = 0; n < FIELD_CELLS; ++n)
-        g->cellDraws[n] = m_cellDraws[n];
-    g->displacedSeeds = m_displacedSeeds;
-}
-
-void CGameRules::ResumeGame(const CSavedGame& g)
-{
-    m_paused = false;
-    m_muted = false;
-    StartGameMusic();
-    ResetGame();
-
-    m_challengeDay = g.mode;
-    m_score = g.score;
-    m_hiScore = g.hiScore;
-    m_seedsPerTurn = g.seedsPerTurn;
-    m_movesSinceMission = g.movesSinceMission;
-    m_movesPlayed = g.movesPlayed;
-    m_multiplier = g.multiplier;
-    m_rocketBonus = g.rocketBonus;
-    m_missionPosition = g.missionPosition;
-    for (int i = 0; i < MISSION_LENGTH; ++i)
-        m_missionColours[i] = g.missionColours[i];
-    m_displacedSeeds = g.displacedSeeds;
-    for (int n = 0; n < FIELD_CELLS; ++n)
-        m_cellDraws[n] = g.cellDraws[n];
-    SeedRandom(g.randomState);
-
-    // The field, the bricks and the score as they were, at once. Between
-    // two turns every seed's picture is younger than every planet's, so a
-    // planet travelling through a seed is drawn over it: the seeds come last.
-    for (int c = 0; c < FIELD_COLUMNS; ++c)
-        for (int r = 0; r < FIELD_ROWS; ++r)
-        {
-            int value = g.cells[c][r];
-            CPlanetField::SetCell(c, r, value);
-            if (value == CELL_ROCKET)
-                ShowRestingRocket(c, r);
-            else if (IsPlanet(value))
-                ShowCellPicture(c, r);
-        }
-    for (int c = 0; c < FIELD_COLUMNS; ++c)
-        for (int r = 0; r < FIELD_ROWS; ++r)
-            if (IsSeed(g.cells[c][r]))
-                ShowCellPicture(c, r);
-    for (int i = 0; i < g.bricksHeld; ++i)
-    {
-        ShowBrick(i, g.brickColours[i]);
-        m_brickColours[i] = g.brickColours[i];
-    }
-    m_bricksHeld = g.bricksHeld;
-    ShowScores(m_score, m_hiScore);
-
-    // Then the panels come in as at a game's start, and the mission bar
-    // shows the items still to be matched.
-    SlideInPanels();
-    RunFrames(400, false, false, true);
-    RevealScoreValues();
-    for (int i = m_missionPosition; i < MISSION_LENGTH; ++i)
-    {
-        ShowMissionItem(i, m_missionColours[i]);
-        m_missionItemShown[i] = true;
-        RunFrames(40, false, false, false);
-    }
-    PlaySample(SAMPLE_MISSION_SHOWN, false);
 }

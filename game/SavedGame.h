@@ -1,13 +1,15 @@
-// CSavedGame: everything of a game that the next turn reads, taken between
-// two turns, so that a game interrupted by anything but its exit button or
-// its end goes on at the next start; and the bytes it is kept in.
+// A saved game: the game's state (CGameState) taken between two turns, so
+// that a game interrupted by anything but its exit button or its end goes on
+// at the next start; the bytes it is kept in; and the one check of what a
+// state between two turns can be.
 //
 // The bytes, little-endian:
 //
 //   0  "ORBG"                      what they are
-//   4  u16 version (1)             the layout below
+//   4  u16 version                 1 .. SAVED_GAME_VERSION
 //   6  u16 payload size            bytes from offset 8 up to the checksum
-//   8  payload:
+//   8  payload: the items of the codec's table (SavedGame.cpp) that the
+//      version holds, in the table's order. Version 1:
 //        u32 mode                  the challenge day; 0 for an ordinary game
 //        u32 random state          the generator's state, 1 .. 2^31 - 2
 //        i32 score, hi-score
@@ -20,54 +22,38 @@
 //        u16 displaced seeds, u8 x that many colours
 //   end - 4: u32 CRC-32 (zlib's) of every byte before it
 //
-// Reading checks the layout, the checksum and that every value is one a game
-// can have between two turns; anything else is refused with a short reason.
+// An item added in a later version goes to the end of the table; bytes of an
+// earlier version leave it at the value CGameState gives it.
 #pragma once
 
-#include "game/PlanetField.h"
+#include "game/GameState.h"
 #include "platform/wintypes.h"
 
 #include <cstddef>
 #include <vector>
 
+using CSavedGame = CGameState;
+
 const int SAVED_GAME_VERSION = 1;
 // Far more displaced seeds than a game ever holds at once (each needs a move
 // that lands on a seed and destroys a line, with no quiet move since).
 const int SAVED_GAME_MAX_DISPLACED = 1024;
-// Bounds of the counters that only ever grow by one a move or a line, and of
-// the scores: values beyond them are not of a game that was played, and a
-// game with them could not go on without its numbers running over.
-const int SAVED_GAME_MAX_COUNTER = 1 << 24;
-const int SAVED_GAME_MAX_MULTIPLIER = 1 << 16;
-const int SAVED_GAME_MAX_SCORE = 1 << 30;
+// The days of challenge games that can go on: those the daily table keeps,
+// up to tomorrow (a clock a little off, or a journey across time zones).
+const int SAVED_GAME_CHALLENGE_DAYS_BACK = 29;
 
-struct CSavedGame
-{
-    DWORD mode = 0;
-    DWORD randomState = 1;
-    int score = 0;
-    int hiScore = 0;
-    int seedsPerTurn = 3;
-    int movesSinceMission = 0;
-    int movesPlayed = 0;
-    int multiplier = 1;
-    int rocketBonus = 0;
-    int missionPosition = 0;
-    int missionColours[5] = {};
-    int bricksHeld = 0;
-    int brickColours[5] = {};
-    int cells[FIELD_COLUMNS][FIELD_ROWS] = {};
-    int cellDraws[FIELD_CELLS] = {};
-    std::vector<int> displacedSeeds;
+// Why the state cannot be one of this program's between two turns ("a colour
+// out of range", "a standing line", ...), or null when it can. today is the
+// challenge day of the local date (0 when the clock cannot say), against
+// which a challenge game's day is judged.
+const char* CheckGameState(const CGameState& state, DWORD today);
 
-    bool operator==(const CSavedGame& other) const;
-};
+// The bytes of a game (in the newest version); false (and nothing written)
+// when it holds more displaced seeds than the layout keeps.
+bool EncodeSavedGame(const CGameState& game, std::vector<BYTE>* bytes);
 
-// The bytes of a game; false (and nothing written) when it holds more
-// displaced seeds than the layout keeps.
-bool EncodeSavedGame(const CSavedGame& game, std::vector<BYTE>* bytes);
-
-// The game kept in the bytes. False with a short reason ("bad checksum", "a
-// colour out of range", ...) when they are not a game this program keeps;
-// game is then left as it was.
-bool DecodeSavedGame(const BYTE* data, size_t size, CSavedGame* game, const char** reason);
+// The game kept in the bytes of any version this program wrote. False with a
+// short reason ("a bad checksum", CheckGameState's reasons, ...) when they
+// are not a game this program keeps between two turns on the day today; game
+// is then left as it was.
+bool DecodeSavedGame(const BYTE* data, size_t size, CGameState* game, const char** reason, DWORD today);

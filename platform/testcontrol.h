@@ -74,6 +74,10 @@ BOOL TestInjectInput(const TEST_INPUT& input);
 // Raise requests from second instances that this process has served.
 uint64_t TestRaiseRequestsServed();
 
+// --- Clipboard -------------------------------------------------------------
+// The text the program last put on the clipboard (PlatformSetClipboardText).
+std::string TestLastClipboardText();
+
 // --- Presented frames ------------------------------------------------------
 // The last frame the window thread showed (or, without a window, the last one
 // handed in): 240 x 320 pixels of 0x00RRGGBB, rows packed. false before any.
@@ -131,6 +135,9 @@ std::string TestWaveOutDeviceKind();
 // output hands to SDL, as it hands it over (null: none). For measuring when a
 // sound reaches the device.
 void TestWaveOutSetPlayedHook(void (*hook)(const BYTE* data, DWORD bytes));
+// Called inside every waveOutOpen before the output is opened (null: none),
+// for tests that hold an open under way.
+void TestWaveOutSetOpenHook(void (*hook)());
 
 // --- Registry --------------------------------------------------------------
 // Points the registry at path (created when saved) and loads it from there,

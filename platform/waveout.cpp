@@ -41,6 +41,12 @@ struct HWAVEOUT_Device
     std::deque<WAVEHDR*> queue;
     DWORD offset = 0; // bytes of the front buffer already played
     bool paused = false;
+    uint64_t bytesPlayed = 0; // since the open or the last reset
+    // The SDL output's level, 0..fadeFrames: a pause fades what would play
+    // next down to silence without taking it, and playing on fades back up,
+    // so that neither cuts the wave in one sample.
+    DWORD fadeFrames = 0;
+    DWORD gain = 0;
 
     SDL_AudioDeviceID sdlDevice = 0;
 
@@ -62,6 +68,7 @@ Device* g_device = nullptr; // the one open device
 std::atomic<bool> g_usePulled{false};
 std::atomic<bool> g_forceSilent{false};
 std::atomic<void (*)(const BYTE*, DWORD)> g_playedHook{nullptr};
+std::atomic<void (*)()> g_openHook{nullptr};
 
 // How much sound the device takes at a time, in frames: the largest power of
 // two that lasts at most 100 ms (1024 frames, 93 ms, at 11025 Hz). SDL's
@@ -122,6 +129,7 @@ DWORD Consume(Device& device, std::unique_lock<std::mutex>& lock, BYTE* out, DWO
             std::memcpy(out + done, header->lpData + device.offset, take);
         done += take;
         device.offset += take;
+        device.bytesPlayed += take;
         if (device.offset >= header->dwBufferLength)
         {
             FinishFront(device);
@@ -133,11 +141,77 @@ DWORD Consume(Device& device, std::unique_lock<std::mutex>& lock, BYTE* out, DWO
     return done;
 }
 
+// Copies up to length bytes of what plays next, leaving it queued.
+DWORD Peek(const Device& device, BYTE* out, DWORD length)
+{
+    DWORD done = 0;
+    DWORD offset = device.offset;
+    for (const WAVEHDR* header : device.queue)
+    {
+        if (done >= length)
+            break;
+        const DWORD left = header->dwBufferLength > offset ? header->dwBufferLength - offset : 0;
+        const DWORD take = std::min(left, length - done);
+        std::memcpy(out + done, header->lpData + offset, take);
+        done += take;
+        offset = 0;
+    }
+    return done;
+}
+
+// Scales the frames of the piece by the level, which moves by one a frame
+// towards 0 (falling) or towards the full level (rising).
+void Fade(Device& device, BYTE* data, DWORD bytes, bool falling)
+{
+    const DWORD frameBytes = device.blockAlign;
+    const bool eightBit = device.format.wBitsPerSample == 8;
+    const int full = (int)device.fadeFrames;
+    for (DWORD at = 0; at + frameBytes <= bytes; at += frameBytes)
+    {
+        if (falling && device.gain > 0)
+            --device.gain;
+        const int gain = (int)device.gain;
+        if (gain < full)
+        {
+            if (eightBit)
+                for (DWORD c = 0; c < frameBytes; ++c)
+                    data[at + c] = (BYTE)(((int)data[at + c] - 128) * gain / full + 128);
+            else
+                for (DWORD c = 0; c + 2 <= frameBytes; c += 2)
+                {
+                    int16_t value;
+                    std::memcpy(&value, data + at + c, 2);
+                    value = (int16_t)(value * gain / full);
+                    std::memcpy(data + at + c, &value, 2);
+                }
+        }
+        if (!falling && device.gain < device.fadeFrames)
+            ++device.gain;
+    }
+}
+
 void SDLCALL AudioCallback(void* user, Uint8* stream, int length)
 {
     Device& device = *static_cast<Device*>(user);
     std::unique_lock<std::mutex> lock(device.mutex);
-    DWORD done = Consume(device, lock, stream, (DWORD)length);
+    DWORD done = 0;
+    if (device.paused)
+    {
+        if (device.gain > 0)
+        {
+            done = Peek(device, stream, (DWORD)length);
+            Fade(device, stream, done, true);
+            if (device.gain > 0)
+                device.gain = 0; // nothing more was there to fade
+        }
+    }
+    else
+    {
+        const bool rising = device.gain < device.fadeFrames;
+        done = Consume(device, lock, stream, (DWORD)length);
+        if (rising)
+            Fade(device, stream, done, false);
+    }
     lock.unlock();
     if (done < (DWORD)length)
         std::memset(stream + done, device.silence, (size_t)length - done);
@@ -205,6 +279,8 @@ bool OpenSdl(Device& device)
     want.userdata = &device;
     SDL_AudioSpec have;
     device.sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device.fadeFrames = device.format.nSamplesPerSec / 200; // 5 ms
+    device.gain = device.fadeFrames;
     if (device.sdlDevice == 0)
     {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -246,6 +322,8 @@ MMRESULT waveOutOpen(LPHWAVEOUT waveOut, UINT deviceId, LPCWAVEFORMATEX format, 
         if (g_device)
             return MMSYSERR_ALLOCATED;
     }
+    if (auto hook = g_openHook.load())
+        hook();
     auto* device = new Device;
     device->format = *format;
     device->blockAlign = (DWORD)format->nChannels * format->wBitsPerSample / 8;
@@ -409,10 +487,29 @@ MMRESULT waveOutReset(HWAVEOUT waveOut)
         while (!device->queue.empty())
             finished.push_back(FinishFront(*device));
         RestartClock(*device);
+        device->bytesPlayed = 0;
     }
     for (WAVEHDR* header : finished)
         Announce(*device, MM_WOM_DONE, header);
     return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetPosition(HWAVEOUT waveOut, LPMMTIME time, UINT size)
+{
+    Device* device = FromHandle(waveOut);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!time || size < sizeof(MMTIME))
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    time->wType = TIME_BYTES;
+    time->u.cb = (DWORD)device->bytesPlayed;
+    return MMSYSERR_NOERROR;
+}
+
+void TestWaveOutSetOpenHook(void (*hook)())
+{
+    g_openHook.store(hook);
 }
 
 void TestWaveOutUsePulledDevice(bool on)
@@ -443,6 +540,7 @@ bool TestWaveOutFinishNext(std::vector<BYTE>* data)
     if (data)
         data->assign(reinterpret_cast<BYTE*>(header->lpData),
                      reinterpret_cast<BYTE*>(header->lpData) + header->dwBufferLength);
+    device->bytesPlayed += header->dwBufferLength;
     FinishFront(*device);
     // Announced with no lock held (the owner may write again at once); the
     // device is not closed before the announcement is over.

@@ -33,6 +33,8 @@ const KeyPair kKeys[] = {
     {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL}, {SDLK_DELETE, VK_DELETE},
     {SDLK_PAGEUP, VK_PRIOR},  {SDLK_PAGEDOWN, VK_NEXT},  {SDLK_HOME, VK_HOME},     {SDLK_END, VK_END},
     {SDLK_KP_8, VK_UP},       {SDLK_KP_2, VK_DOWN},      {SDLK_KP_4, VK_LEFT},     {SDLK_KP_6, VK_RIGHT},
+    {SDLK_EQUALS, VK_OEM_PLUS}, {SDLK_PLUS, VK_OEM_PLUS}, {SDLK_MINUS, VK_OEM_MINUS},
+    {SDLK_KP_PLUS, VK_ADD},   {SDLK_KP_MINUS, VK_SUBTRACT},
 };
 
 UINT VirtualKey(SDL_Keycode key)
@@ -245,6 +247,15 @@ void HandleEvent(Window& window, const SDL_Event& event)
         UINT vk = VirtualKey(event.key.keysym.sym);
         if (!vk)
             break;
+        if (vk == VK_CONTROL)
+            window.controlHeld = down;
+        // Ctrl+V reads the clipboard here, on the thread that may, and the
+        // screen takes the text when the paste key reaches it.
+        if (vk == 'V' && down && !event.key.repeat && (window.controlHeld || (event.key.keysym.mod & KMOD_CTRL)))
+        {
+            KeepPastedText();
+            vk = VK_PASTE_TEXT;
+        }
         DWORD bits = 1 | ((DWORD)(event.key.keysym.scancode & 0xFF) << 16);
         if (down && event.key.repeat)
             bits |= 1u << 30;
@@ -341,6 +352,49 @@ void DesktopWake()
 const DesktopHooks kHooks{DesktopWait, DesktopPump, DesktopWake};
 
 } // namespace platform_window
+
+namespace
+{
+std::mutex g_pasteMutex;
+std::string g_pasted;
+bool g_pastedWaits = false;
+std::string g_clipboardSet;
+}  // namespace
+
+void platform_window::KeepPastedText()
+{
+    char* text = SDL_GetClipboardText();
+    std::lock_guard<std::mutex> lock(g_pasteMutex);
+    g_pasted = text ? text : "";
+    g_pastedWaits = true;
+    SDL_free(text);
+}
+
+bool PlatformTakePastedText(std::string* utf8)
+{
+    std::lock_guard<std::mutex> lock(g_pasteMutex);
+    if (!g_pastedWaits)
+        return false;
+    g_pastedWaits = false;
+    utf8->swap(g_pasted);
+    g_pasted.clear();
+    return true;
+}
+
+void PlatformSetClipboardText(const std::string& utf8)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_pasteMutex);
+        g_clipboardSet = utf8;
+    }
+    platform_window::RunOnWindowThread([utf8] { SDL_SetClipboardText(utf8.c_str()); });
+}
+
+std::string TestLastClipboardText()
+{
+    std::lock_guard<std::mutex> lock(g_pasteMutex);
+    return g_clipboardSet;
+}
 
 void PlatformTextInput(BOOL on)
 {

@@ -104,6 +104,7 @@ struct Window
     bool minimized = false;
     bool activeSent = false; // last activation state posted
     bool capture = false;
+    bool controlHeld = false;
     bool needsRepaint = true;
     bool hasShown = false;
     std::vector<DWORD> shown; // the frame on screen; changes only under the lock
@@ -180,6 +181,8 @@ void PushUser(int code);
 // Pushes an event for the window thread and wakes it.
 int PushEventAndWake(SDL_Event* event);
 void RunOnWindowThread(std::function<void()> call);
+// Window thread: the clipboard's text now waits for PlatformTakePastedText.
+void KeepPastedText();
 void RunCalls();
 Window* WindowOfThisThread();
 extern std::atomic<uint64_t> g_raisesServed;

@@ -262,6 +262,13 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F11 0x7A
+#define VK_ADD 0x6B       // + on the keypad
+#define VK_SUBTRACT 0x6D  // - on the keypad
+#define VK_OEM_PLUS 0xBB  // the = / + key
+#define VK_OEM_MINUS 0xBD // the - key
+// Ctrl+V: the desktop's clipboard was read when it was pressed, and its text
+// waits for PlatformTakePastedText.
+#define VK_PASTE_TEXT 0x88
 
 // Bit 30 of a key message's lParam: the key was already down (auto-repeat).
 #define KF_REPEAT_BIT (1L << 30)
@@ -281,6 +288,21 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 // when the window is created, so that an input method never stands between
 // the keys and a screen that does not take text. Safe from any thread.
 void PlatformTextInput(BOOL on);
+
+// The desktop's clipboard. Setting it hands the text to the window thread
+// and returns at once; the text stays the clipboard's while the program runs
+// (desktops with a clipboard manager keep it after). Safe from any thread.
+void PlatformSetClipboardText(const std::string& utf8);
+// The text the clipboard held at the last Ctrl+V (VK_PASTE_TEXT), once;
+// false when none waits.
+bool PlatformTakePastedText(std::string* utf8);
+
+// A file of the player's own under $XDG_DATA_HOME/orbisk/<folder>/ (else
+// ~/.local/share/orbisk/<folder>/), the folders made as needed, written
+// whole under a temporary name and renamed over name. name is a plain file
+// name (no slash, not hidden). FALSE when it cannot be written; *path is
+// where it is (or would be).
+BOOL PlatformSaveUserFile(const char* folder, const std::string& name, const std::string& text, std::string* path);
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 typedef WORD ATOM;
@@ -635,3 +657,22 @@ MMRESULT waveOutPause(HWAVEOUT waveOut);
 MMRESULT waveOutRestart(HWAVEOUT waveOut);
 // Stops playing and marks every queued buffer done (each posted as MM_WOM_DONE).
 MMRESULT waveOutReset(HWAVEOUT waveOut);
+
+#define TIME_MS 0x0001
+#define TIME_SAMPLES 0x0002
+#define TIME_BYTES 0x0004
+struct MMTIME
+{
+    UINT wType;
+    union
+    {
+        DWORD ms;
+        DWORD sample;
+        DWORD cb;
+    } u;
+};
+typedef MMTIME* LPMMTIME;
+// How much of the written sound has played since the open or the last
+// reset, in bytes (TIME_BYTES; any other kind asked for is answered in
+// bytes too, with wType saying so).
+MMRESULT waveOutGetPosition(HWAVEOUT waveOut, LPMMTIME time, UINT size);

@@ -1,16 +1,16 @@
 #include "screens/DailyScoreScreen.h"
 
 #include "game/DailyChallenge.h"
-#include "game/GameRules.h"
-#include "screens/DailyRecords.h"
+#include "records/DailyRecords.h"
 #include "ui/Label.h"
 
 CDailyScoreScreen::CDailyScoreScreen() : CHighScoreScreen(SCREEN_DAILY_SCORES) {}
 
 void CDailyScoreScreen::OnActivate()
 {
-    // The day of the challenge game just played; today's otherwise.
-    m_day = GetFinalChallengeDay();
+    // The day the switch here named (the challenge game just played); today's
+    // otherwise.
+    m_day = ChallengeDayOf(GetEntry().mode);
     if (m_day == ORDINARY_GAME)
         m_day = TodaysChallengeDay();
     CHighScoreScreen::OnActivate();
@@ -23,13 +23,10 @@ void CDailyScoreScreen::OnActivate()
 
 int CDailyScoreScreen::ReadTable(CHighScoreTable& table) { return ReadDailyTable(m_day, table); }
 
-void CDailyScoreScreen::OnWidgetPressed(CWidget* widget, int x, int y)
+ScreenEntry CDailyScoreScreen::PlayEntry()
 {
-    if (widget && widget->GetId() == HIGH_SCORE_ID_PLAY)
-    {
-        DWORD today = TodaysChallengeDay();
-        if (today != ORDINARY_GAME)
-            SetNextGameMode(today);
-    }
-    CHighScoreScreen::OnWidgetPressed(widget, x, y);
+    // Today's challenge; without a readable date, an ordinary game.
+    ScreenEntry entry;
+    entry.mode = TodaysChallengeDay();
+    return entry;
 }

@@ -12,13 +12,13 @@ public:
     CDailyScoreScreen();
 
     void OnActivate() override;
-    void OnWidgetPressed(CWidget* widget, int x, int y) override;
 
     // The challenge day shown while the screen is active.
     DWORD ShownDay() const { return m_day; }
 
 protected:
     int ReadTable(CHighScoreTable& table) override;
+    ScreenEntry PlayEntry() override;
 
 private:
     DWORD m_day = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/wintypes.h"
 #include "support/GrowArray.h"
+#include "support/RegistryLayout.h"
 #include "support/WideString.h"
 
 class CGapiSurface;
@@ -25,9 +26,6 @@ enum
 const DWORD PANEL_FILL = 0x767676;
 const DWORD PANEL_OUTLINE = 0xFAFAFA;
 const DWORD HOT_ZONE_FILL = 0xC8C8C8;
-
-// The settings key under HKEY_CURRENT_USER.
-#define SETTINGS_KEY_PATH u"Software\\Velmora\\Orbisk"
 
 // Plays the front-end click when sound effects are on and the click loaded.
 void PlayClick();

@@ -3,6 +3,8 @@
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiSurface.h"
 #include "support/Helpers.h"
+#include "support/Paragraphs.h"
+#include "support/Translate.h"
 #include "ui/BoxWidget.h"
 #include "ui/ImageWidget.h"
 #include "ui/Slider.h"
@@ -46,7 +48,28 @@ CWideString CHelpScreen::JoinedText() const
     CWideString text;
     for (int i = 0; i < HELP_TEXT_COUNT; i++)
         text.Append(m_texts[i]);
-    return text;
+    return RulesInLanguage(text, GetFont(FONT_FRONT), WINDOW_WIDTH, 2);
+}
+
+CWideString RulesInLanguage(const CWideString& rows, const CGapiBitmapFont* font, int width, int letterSpacing)
+{
+    // The English rows are broken by hand; a translation comes as paragraphs
+    // and is wrapped to the box, each paragraph after the first opening with a
+    // blank as the English ones do.
+    CWideString prose;
+    bool translated = false;
+    const std::vector<std::u16string> paragraphs = ProseParagraphs(std::u16string(rows.CStr()));
+    for (size_t i = 0; i < paragraphs.size(); ++i)
+    {
+        const WCHAR* text = Tr(paragraphs[i].c_str());
+        translated = translated || text != paragraphs[i].c_str();
+        if (i > 0)
+            prose.Append(u"\n ");
+        prose.Append(text);
+    }
+    if (!translated)
+        return rows;
+    return WrapToWidth(prose, font, width, letterSpacing);
 }
 
 int CHelpScreen::ScrollTop(int textHeight, unsigned sliderValue)

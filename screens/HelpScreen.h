@@ -6,6 +6,7 @@
 #include "support/WideString.h"
 
 class CTextBox;
+class CGapiBitmapFont;
 class CSlider;
 
 // The string-table entries of the rules text, in the order they are joined.
@@ -14,6 +15,10 @@ extern const UINT HELP_TEXT_IDS[HELP_TEXT_COUNT];
 
 // Height of the text box's window.
 const int HELP_WINDOW_HEIGHT = 165;
+
+// The rules as the help box shows them: the English rows as they are, or, in
+// another language, its paragraphs wrapped to width pixels.
+CWideString RulesInLanguage(const CWideString& rows, const CGapiBitmapFont* font, int width, int letterSpacing);
 
 class CHelpScreen : public CScreen
 {

@@ -172,7 +172,7 @@ void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int, int)
         break;
     case ID_PLAY:
         PlayClick();
-        RequestSwitch(SCREEN_GAME);
+        RequestSwitch(SCREEN_GAME, PlayEntry());
         break;
     case ID_SLIDER:
         if (m_slider)

@@ -4,7 +4,7 @@
 
 #include "app/Screen.h"
 #include "screens/FrontEnd.h"
-#include "screens/HighScoreRecords.h"
+#include "records/HighScoreRecords.h"
 
 class CCanvasWidget;
 class CSlider;
@@ -50,6 +50,8 @@ protected:
     // Reads the records the screen shows; the list is 20 pixels high for
     // every subkey the result counts.
     virtual int ReadTable(CHighScoreTable& table) { return table.Read(); }
+    // What PLAY enters the game with: an ordinary game.
+    virtual ScreenEntry PlayEntry() { return ScreenEntry(); }
 
 private:
     void Scroll(unsigned value);

@@ -1,6 +1,6 @@
 #include "screens/MainMenuScreen.h"
 
-#include "game/DailyChallenge.h"
+#include "records/DailyRecords.h"
 #include "gd205/CGapiSurface.h"
 #include "platform/windows.h"
 #include "ui/CanvasWidget.h"
@@ -127,16 +127,16 @@ void CMainMenuScreen::OnWidgetPressed(CWidget*, int x, int y)
     RunFor(10, false, false, false);
 
     int target = MENU_ITEMS[item].target;
+    ScreenEntry entry;
     if (item == MENU_ITEM_TOURNAMENT)
     {
         // Today's challenge; without a readable date there is none.
-        DWORD today = TodaysChallengeDay();
-        if (today == ORDINARY_GAME)
+        entry.mode = TodaysChallengeDay();
+        if (entry.mode == ORDINARY_GAME)
             return;
-        SetNextGameMode(today);
     }
     if (target >= 0)
-        RequestSwitch(target);
+        RequestSwitch(target, entry);
 }
 
 // ---- keys -------------------------------------------------------------------

@@ -1,12 +1,12 @@
 #include "screens/NameEntryScreen.h"
 
-#include "game/GameRules.h"
+#include "game/SavedGameStore.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiInput.h"
 #include "platform/windows.h"
 #include "gd205/CGapiSurface.h"
-#include "screens/DailyRecords.h"
-#include "screens/HighScoreRecords.h"
+#include "records/DailyRecords.h"
+#include "records/HighScoreRecords.h"
 #include "support/Helpers.h"
 #include "ui/BoxWidget.h"
 #include "ui/CanvasWidget.h"
@@ -14,6 +14,7 @@
 #include "ui/ImageWidget.h"
 #include "ui/Label.h"
 #include "ui/OnScreenKeyboard.h"
+#include "support/Translate.h"
 
 
 CNameEntryScreen::CNameEntryScreen()
@@ -54,9 +55,12 @@ void CNameEntryScreen::OnActivate()
     m_keyboardPanel->outlineColor = PANEL_OUTLINE;
     m_keyboardPanel->Attach(this, 0);
 
-    AddLabel(CWideString(u"Your score :  "), 11, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
-    AddLabel(CWideString::FromInt(GetFinalScore()), 100, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
-    AddLabel(CWideString(u"Enter your name :"), 11, 78, ALIGN_NEAR, ALIGN_NEAR, 3, font);
+    // TRANSLATORS: name entry, before the final score, which starts at x 100: at most 86
+    // pixels from x 11, narrow font; keep the colon and the blanks after it.
+    AddLabel(CWideString(Tr(u"Your score :  ")), 11, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
+    AddLabel(UnsignedText(GetEntry().score), 100, 66, ALIGN_NEAR, ALIGN_NEAR, 3, font);
+    // TRANSLATORS: name entry, above the name field: at most 210 pixels, narrow font.
+    AddLabel(CWideString(Tr(u"Enter your name :")), 11, 78, ALIGN_NEAR, ALIGN_NEAR, 3, font);
 
     m_field = new CEditField(RECT{10, 92, 90, 108}, 3, true);
     m_field->SetText(CWideString(u""));
@@ -69,7 +73,8 @@ void CNameEntryScreen::OnActivate()
     ok->SetPosition(230, 240, ALIGN_FAR, ALIGN_NEAR);
     ok->Attach(this, NAME_ENTRY_ID_OK);
     m_ok = ok;
-    AddLabel(CWideString(u"OK"), 195, 248, ALIGN_CENTER, ALIGN_CENTER, 4, font);
+    // TRANSLATORS: name entry, the green button that keeps the name: at most 64 pixels, narrow font.
+    AddLabel(CWideString(Tr(u"OK")), 195, 248, ALIGN_CENTER, ALIGN_CENTER, 4, font);
 
     m_cancel = new CCanvasWidget(RECT{0, 0, 40, 16}, 4, true);
     if (CGapiSurface* surface = m_cancel->GetSurface())
@@ -77,7 +82,9 @@ void CNameEntryScreen::OnActivate()
         RECT whole{0, 0, 40, 16};
         surface->FillRect(&whole, 0x000080, 0, nullptr);
         surface->DrawRect(&whole, PANEL_OUTLINE, 0);
-        DrawSpacedText(surface, 20, 8, u"Cancel", font, 2, 1, 1);
+        // TRANSLATORS: name entry, the small blue button that keeps no name: at most 36
+        // pixels, narrow font drawn 2 pixels apart (about 5 letters).
+        DrawSpacedText(surface, 20, 8, Tr(u"Cancel"), font, 2, 1, 1);
     }
     m_cancel->SetPosition(10, 240, ALIGN_NEAR, ALIGN_NEAR);
     m_cancel->Attach(this, NAME_ENTRY_ID_CANCEL);
@@ -111,16 +118,23 @@ bool CNameEntryScreen::OnNextUpdate(DWORD, DWORD*)
     return false;
 }
 
-int CNameEntryScreen::TableScreen() { return GetFinalChallengeDay() ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES; }
+void CNameEntryScreen::LeaveForTable()
+{
+    // The table of the game's mode, which shows the day of a challenge game.
+    ScreenEntry table;
+    table.mode = GetEntry().mode;
+    RequestSwitch(table.mode ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES, table);
+}
 
 void CNameEntryScreen::SaveRecord()
 {
     CWideString name = m_field ? m_field->GetText() : CWideString();
+    const ScreenEntry& game = GetEntry();
     // A challenge game's record goes to the table of its day only.
-    if (GetFinalChallengeDay())
-        SaveDailyRecord(GetFinalChallengeDay(), (DWORD)GetFinalScore(), name.CStr(), NowAsMinutes());
+    if (game.mode)
+        SaveDailyRecord(game.mode, game.score, name.CStr(), NowAsMinutes());
     else
-        SaveHighScoreRecord((DWORD)GetFinalScore(), NowAsMinutes(), name.CStr());
+        SaveHighScoreRecord(game.score, NowAsMinutes(), name.CStr());
 }
 
 void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
@@ -134,12 +148,15 @@ void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
     {
         DestroyKeyboard();
         SaveRecord();
-        RequestSwitch(TableScreen());
+        // The record is stored: the score no longer waits for it.
+        PostFinishedGameRecorded();
+        LeaveForTable();
     }
     else if (id == NAME_ENTRY_ID_CANCEL)
     {
         DestroyKeyboard();
-        RequestSwitch(TableScreen());
+        PostFinishedGameRecorded();
+        LeaveForTable();
     }
 }
 

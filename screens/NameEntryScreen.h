@@ -1,5 +1,5 @@
-// New record: shows the final score of the game just ended and lets the
-// player type a name on the on-screen keyboard. OK stores the record, Cancel
+// New record: shows the final score of the game just ended (the switch here
+// brings it and the game's mode) and lets the player type a name on the on-screen keyboard. OK stores the record, Cancel
 // drops it; both go on to the high-score table.
 #pragma once
 
@@ -39,9 +39,12 @@ public:
 private:
     void AddLabel(const CWideString& text, int x, int y, int hAlign, int vAlign, int depth,
                   CGapiBitmapFont* font);
+    // Stores the score the screen was entered with (GetEntry) in the table
+    // of its mode, under the name typed.
     void SaveRecord();
-    // The table the record goes to: the day's table after a challenge game.
-    static int TableScreen();
+    // Goes on to the table the record goes to: the day's table after a
+    // challenge game.
+    void LeaveForTable();
 
     CEditField* m_field;
     CBoxWidget* m_panel;

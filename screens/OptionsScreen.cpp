@@ -12,6 +12,7 @@
 #include "ui/ImageWidget.h"
 #include "ui/Label.h"
 #include "ui/Slider.h"
+#include "support/Translate.h"
 
 namespace {
 
@@ -78,25 +79,33 @@ void COptionsScreen::OnActivate()
 
     // The sliders hear taps before the check boxes: where the edge of a check
     // box meets the knob drawn over it, the knob takes the tap.
-    AddText(u"Sound (On\\Off) :", 10, 118, font);
-    AddText(u"Sound Volume :", 10, 140, font);
+    // TRANSLATORS: options, before the sound effects' check box at x 110: at most 96 pixels
+    // from x 10, narrow font.
+    AddText(Tr(u"Sound (On\\Off) :"), 10, 118, font);
+    // TRANSLATORS: options, before the effects' volume slider at x 96: at most 84 pixels from
+    // x 10, narrow font.
+    AddText(Tr(u"Sound Volume :"), 10, 140, font);
     m_controls[OPTIONS_FOCUS_SOUND_VOLUME] =
         AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149}, OPTIONS_ID_SOUND_VOLUME,
-                  StoredNumber(u"SOUND_VOLUME", 32, VOLUME_MAX), knob);
+                  StoredNumber(SOUND_VOLUME_VALUE, 32, VOLUME_MAX), knob);
 
     CBoxWidget* divider = new CBoxWidget(RECT{5, 161, 235, 162}, 10, 0x184A, true);
     divider->Attach(this, 0);
 
-    AddText(u"Music (On\\Off) :", 10, 169, font);
-    AddText(u"Music Volume :", 10, 191, font);
+    // TRANSLATORS: options, before the music's check box at x 110: at most 96 pixels from
+    // x 10, narrow font.
+    AddText(Tr(u"Music (On\\Off) :"), 10, 169, font);
+    // TRANSLATORS: options, before the music's volume slider at x 96: at most 84 pixels
+    // from x 10, narrow font.
+    AddText(Tr(u"Music Volume :"), 10, 191, font);
     m_controls[OPTIONS_FOCUS_MUSIC_VOLUME] =
         AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200}, OPTIONS_ID_MUSIC_VOLUME,
-                  StoredNumber(u"MUSIC_VOLUME", 32, VOLUME_MAX), knob);
+                  StoredNumber(MUSIC_VOLUME_VALUE, 32, VOLUME_MAX), knob);
 
     m_controls[OPTIONS_FOCUS_SOUND_ONOFF] =
-        AddCheckBox(110, 125, OPTIONS_ID_SOUND_ONOFF, StoredNumber(u"SOUND_ONOFF", 1) != 0, knob);
+        AddCheckBox(110, 125, OPTIONS_ID_SOUND_ONOFF, StoredNumber(SOUND_ONOFF_VALUE, 1) != 0, knob);
     m_controls[OPTIONS_FOCUS_MUSIC_ONOFF] =
-        AddCheckBox(110, 176, OPTIONS_ID_MUSIC_ONOFF, StoredNumber(u"MUSIC_ONOFF", 1) != 0, knob);
+        AddCheckBox(110, 176, OPTIONS_ID_MUSIC_ONOFF, StoredNumber(MUSIC_ONOFF_VALUE, 1) != 0, knob);
 
     m_focus = OPTIONS_FOCUS_SOUND_ONOFF;
     m_focusFrame = new CCanvasWidget(RECT{0, 0, 24, 24}, 12, false);
@@ -150,14 +159,14 @@ void COptionsScreen::OnWidgetPressed(CWidget* widget, int, int)
         if (s == 0)
             GetSoundSystem()->StopAllSamples();
         g_soundOn = s != 0;
-        g_settings.SetDword(u"SOUND_ONOFF", (DWORD)s);
+        g_settings.SetDword(SOUND_ONOFF_VALUE, (DWORD)s);
         break;
     }
     case OPTIONS_ID_SOUND_VOLUME:
     {
         unsigned v = static_cast<CSlider*>(widget)->GetValue();
         SetSoundVolume((int)v);
-        g_settings.SetDword(u"SOUND_VOLUME", v);
+        g_settings.SetDword(SOUND_VOLUME_VALUE, v);
         break;
     }
     case OPTIONS_ID_MUSIC_ONOFF:
@@ -180,14 +189,14 @@ void COptionsScreen::OnWidgetPressed(CWidget* widget, int, int)
             if (g_frontEndMusic)
                 g_frontEndMusic->Stop();
         }
-        g_settings.SetDword(u"MUSIC_ONOFF", (DWORD)s);
+        g_settings.SetDword(MUSIC_ONOFF_VALUE, (DWORD)s);
         break;
     }
     case OPTIONS_ID_MUSIC_VOLUME:
     {
         unsigned v = static_cast<CSlider*>(widget)->GetValue();
         SetMusicVolume((int)v);
-        g_settings.SetDword(u"MUSIC_VOLUME", v);
+        g_settings.SetDword(MUSIC_VOLUME_VALUE, v);
         break;
     }
     default:

@@ -11,7 +11,7 @@
 
 void RegisterProgramScreens()
 {
-    RegisterScreen(new CFirstScreen());
+    RegisterScreen(new CFirstScreen(InterruptedGameSource()));
     RegisterScreen(new CGameScreen());
     RegisterScreen(new CHighScoreScreen());
     RegisterScreen(new CMainMenuScreen());

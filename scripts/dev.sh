@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
   xvfb xdotool x11-utils openbox imagemagick sox gtkballs
   python3-pil python3-numpy fonts-dejavu-core xfonts-base
-  dpkg-dev debhelper lintian desktop-file-utils appstream
+  dpkg-dev debhelper lintian desktop-file-utils appstream gettext
 )
 
 as_root() {
@@ -46,8 +46,14 @@ configure_build() { # dir, extra cmake args...
 
 run_ctest() { # dir, extra ctest args...
   local dir=$1; shift
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+  # A configuration that built no tests (or a label that matches none) is a failure, not a pass.
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"
 }
+
+# Every option a build relies on is named, so that a folder configured earlier for something else
+# (dev.sh play builds without tests) is brought back to what the suite needs.
+plain_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISK_TESTS=ON -DORBISK_BENCH=ON
+  -DORBISK_ASAN=OFF -DORBISK_TSAN=OFF -DORBISK_FUZZ=OFF)
 
 fuzz_runs() {
   local secs=${FUZZ_SECONDS:-20}
@@ -78,10 +84,10 @@ window_tests() {
 cmd=${1:-}
 case "$cmd" in
   deps) deps ;;
-  build) deps; configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+  build) deps; configure_build build "${plain_options[@]}" ;;
   measure)
     deps
-    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_build build "${plain_options[@]}"
     bash bench/whole/measure.sh build
     ;;
   play)
@@ -92,16 +98,18 @@ case "$cmd" in
   test)
     deps
     echo "== plain build"
-    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_build build "${plain_options[@]}"
     summary=$(mktemp)
     run_ctest build | tee "$summary"
     total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$summary" | tail -n 1)
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-    configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DORBISK_ASAN=ON -DORBISK_BENCH=OFF
+    configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DORBISK_TESTS=ON -DORBISK_BENCH=OFF \
+      -DORBISK_ASAN=ON -DORBISK_TSAN=OFF -DORBISK_FUZZ=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
     echo "== ThreadSanitizer"
-    configure_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISK_TSAN=ON -DORBISK_BENCH=OFF
+    configure_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISK_TESTS=ON -DORBISK_BENCH=OFF \
+      -DORBISK_ASAN=OFF -DORBISK_TSAN=ON -DORBISK_FUZZ=OFF
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp \
       run_ctest build-tsan -L thread
     echo "== fuzz"

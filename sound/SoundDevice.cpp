@@ -3,8 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/windows.h"
 
@@ -54,17 +56,26 @@ class CWaveOutDevice : public CSoundSystem::Device
                                          uintptr_t param2);
     void OnDone();
     bool OpenOutput();
-    void CloseOutput();
+    void CloseOutput(bool keepUnheard);
     void WriteNext(DWORD bytes);
+    void FadeIn(BYTE* data, DWORD bytes);
     static DWORD WINAPI KeeperMain(LPVOID parameter);
     void RunKeeper();
     void KeepOutput(bool pausedLong);
     void Kick();
 
     CSoundSystem* m_system;
-    // Guards opening and closing the output against Pause and Resume.
-    std::mutex m_outputLock;
-    HWAVEOUT m_waveOut = nullptr;
+    // Orders Pause and Resume with the keeper's opening and closing; held
+    // only for the pause state and a pause or restart of the device, never
+    // through an open or a close, so the game thread never waits for one.
+    std::mutex m_stateLock;
+    std::atomic<HWAVEOUT> m_waveOut{nullptr};
+    // Bytes written since the output opened; the sound that was written and
+    // not heard when a lasting pause closed it, played first when it opens
+    // again.
+    uint64_t m_written = 0;
+    int m_writes = 0;
+    std::vector<BYTE> m_unheard;
     WAVEFORMATEX m_format = {};
     WAVEHDR m_headers[SOUND_BUFFER_COUNT] = {};
     int m_next = 0; // the header written next
@@ -90,7 +101,7 @@ class CWaveOutDevice : public CSoundSystem::Device
 };
 
 // Silence this long, in milliseconds, closes the device.
-const DWORD kIdleMs = 3000;
+std::atomic<DWORD> g_idleMs{3000};
 
 CWaveOutDevice::~CWaveOutDevice()
 {
@@ -104,7 +115,7 @@ CWaveOutDevice::~CWaveOutDevice()
         WaitForSingleObject(m_keeper, INFINITE);
         CloseHandle(m_keeper);
     }
-    CloseOutput();
+    CloseOutput(false);
     if (m_lockMade)
         DeleteCriticalSection(&m_lock);
 }
@@ -127,57 +138,130 @@ bool CWaveOutDevice::Open()
     for (int j = 0; j < SOUND_BUFFER_COUNT; ++j)
         m_headers[j].lpData = reinterpret_cast<LPSTR>(block + j * BufferSize(m_system));
 
-    std::lock_guard<std::mutex> output(m_outputLock);
     if (!OpenOutput())
         return false;
     m_keeper = CreateThread(nullptr, 0, &CWaveOutDevice::KeeperMain, this, 0, nullptr);
     if (!m_keeper)
         return false;
     Sleep(100);
-    waveOutRestart(m_waveOut);
+    std::lock_guard<std::mutex> state(m_stateLock);
+    if (!m_paused)
+        waveOutRestart(m_waveOut);
     return true;
 }
 
-// Opens the first device that takes the format, paused, with one short
-// silent buffer queued: when it comes back, mixing begins.
+// Opens the first device that takes the format, paused. What a lasting
+// pause left unheard is queued first; otherwise one short silent buffer:
+// when it comes back, mixing begins. The caller restarts the device.
 bool CWaveOutDevice::OpenOutput()
 {
     bool opened = false;
+    HWAVEOUT waveOut = nullptr;
     UINT devices = waveOutGetNumDevs();
     for (UINT id = 0; id < devices && !opened; ++id)
-        opened = waveOutOpen(&m_waveOut, id, &m_format, reinterpret_cast<uintptr_t>(&OnDeviceMessage),
+        opened = waveOutOpen(&waveOut, id, &m_format, reinterpret_cast<uintptr_t>(&OnDeviceMessage),
                              reinterpret_cast<uintptr_t>(this), CALLBACK_FUNCTION) == MMSYSERR_NOERROR;
     if (!opened)
-    {
-        m_waveOut = nullptr;
         return false;
+    waveOutPause(waveOut);
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        m_waveOut = waveOut;
     }
-    waveOutPause(m_waveOut);
     m_outputOpen = true;
     m_closing = false;
     Lock();
     m_asleep = false;
     m_silentFrames = 0;
     m_next = 0;
+    m_written = 0;
+    m_writes = 0;
+    const DWORD size = BufferSize(m_system);
+    if (m_unheard.empty())
+    {
+        std::memset(m_headers[0].lpData, m_system->Is16Bit() ? 0 : 0x80, 8);
+        WriteNext(8);
+    }
+    else
+    {
+        // It was cut off where the pause began: it comes back fading in.
+        FadeIn(m_unheard.data(), (DWORD)m_unheard.size());
+        for (size_t at = 0; at < m_unheard.size() && m_next < SOUND_BUFFER_COUNT - 1; at += size)
+        {
+            const DWORD bytes = (DWORD)std::min<size_t>(size, m_unheard.size() - at);
+            std::memcpy(m_headers[m_next].lpData, m_unheard.data() + at, bytes);
+            WriteNext(bytes);
+        }
+        m_unheard.clear();
+    }
     Unlock();
-    WriteNext(8);
     return true;
 }
 
-void CWaveOutDevice::CloseOutput()
+void CWaveOutDevice::FadeIn(BYTE* data, DWORD bytes)
 {
-    if (!m_waveOut)
+    const DWORD frameBytes = m_system->GetBytesPerFrame();
+    const int frames = (int)(m_system->GetRate() / 200); // 5 ms
+    const bool sixteen = m_system->Is16Bit();
+    for (int f = 0; f < frames && (DWORD)(f + 1) * frameBytes <= bytes; ++f)
+        for (DWORD at = f * frameBytes; at < (DWORD)(f + 1) * frameBytes; at += sixteen ? 2 : 1)
+        {
+            if (sixteen)
+            {
+                int16_t value;
+                std::memcpy(&value, data + at, 2);
+                value = (int16_t)(value * f / frames);
+                std::memcpy(data + at, &value, 2);
+            }
+            else
+            {
+                data[at] = (BYTE)(((int)data[at] - 128) * f / frames + 128);
+            }
+        }
+}
+
+// Closes the output. With keepUnheard (a lasting pause) the part of the
+// written sound that has not played is kept, so that the music goes on
+// from exactly where it stopped.
+void CWaveOutDevice::CloseOutput(bool keepUnheard)
+{
+    HWAVEOUT waveOut = m_waveOut;
+    if (!waveOut)
         return;
     // Under the lock: a buffer being mixed right now is written before the
     // reset, and none after it.
     Lock();
     m_closing = true;
     Unlock();
-    waveOutReset(m_waveOut);
+    m_unheard.clear();
+    if (keepUnheard)
+    {
+        waveOutPause(waveOut);
+        MMTIME played = {};
+        played.wType = TIME_BYTES;
+        if (waveOutGetPosition(waveOut, &played, sizeof(played)) == MMSYSERR_NOERROR && m_written > played.u.cb)
+        {
+            // The most recent writes, oldest first, hold what is left.
+            uint64_t left = m_written - played.u.cb;
+            std::vector<BYTE> recent;
+            for (int k = std::min(m_writes, SOUND_BUFFER_COUNT); k >= 1; --k)
+            {
+                const WAVEHDR& header = m_headers[(m_next + SOUND_BUFFER_COUNT - k) % SOUND_BUFFER_COUNT];
+                recent.insert(recent.end(), header.lpData, header.lpData + header.dwBufferLength);
+            }
+            if (left > recent.size())
+                left = recent.size();
+            m_unheard.assign(recent.end() - (ptrdiff_t)left, recent.end());
+        }
+    }
+    waveOutReset(waveOut);
     for (WAVEHDR& header : m_headers)
-        waveOutUnprepareHeader(m_waveOut, &header, sizeof(WAVEHDR));
-    waveOutClose(m_waveOut);
-    m_waveOut = nullptr;
+        waveOutUnprepareHeader(waveOut, &header, sizeof(WAVEHDR));
+    waveOutClose(waveOut);
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        m_waveOut = nullptr;
+    }
     m_outputOpen = false;
 }
 
@@ -193,6 +277,8 @@ void CWaveOutDevice::WriteNext(DWORD bytes)
     header.lpData = data;
     waveOutPrepareHeader(m_waveOut, &header, sizeof(WAVEHDR));
     waveOutWrite(m_waveOut, &header, sizeof(WAVEHDR));
+    m_written += bytes;
+    ++m_writes;
 }
 
 void CALLBACK CWaveOutDevice::OnDeviceMessage(HWAVEOUT, UINT message, uintptr_t instance, uintptr_t, uintptr_t)
@@ -217,7 +303,7 @@ void CWaveOutDevice::OnDone()
     const bool quiet = IsSilent(m_system);
     MixLocked(m_system, reinterpret_cast<BYTE*>(m_headers[m_next].lpData), bytes);
     m_silentFrames = quiet ? m_silentFrames + bytes / m_system->GetBytesPerFrame() : 0;
-    if (m_silentFrames >= m_system->GetRate() * kIdleMs / 1000)
+    if (m_silentFrames >= m_system->GetRate() * g_idleMs.load() / 1000)
     {
         // Long enough quiet: no more buffers; the keeper closes the device
         // (and opens it again at once should a sound have started).
@@ -249,21 +335,28 @@ void CWaveOutDevice::Kick()
 
 void CWaveOutDevice::Pause()
 {
-    std::lock_guard<std::mutex> output(m_outputLock);
-    m_paused = true;
-    if (m_waveOut)
-        waveOutPause(m_waveOut);
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        m_paused = true;
+        if (HWAVEOUT waveOut = m_waveOut)
+            waveOutPause(waveOut);
+    }
     // The keeper closes the device when the pause lasts.
     Kick();
 }
 
 void CWaveOutDevice::Resume()
 {
-    std::lock_guard<std::mutex> output(m_outputLock);
-    m_paused = false;
-    if (m_waveOut)
-        waveOutRestart(m_waveOut);
-    else
+    bool closed;
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        m_paused = false;
+        HWAVEOUT waveOut = m_waveOut;
+        closed = !waveOut;
+        if (waveOut)
+            waveOutRestart(waveOut);
+    }
+    if (closed)
         Kick();
 }
 
@@ -284,7 +377,7 @@ void CWaveOutDevice::RunKeeper()
         auto woken = [this] { return m_kicked || m_stop; };
         bool pausedLong = false;
         if (m_paused && m_outputOpen)
-            pausedLong = !m_keeperWake.wait_for(lock, std::chrono::milliseconds(kIdleMs), woken);
+            pausedLong = !m_keeperWake.wait_for(lock, std::chrono::milliseconds(g_idleMs.load()), woken);
         else
             m_keeperWake.wait(lock, woken);
         if (m_stop)
@@ -296,21 +389,27 @@ void CWaveOutDevice::RunKeeper()
     }
 }
 
+// Runs on the keeper thread only, the one thread that opens and closes the
+// output once the device exists.
 void CWaveOutDevice::KeepOutput(bool pausedLong)
 {
-    std::lock_guard<std::mutex> output(m_outputLock);
     Lock();
-    if (pausedLong && m_paused)
+    const bool forPause = pausedLong && m_paused;
+    if (forPause)
         m_asleep = true;
     bool sleep = m_waveOut && m_asleep;
     Unlock();
     if (sleep)
-        CloseOutput();
+        CloseOutput(forPause);
     Lock();
     bool wake = !m_waveOut && !m_paused && !IsSilent(m_system);
     Unlock();
     if (wake && OpenOutput())
-        waveOutRestart(m_waveOut);
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        if (!m_paused)
+            waveOutRestart(m_waveOut);
+    }
 }
 } // namespace
 
@@ -325,6 +424,11 @@ CSoundSystem::Device* CSoundSystem::Device::Create(CSoundSystem* system, bool wi
         return nullptr;
     }
     return device;
+}
+
+void CSoundSystem::SetQuietCloseDelay(DWORD milliseconds)
+{
+    g_idleMs = milliseconds;
 }
 
 void CSoundSystem::Device::Destroy(Device* device)

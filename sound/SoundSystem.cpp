@@ -11,6 +11,10 @@ namespace
 {
 // Frames mixed in one go into the accumulators.
 const DWORD kChunkFrames = 512;
+// The fade of a stopped voice: 5 ms (55 frames at 11025 Hz), in a ring that
+// holds the longest fade, 220 frames at 44100 Hz.
+const DWORD kTailRing = 256;
+const DWORD kTailMask = kTailRing - 1;
 
 inline int Clip16(int value)
 {
@@ -79,6 +83,16 @@ bool CSoundSystem::Setup(DWORD rate, DWORD bits, DWORD stereo, DWORD players, DW
     m_sampleLeft = m_mixLeft + 2 * kChunkFrames;
     m_sampleRight = m_mixLeft + 3 * kChunkFrames;
     std::memset(m_mixingBlock, m_16bit ? 0 : 0x80, m_totalSize);
+    m_tails = static_cast<int*>(std::calloc(6 * kTailRing, sizeof(int)));
+    if (!m_tails)
+    {
+        FreePools();
+        return false;
+    }
+    m_tailScratch = m_tails + 4 * kTailRing;
+    m_tailFrames = m_rate / 200;
+    m_tailRead = 0;
+    m_tailPending = 0;
     return true;
 }
 
@@ -94,6 +108,9 @@ void CSoundSystem::FreePools()
     std::free(m_mixLeft);
     m_mixingBlock = nullptr;
     m_mixLeft = m_mixRight = m_sampleLeft = m_sampleRight = nullptr;
+    std::free(m_tails);
+    m_tails = m_tailScratch = nullptr;
+    m_tailPending = 0;
     m_bufferSize = 0;
     m_totalSize = 0;
 }
@@ -194,6 +211,7 @@ int CSoundSystem::PlaySample(const CSampleData* sample, SoundEndCallback callbac
         return -1;
     }
     CSampleVoice& voice = m_voices[chosen];
+    TakeTail(voice);
     voice.m_sample = sample;
     voice.m_data = sample->GetData();
     voice.m_baseFrequency = sample->GetRate();
@@ -225,6 +243,8 @@ int CSoundSystem::PlayModule(const CModuleData* module)
             chosen = i;
             break;
         }
+    if (chosen >= 0)
+        TakeTail(m_players[chosen]);
     if (chosen < 0 || !m_players[chosen].Begin(module, m_stepTable, m_rate))
     {
         Unlock();
@@ -264,13 +284,18 @@ void CSoundSystem::StopVoicesOf(const void* data)
     for (int i = 0; i < m_voiceCount; ++i)
         if (m_voices[i].m_sample == data)
         {
+            // The fade is rendered now, while the data still exists.
             m_voices[i].Stop();
+            TakeTail(m_voices[i]);
             m_voices[i].m_sample = nullptr;
             m_voices[i].m_data = nullptr;
         }
     for (int i = 0; i < m_playerCount; ++i)
         if (m_players[i].GetModuleData() == data)
+        {
             m_players[i].Stop();
+            TakeTail(m_players[i]);
+        }
     Unlock();
 }
 
@@ -349,6 +374,7 @@ void CSoundSystem::MixLocked(BYTE* buffer, DWORD bytes)
     while (frames > 0)
     {
         DWORD n = frames < kChunkFrames ? frames : kChunkFrames;
+        TakeTails();
         std::memset(m_mixLeft, 0, sizeof(int) * n);
         std::memset(m_sampleLeft, 0, sizeof(int) * n);
         if (m_stereo)
@@ -358,10 +384,19 @@ void CSoundSystem::MixLocked(BYTE* buffer, DWORD bytes)
         }
         int* musicRight = m_stereo ? m_mixRight : nullptr;
         for (int i = 0; i < m_playerCount; ++i)
-            if (!m_players[i].m_stopped && !m_players[i].m_paused)
-                m_players[i].MixFrames(m_mixLeft, musicRight, n);
+        {
+            CModulePlayer& player = m_players[i];
+            if (!player.m_stopped && !player.m_paused)
+            {
+                player.MixFrames(m_mixLeft, musicRight, n);
+                // A song that ended by itself needs no fade.
+                player.m_live = !player.m_stopped;
+            }
+        }
         for (int i = 0; i < m_voiceCount; ++i)
             MixVoice(m_voices[i], n);
+        if (m_tailPending)
+            MixTails(m_mixLeft, musicRight, m_sampleLeft, m_stereo ? m_sampleRight : nullptr, n);
         if (m_16bit)
         {
             int16_t value;
@@ -491,8 +526,91 @@ void CSoundSystem::MixVoice(CSampleVoice& voice, DWORD frames)
     bool playing = voice.m_8bit ? MixSamplesPanned<true>(mode, mix, position, m_sampleLeft, m_sampleRight, frames)
                                 : MixSamplesPanned<false>(mode, mix, position, m_sampleLeft, m_sampleRight, frames);
     voice.m_position = position;
+    voice.m_live = playing;
     if (!playing)
         voice.Stop();
+}
+
+void CSoundSystem::TakeTails()
+{
+    for (int i = 0; i < m_playerCount; ++i)
+        TakeTail(m_players[i]);
+    for (int i = 0; i < m_voiceCount; ++i)
+        TakeTail(m_voices[i]);
+}
+
+// The voice's next frames as they would have sounded, fading from full to
+// nothing over the fade's length, go into the tail rings.
+void CSoundSystem::TakeTail(CSampleVoice& voice)
+{
+    if (!voice.m_live || (!voice.m_stopped && !voice.m_paused))
+        return;
+    voice.m_live = false;
+    if (!voice.m_data)
+        return;
+    int* left = m_tailScratch;
+    int* right = m_tailScratch + kTailRing;
+    std::memset(m_tailScratch, 0, sizeof(int) * 2 * kTailRing);
+    const int e = (int)voice.m_effectiveVolume;
+    const int pan = (int)voice.m_pan;
+    const int t = 2 * e;
+    const int r = (pan * t) >> 8;
+    Pan mode = !m_stereo ? Pan::Mono : (pan == 128 ? Pan::Centre : Pan::Side);
+    const VoiceMix mix = {voice.m_data, voice.m_length, voice.m_step, voice.m_loop, e, t - r, r};
+    DWORD position = voice.m_position;
+    if (voice.m_8bit)
+        MixSamplesPanned<true>(mode, mix, position, left, right, m_tailFrames);
+    else
+        MixSamplesPanned<false>(mode, mix, position, left, right, m_tailFrames);
+    AddTail(m_tails + 2 * kTailRing, left);
+    if (m_stereo)
+        AddTail(m_tails + 3 * kTailRing, right);
+}
+
+void CSoundSystem::TakeTail(CModulePlayer& player)
+{
+    if (!player.m_live || (!player.m_stopped && !player.m_paused))
+        return;
+    player.m_live = false;
+    int* left = m_tailScratch;
+    int* right = m_tailScratch + kTailRing;
+    std::memset(m_tailScratch, 0, sizeof(int) * 2 * kTailRing);
+    player.MixFrames(left, m_stereo ? right : nullptr, m_tailFrames);
+    AddTail(m_tails, left);
+    if (m_stereo)
+        AddTail(m_tails + kTailRing, right);
+}
+
+// Adds one rendered fade to a ring, aligned with the next frame mixed.
+void CSoundSystem::AddTail(int* ring, const int* scratch)
+{
+    const int64_t frames = m_tailFrames;
+    for (DWORD i = 0; i < m_tailFrames; ++i)
+        ring[(m_tailRead + i) & kTailMask] += (int)((int64_t)scratch[i] * (frames - i) / frames);
+    if (m_tailPending < m_tailFrames)
+        m_tailPending = m_tailFrames;
+}
+
+// Adds what the rings hold for the next frames to the accumulators and
+// clears it there.
+void CSoundSystem::MixTails(int* musicLeft, int* musicRight, int* sampleLeft, int* sampleRight, DWORD frames)
+{
+    DWORD n = frames < m_tailPending ? frames : m_tailPending;
+    int* rings[4] = {m_tails, m_tails + kTailRing, m_tails + 2 * kTailRing, m_tails + 3 * kTailRing};
+    int* targets[4] = {musicLeft, musicRight, sampleLeft, sampleRight};
+    for (int k = 0; k < 4; ++k)
+    {
+        if (!targets[k])
+            continue;
+        for (DWORD f = 0; f < n; ++f)
+        {
+            int& value = rings[k][(m_tailRead + f) & kTailMask];
+            targets[k][f] += value;
+            value = 0;
+        }
+    }
+    m_tailRead = (m_tailRead + n) & kTailMask;
+    m_tailPending -= n;
 }
 
 CSoundSystem* GetSoundSystem()

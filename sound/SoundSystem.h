@@ -95,6 +95,10 @@ class CSoundSystem
     CModulePlayer* GetModulePlayer(int index);
     CSampleVoice* GetSampleVoice(int index);
 
+    // How long the output must be silent or paused before the device is
+    // closed (3000 ms; tests shorten it).
+    static void SetQuietCloseDelay(DWORD milliseconds);
+
     // The buffer size in bytes for a rate and frame size: about 45 ms, a
     // multiple of 8.
     static DWORD ComputeBufferSize(DWORD rate, DWORD bytesPerFrame);
@@ -107,6 +111,14 @@ class CSoundSystem
     void FreePools();
     void MixLocked(BYTE* buffer, DWORD bytes);
     void MixVoice(CSampleVoice& voice, DWORD frames);
+    // A voice stopped while it was heard goes on for a few milliseconds,
+    // fading to nothing, so that the wave is not cut in one sample. These
+    // render that fade into the tail ring; the caller holds the lock.
+    void TakeTails();
+    void TakeTail(CSampleVoice& voice);
+    void TakeTail(CModulePlayer& player);
+    void AddTail(int* ring, const int* scratch);
+    void MixTails(int* musicLeft, int* musicRight, int* sampleLeft, int* sampleRight, DWORD frames);
     // Whether any module player or sample voice plays. The caller holds the lock.
     bool AnyVoicePlaying() const;
     void Lock();
@@ -138,6 +150,13 @@ class CSoundSystem
     int* m_mixRight = nullptr;
     int* m_sampleLeft = nullptr;
     int* m_sampleRight = nullptr;
+    // The fades of stopped voices still to be heard: rings of music and
+    // effect accumulator values (left, right), from the next frame mixed on.
+    int* m_tails = nullptr;
+    int* m_tailScratch = nullptr;
+    DWORD m_tailFrames = 0; // length of one fade
+    DWORD m_tailRead = 0;
+    DWORD m_tailPending = 0; // frames until every ring is zero again
 
     friend struct Device;
 };

@@ -66,6 +66,9 @@ class CSoundVoice
     DWORD m_frequency = 0;
     bool m_frequencyChanged = false;
     DWORD m_pitch = 128;
+    // Mixer state, under the mixing lock: the voice was heard in the last
+    // frame mixed, so a stop that has not been faded out yet is pending.
+    bool m_live = false;
 
     friend class CSoundSystem;
 };

@@ -23,3 +23,6 @@ DWORD NowAsMinutes();
 // The date and time of a stamp as "month/day/year hour:minute", without
 // leading zeros ("6/14/2004 15:5").
 CWideString FormatMinutes(DWORD stamp);
+// The date of a stamp in the order of the player's language ("6/14/2004" in
+// English, "14.6.2004" in German), without the time.
+CWideString FormatDate(DWORD stamp);

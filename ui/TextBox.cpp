@@ -1,5 +1,8 @@
 #include "ui/TextBox.h"
 
+#include <string>
+
+
 #include "gd205/gd205.h"
 
 CTextBox::CTextBox(const CWideString& text_, const RECT& rect, int depth_, int letterSpacing_,
@@ -114,4 +117,79 @@ void CTextBox::SetAlignment(int value)
 {
     alignment = value;
     dirty = true;
+}
+
+namespace
+{
+int RowWidth(const std::u16string& row, const CGapiBitmapFont* font, int spacing)
+{
+    if (row.empty())
+        return 0;
+    return (int)font->GetStringWidth(row.c_str()) + spacing * ((int)row.size() - 1);
+}
+} // namespace
+
+CWideString WrapToWidth(const CWideString& prose, const CGapiBitmapFont* font, int width, int letterSpacing)
+{
+    if (!font)
+        return prose;
+    std::u16string out;
+    const std::u16string text(prose.CStr());
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        const std::u16string paragraph = text.substr(start, end - start);
+        // the paragraph's opening blanks belong to its first row
+        size_t lead = paragraph.find_first_not_of(u' ');
+        std::u16string row = paragraph.substr(0, lead == std::u16string::npos ? paragraph.size() : lead);
+        bool rowHasWord = false;
+        size_t pos = lead == std::u16string::npos ? paragraph.size() : lead;
+        while (pos < paragraph.size())
+        {
+            size_t wordEnd = paragraph.find(u' ', pos);
+            if (wordEnd == std::u16string::npos)
+                wordEnd = paragraph.size();
+            std::u16string word = paragraph.substr(pos, wordEnd - pos);
+            std::u16string joined = rowHasWord ? row + u' ' + word : row + word;
+            if (RowWidth(joined, font, letterSpacing) <= width)
+            {
+                row = joined;
+                rowHasWord = true;
+            }
+            else
+            {
+                if (rowHasWord)
+                {
+                    out += row;
+                    out += u'\n';
+                    row.clear();
+                }
+                // a word wider than a whole row is cut
+                while (RowWidth(row + word, font, letterSpacing) > width && word.size() > 1)
+                {
+                    size_t n = 1;
+                    while (n < word.size() && RowWidth(row + word.substr(0, n + 1), font, letterSpacing) <= width)
+                        ++n;
+                    out += row + word.substr(0, n);
+                    out += u'\n';
+                    row.clear();
+                    word = word.substr(n);
+                }
+                row += word;
+                rowHasWord = true;
+            }
+            pos = paragraph.find_first_not_of(u' ', wordEnd);
+            if (pos == std::u16string::npos)
+                pos = paragraph.size();
+        }
+        out += row;
+        if (end >= text.size())
+            break;
+        out += u'\n';
+        start = end + 1;
+    }
+    return CWideString(out.c_str());
 }

@@ -37,3 +37,11 @@ class CTextBox : public CLabel
     CWideString separators;
     int alignment;
 };
+
+class CGapiBitmapFont;
+
+// Breaks prose into rows no wider than width pixels when drawn with font and
+// letter spacing: rows end at blanks, a word wider than a row is cut where it
+// must. Rows are joined with "\n"; a "\n" in the prose starts a new row, and
+// the blanks that open it stay.
+CWideString WrapToWidth(const CWideString& prose, const CGapiBitmapFont* font, int width, int letterSpacing);

@@ -42,8 +42,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
-from orbiskwin import (BACK_TO_MENU, GAME_PAUSE, MENU_ITEMS, OPTIONS_MUSIC_BOX, OPTIONS_SOUND_BOX,  # noqa: E402
-                       Game, best_move, cell_centre)
+from orbiskwin import (BACK_TO_MENU, GAME_PAUSE, GRID, MENU_ITEMS, OPTIONS_MUSIC_BOX,  # noqa: E402
+                       OPTIONS_SOUND_BOX, Art, Game, PixelProbe, best_move, cell_centre)
 
 PEER = "/usr/games/gtkballs"
 
@@ -337,6 +337,42 @@ def start_to_map(watch, command, env):
     return None if mapped is None else (mapped - started) * 1000.0
 
 
+def start_to_menu(watch, binary, env, menu_picture):
+    """Milliseconds from the start to a menu that takes input, a key pressed
+    the moment the window is mapped, as a player skips the opening."""
+    watch.drain()
+    started = time.monotonic()
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    shown = None
+    try:
+        if watch.wait_map(20) is None:
+            return None
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)], env=env,
+                                capture_output=True, text=True).stdout.split()
+        if not window:
+            return None
+        subprocess.run(["xdotool", "windowfocus", "--sync", window[0], "key", "space"], env=env,
+                       capture_output=True)
+        probe = PixelProbe(env["DISPLAY"], window[0])
+        points = GRID[::5]
+        end = time.monotonic() + 20
+        while time.monotonic() < end and shown is None:
+            if probe.matches_picture(menu_picture, points) > 0.85:
+                shown = time.monotonic()
+            else:
+                time.sleep(0.001)
+        probe.close()
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        time.sleep(0.2)
+    return None if shown is None else (shown - started) * 1000.0
+
+
 # ---- the peer ----------------------------------------------------------------
 
 class Peer:
@@ -410,6 +446,8 @@ def main():
 
     figures = {k: [] for k in ("menu", "static", "minimised", "selected", "peer_idle", "peer_selected")}
     maps = {"orbisk": [], "peer": []}
+    to_menu = []
+    menu_picture = Art().backgrounds["menu"]
     rss = {"orbisk": [], "peer": []}
     pss = {"orbisk": [], "peer": []}
     watch = MapWatch(env["DISPLAY"])
@@ -423,6 +461,11 @@ def main():
                     ms = start_to_map(watch, command, run_env)
                     if ms is not None:
                         maps[who].append(ms)
+                run_env = dict(env, HOME=os.path.join(work, "start-home"),
+                               XDG_CONFIG_HOME=os.path.join(work, "start-config-orbisk"))
+                ms = start_to_menu(watch, binary, run_env, menu_picture)
+                if ms is not None:
+                    to_menu.append(ms)
 
             # Orbisk: the menu with its music, then a planet selected.
             run_env = dict(env, XDG_CONFIG_HOME=os.path.join(work, f"config-a{rnd}"))
@@ -548,6 +591,15 @@ def main():
     r = ratio(start_o, start_p)
     print(f"| start to the window mapped (median of {len(maps['orbisk'])}) | {start_o:.0f} ms | {start_p:.0f} ms | "
           f"{r:.2f} ({rounds_text(ratios)}) | at most 0.5 x: {verdict(r <= 0.5)} | | |")
+    if to_menu:
+        menu_ms = statistics.median(to_menu)
+        ratios = [ratio(statistics.median(to_menu[i * starts_per_round:(i + 1) * starts_per_round] or [0]),
+                        statistics.median(maps["peer"][i * starts_per_round:(i + 1) * starts_per_round] or [1]))
+                  for i in range(rounds)]
+        r = ratio(menu_ms, start_p)
+        print(f"| start to the menu taking input, a key pressed as the window maps (median of {len(to_menu)}) | "
+              f"{menu_ms:.0f} ms | {start_p:.0f} ms (its window mapped) | {r:.2f} ({rounds_text(ratios)}) | "
+              f"at most 1 x: {verdict(r <= 1.0)} | | |")
     for what, values in (("PSS", pss), ("RSS", rss)):
         ratios = [ratio(a, b) for a, b in zip(values["orbisk"], values["peer"])]
         o, q = statistics.median(values["orbisk"]), statistics.median(values["peer"])

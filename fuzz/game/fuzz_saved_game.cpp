@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/DailyChallenge.h"
 #include "game/SavedGame.h"
 #include "game/SavedGameStore.h"
 #include "platform/testcontrol.h"
@@ -92,7 +93,7 @@ void Check(const uint8_t* data, size_t size)
 {
     CSavedGame game;
     const char* reason = nullptr;
-    bool good = DecodeSavedGame(data, size, &game, &reason);
+    bool good = DecodeSavedGame(data, size, &game, &reason, TodaysChallengeDay());
     if (good)
     {
         std::vector<BYTE> again;

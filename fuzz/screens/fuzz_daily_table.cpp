@@ -4,18 +4,18 @@
 #include <string>
 
 #include "fuzz/screens/RegistryInput.h"
-#include "game/DailyChallenge.h"
 #include "platform/testcontrol.h"
 #include "platform/windows.h"
-#include "screens/DailyRecords.h"
+#include "records/DailyRecords.h"
 #include "support/Helpers.h"
 #include "support/RegKey.h"
+#include "support/RegistryLayout.h"
 
 namespace {
 
 const char HEADER[] =
     "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\1]\n\n";
+    "[HKEY_CURRENT_USER\\" DAILY_TOURNAMENT_KEY_TEXT "]\n\n";
 
 // 21 December 2026, as the corpus dates its records.
 const DWORD DAY = 224038080u;

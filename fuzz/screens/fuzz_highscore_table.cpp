@@ -6,16 +6,17 @@
 #include "fuzz/screens/RegistryInput.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "platform/testcontrol.h"
-#include "screens/HighScoreRecords.h"
+#include "records/HighScoreRecords.h"
 #include "screens/HighScoreScreen.h"
 #include "ui/CanvasWidget.h"
 #include "ui/ResourceCache.h"
+#include "support/RegistryLayout.h"
 
 namespace {
 
 const char HEADER[] =
     "REGEDIT4\n\n"
-    "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n";
+    "[HKEY_CURRENT_USER\\" TOURNAMENT_KEY_TEXT "]\n\n";
 
 }  // namespace
 

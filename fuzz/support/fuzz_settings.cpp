@@ -10,6 +10,7 @@
 #include "platform/windows.h"
 #include "support/RegKey.h"
 #include "support/Settings.h"
+#include "support/RegistryLayout.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     TestRegistryUseFile(path);
 
-    const WCHAR* key = u"Software\\Velmora\\Orbisk";
+    const WCHAR* key = SETTINGS_KEY_PATH;
     CSettings store;
     store.Load(HKEY_CURRENT_USER, key);
     for (int i = 0; i < store.Count(); ++i)

@@ -53,8 +53,9 @@ TEST(CommandLine, HelpAndVersionAnswerOnABareMachine)
 {
     Outcome help = RunWith("help", {"--help"});
     EXPECT_EQ(help.status, 0) << help.err;
-    EXPECT_EQ(help.out.rfind("Usage: orbisk [--help | --version]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: orbisk [--help | --version | --replay CODE-OR-FILE]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("  --version  "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("  --replay CODE-OR-FILE\n"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("registry.reg"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
     EXPECT_FALSE(help.touched);
@@ -84,6 +85,8 @@ TEST(CommandLine, AnythingElseIsRefusedWithTheUsage)
         {{""}, "orbisk: unexpected argument ''\n"},
         {{"--help", "--version"}, "orbisk: one option at most\n"},
         {{"--version", "extra"}, "orbisk: one option at most\n"},
+        {{"--replay"}, "orbisk: --replay takes one code or file\n"},
+        {{"--replay", "a", "b"}, "orbisk: --replay takes one code or file\n"},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -94,5 +97,27 @@ TEST(CommandLine, AnythingElseIsRefusedWithTheUsage)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.complaint + usage);
         EXPECT_FALSE(run.touched);
+    }
+}
+
+TEST(CommandLine, AReplayThatDoesNotAddUpIsRefusedBeforeAnyWindow)
+{
+    const struct
+    {
+        const char* code;
+        const char* says;
+    } cases[] = {
+        {"hello", "orbisk: refused: not a replay code\n"},
+        {"ORBISK1-0000", "orbisk: refused: damaged: cut short or changed\n"},
+        {"ORBISK7-ABCD", "orbisk: refused: made by another version of Orbisk (code version 7)\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        Outcome run = RunWith("replay" + std::to_string(n++), {"--replay", c.code});
+        EXPECT_EQ(run.status, 1) << c.code;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.says);
+        EXPECT_FALSE(run.touched) << "a refused code changes nothing";
     }
 }

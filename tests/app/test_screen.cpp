@@ -551,8 +551,20 @@ TEST_F(ScreenTest, TemporaryScreenThatSwitchesAwayInsideItsOwnFrame)
 TEST_F(ScreenTest, InputQueuingOfTheApplication)
 {
     GDKEYLIST keys = {};
-    app->OnStylusDown(3, 4);   // no current screen yet: dropped
+    // Before the first screen is current (the window shows while the program
+    // starts up): presses are kept for it, pointer moves are not.
+    app->OnStylusMove(8, 8);
+    app->OnKeyDown(VK_SPACE, keys);
     CLogScreen* screen = Current();
+    {
+        const CGrowArray<InputEvent>& early = screen->GetInputQueue();
+        ASSERT_EQ(early.Count(), 1);
+        EXPECT_EQ(early[0].type, INPUT_KEY_DOWN);
+        EXPECT_EQ(early[0].keyCode, (DWORD)VK_SPACE);
+        EXPECT_EQ(early[0].time, 5000u);
+        screen->Frame(5000);
+        EXPECT_TRUE(log.Has("screen7.keydown " + std::to_string(VK_SPACE)));
+    }
     TestAdvanceClock(7);
     app->OnStylusDown(-3, 4);
     app->OnKeyDown(VK_LEFT, keys);

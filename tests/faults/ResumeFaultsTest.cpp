@@ -94,6 +94,9 @@ void Observe(const std::vector<BYTE>* bytes) { Tell(bytes ? 'T' : 'R', bytes); }
             }
             else
                 s.h.RunFor(100);
+            // A player slower than the disk: the game never waits for the
+            // writer, whose promise holds while its saves keep up.
+            WaitForSavedGame();
         }
     }
 }
@@ -121,7 +124,8 @@ std::vector<Event> Events(const std::vector<BYTE>& told)
     return events;
 }
 
-// The saved game's bytes in the file; empty when it holds none.
+// The saved game's bytes in the file; empty when it holds none (or the
+// score of a finished game, which has no game to go on).
 std::vector<BYTE> SavedBytes(const std::string& text)
 {
     CRegKey key;
@@ -133,6 +137,8 @@ std::vector<BYTE> SavedBytes(const std::string& text)
     EXPECT_EQ(type, (DWORD)REG_BINARY) << text;
     std::vector<BYTE> bytes(size);
     RegQueryValueExW(key.Handle(), SAVED_GAME_VALUE_NAME, nullptr, &type, bytes.data(), &size);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "ORBF", 4) == 0)
+        return {};
     return bytes;
 }
 }  // namespace
@@ -239,7 +245,7 @@ TEST(ResumeFaults, KilledAtAnyMomentTheLastOrTheTurnBeforeComesBack)
         {
             CSavedGame game;
             const char* reason = "";
-            ASSERT_TRUE(DecodeSavedGame(now.data(), now.size(), &game, &reason)) << reason;
+            ASSERT_TRUE(DecodeSavedGame(now.data(), now.size(), &game, &reason, 0)) << reason;
             ++withGame;
             oneBehind += now != states[n - 1];
         }

@@ -5,9 +5,9 @@
 #include "game/DailyChallenge.h"
 #include "gd205/png.h"
 #include "platform/testcontrol.h"
-#include "screens/DailyRecords.h"
+#include "records/DailyRecords.h"
 #include "screens/DailyScoreScreen.h"
-#include "tests/screens/RecordsFixture.h"
+#include "tests/records/RecordsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +221,7 @@ TEST(DailyChallenge, AChallengeScoreGoesToTheTableOfItsDayOnly)
         EXPECT_EQ(g->HiScore(), (int)c.best);
         PlayToTheEnd(s);
         ASSERT_TRUE(s.h.RunUntil([&] { return s.ScreenId() != SCREEN_GAME; }, 5000));
-        int score = GetFinalScore();
+        int score = (int)s.Entry().score;
         ASSERT_LT(score, 900000);
         if (c.entersTable)
         {

@@ -66,16 +66,29 @@ public:
         RegisterProgramScreens();
         return h.Start() && WaitFor(expected, 30000);
     }
+    // The menu, the game, or the name entry of a score the last run left
+    // without its record.
     bool StartToMenuOrGame()
     {
         RegisterProgramScreens();
-        return h.Start() &&
-               h.RunUntil([&] { return ScreenId() == SCREEN_MENU || ScreenId() == SCREEN_GAME; }, 30000);
+        return h.Start() && h.RunUntil(
+                                [&] {
+                                    int id = ScreenId();
+                                    return id == SCREEN_MENU || id == SCREEN_GAME || id == SCREEN_NAME_ENTRY;
+                                },
+                                30000);
     }
     int ScreenId()
     {
         CScreen* s = h.CurrentScreen();
         return s ? s->GetId() : -1;
+    }
+    // What the current screen was entered with: after a game, its mode and
+    // final score.
+    ScreenEntry Entry()
+    {
+        CScreen* s = h.CurrentScreen();
+        return s ? s->GetEntry() : ScreenEntry();
     }
     bool WaitFor(int id, DWORD limit = 20000)
     {

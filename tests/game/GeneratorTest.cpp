@@ -6,10 +6,11 @@
 
 TEST(Generator, StepsFromStateOne)
 {
-    SeedRandom(1);
-    EXPECT_EQ(NextRandom(), 48271);
-    EXPECT_EQ(NextRandom(), 182605794);
-    EXPECT_EQ(NextRandom(), 1291394886);
+    DWORD state = 1;
+    EXPECT_EQ(NextRandom(state), 48271);
+    EXPECT_EQ(NextRandom(state), 182605794);
+    EXPECT_EQ(NextRandom(state), 1291394886);
+    EXPECT_EQ(state, 1291394886u);
 }
 
 // Schrage's method must give 48271 * state mod (2^31 - 1) for every 32-bit
@@ -20,19 +21,19 @@ TEST(Generator, MatchesTheProductModuloThePrime)
                             2147483646u, 2147483648u, 3000000000u, 4294967295u, 987654321u, 65536u};
     for (DWORD state : states)
     {
-        SeedRandom(state);
         long long expected = (48271LL * (long long)state) % 2147483647LL;
-        EXPECT_EQ(NextRandom(), expected) << "state " << state;
+        DWORD next = state;
+        EXPECT_EQ(NextRandom(next), expected) << "state " << state;
     }
 }
 
 TEST(Generator, StaysInRangeAndDrawsEveryValueBelowN)
 {
-    SeedRandom(777);
+    DWORD state = 777;
     bool seen[64] = {};
     for (int i = 0; i < 5000; ++i)
     {
-        int v = NextRandom();
+        int v = NextRandom(state);
         ASSERT_GT(v, 0);
         ASSERT_LT(v, 2147483647);
         seen[v % 64] = true;
@@ -56,13 +57,13 @@ TEST(Generator, ChallengeSeedsAreValidStatesOnePerDay)
     }
     EXPECT_EQ(seen.size(), 20000u);
     // Neighbouring days do not start neighbouring sequences.
-    SeedRandom(ChallengeSeed(155000));
-    int a = NextRandom() % 64;
+    DWORD first = ChallengeSeed(155000);
+    int a = NextRandom(first) % 64;
     int same = 0;
     for (DWORD day = 155001; day < 155100; ++day)
     {
-        SeedRandom(ChallengeSeed(day));
-        same += NextRandom() % 64 == a;
+        DWORD state = ChallengeSeed(day);
+        same += NextRandom(state) % 64 == a;
     }
     EXPECT_LT(same, 10);
 }

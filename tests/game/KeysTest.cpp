@@ -200,7 +200,7 @@ TEST(GameKeys, AWholeGameByKeysToItsEndAndTheNameTypedAndSaved)
     }
     ASSERT_TRUE(s.WaitFor(SCREEN_NAME_ENTRY)) << "the game did not end after " << moves << " moves";
     EXPECT_GT(moves, 10);
-    int score = GetFinalScore();
+    int score = (int)s.Entry().score;
     EXPECT_GT(score, 0);
     std::printf("game by keys: %d moves, %d bricks used, score %d\n", moves, bricks, score);
 

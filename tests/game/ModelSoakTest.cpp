@@ -77,7 +77,6 @@ TEST(ModelSoak, WholeGamesKeepOnePicturePerCell)
         {
             ++finished;
             EXPECT_EQ(g.leftTo, g.qualifies ? 8 : 4);
-            EXPECT_EQ(GetFinalScore(), g.Score());
             EXPECT_EQ(g.Count([](int v) { return v != CELL_EMPTY; }), 0) << "left with an empty field";
             EXPECT_EQ(g.selectionEffects, 0);
         }

@@ -153,8 +153,8 @@ TEST(WholeGame, FromTheMenuThroughLinesAMissionAndABrickToNameEntry)
     EXPECT_TRUE(brickUsed);
     ASSERT_EQ(s.ScreenId(), SCREEN_NAME_ENTRY);
     EXPECT_TRUE(g->IsGameOver());
-    EXPECT_EQ(GetFinalScore(), lastScore);
-    EXPECT_GT(GetFinalScore(), 0);
+    EXPECT_EQ(s.Entry().score, (DWORD)lastScore);
+    EXPECT_GT(s.Entry().score, 0u);
     EXPECT_EQ(CheckLeftScreen(g), "");
 
     // The record is stored and the table shows it.

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -73,7 +76,7 @@ TEST(Resume, AChallengeGameGoesOnInItsOwnMode)
         s.Move(moves[0]);
     }
     s.h.RunUntil([&] { return s.ScreenId() != SCREEN_GAME; }, 5000);
-    EXPECT_EQ(GetFinalChallengeDay(), day) << "the record goes to the day the game was the challenge of";
+    EXPECT_EQ(s.Entry().mode, day) << "the record goes to the day the game was the challenge of";
     EXPECT_TRUE(s.ScreenId() == SCREEN_NAME_ENTRY || s.ScreenId() == SCREEN_DAILY_SCORES) << s.ScreenId();
     TestSetLocalTime(nullptr);
 }
@@ -157,7 +160,14 @@ TEST(Resume, BadSavedDataIsDroppedWithOneLineAndTheMenu)
                  for (int& v : column)
                      v = 1;
          }), "full field"},
-        {"a negative counter", with([](CSavedGame& g) { g.score = -5; }), "negative"},
+        {"a negative score", with([](CSavedGame& g) { g.score = -5; }), "score"},
+        {"a challenge forty years ahead",
+         with([](CSavedGame& g) { g.mode = TodaysChallengeDay() + 14610 * MINUTES_PER_DAY; }), "after tomorrow"},
+        {"a field with nothing grown", with([](CSavedGame& g) {
+             for (auto& column : g.cells)
+                 for (int& v : column)
+                     v = IsSeed(v) ? v : CELL_EMPTY;
+         }), "nothing grown"},
         {"two bricks of a colour", with([](CSavedGame& g) {
              g.bricksHeld = 2;
              g.brickColours[1] = 3;
@@ -214,4 +224,209 @@ TEST(Resume, BadSavedDataIsDroppedWithOneLineAndTheMenu)
         EXPECT_TRUE(key.GetDword(u"RECORD_SCORE", score) && score == 0x456u);
         EXPECT_TRUE(key.GetString(u"PLAYER_NAME", name) && name == CWideString(u"Ann \"the first\""));
     }
+}
+
+namespace
+{
+// A game one move from its end: every cell grown but a seed in the corner,
+// and the planet above it goes there; the seed comes back where the planet
+// stood, and the field is full. No line anywhere.
+CSavedGame LastMoveGame(int score)
+{
+    CSavedGame g;
+    for (int c = 0; c < FIELD_COLUMNS; ++c)
+        for (int r = 0; r < FIELD_ROWS; ++r)
+            g.cells[c][r] = (c + 2 * r) % 5;
+    g.cells[7][7] = CELL_SEED_BASE + 0;
+    g.randomState = 77;
+    g.score = g.hiScore = score;
+    g.movesPlayed = 41;
+    return g;
+}
+
+void WriteRegistry(const std::string& file, const std::string& savedValue)
+{
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(faults::kPlayersRegistry, f);
+    std::fputs("\n[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\SavedGame]\n", f);
+    std::fputs(savedValue.c_str(), f);
+    std::fclose(f);
+}
+
+// The names of the ordinary table's records with the score.
+std::vector<std::string> RecordsOf(const std::string& file, DWORD score)
+{
+    TestRegistryUseFile(file);
+    std::vector<std::string> names;
+    for (int i = 0; i <= 10; ++i)
+    {
+        CRegKey key;
+        std::u16string path = u"Software\\Velmora\\Orbisk\\Tournaments\\0\\";
+        if (i == 10)
+            path += u"10";
+        else
+            path += (char16_t)(u'0' + i);
+        DWORD value = 0;
+        CWideString name;
+        if (key.Open(HKEY_CURRENT_USER, path.c_str()) && key.GetDword(u"RECORD_SCORE", value) && value == score &&
+            key.GetString(u"PLAYER_NAME", name))
+        {
+            std::string text;
+            for (const char16_t* p = name.CStr(); *p; ++p)
+                text += (char)*p;
+            names.push_back(text);
+        }
+    }
+    return names;
+}
+}  // namespace
+
+// A score for the table is not lost to a close on the "Game Over!" caption
+// or on the name entry: the next start is the name entry with that score,
+// and once its record is stored (or the player cancels), the start after is
+// the menu. The record is stored once.
+TEST(Resume, AFinishedGamesScoreWaitsForItsRecord)
+{
+    const char* scratch = std::getenv("ORBISK_SCRATCH");
+    std::string file = std::string(scratch && *scratch ? scratch : ".") + "/finished.reg";
+    const struct
+    {
+        const char* what;
+        bool onCaption;  // else on the name entry
+        bool cancel;
+    } cases[] = {
+        {"closed on the caption, then named", true, false},
+        {"closed on the name entry, then named", false, false},
+        {"closed on the name entry, then cancelled", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteRegistry(file, HexValue(Encoded(LastMoveGame(5000))));
+        {
+            GameSession s(KeptRegistryFile(file, true, 1000));
+            ASSERT_TRUE(s.Start(SCREEN_GAME));
+            RestGame(s);
+            bool closing = false;
+            if (c.onCaption)
+                s.h.OnFrameShown([&] {
+                    if (!closing && s.ScreenId() == SCREEN_GAME && s.Game()->IsGameOver())
+                    {
+                        closing = true;
+                        s.h.Close(s.h.Elapsed() + 1);
+                    }
+                });
+            s.Move(BotMove{7, 6, 7, 7});
+            if (c.onCaption)
+            {
+                s.h.RunFor(3000);
+                s.h.OnFrameShown(nullptr);
+                EXPECT_TRUE(closing);
+                EXPECT_TRUE(s.h.HasEnded()) << "the close on the caption did not end the run";
+            }
+            else
+            {
+                ASSERT_TRUE(s.WaitFor(SCREEN_NAME_ENTRY));
+                s.h.Close(s.h.Elapsed() + 1);
+                s.h.RunFor(1000);
+                EXPECT_TRUE(s.h.HasEnded());
+            }
+        }
+        {
+            GameSession s(KeptRegistryFile(file, true, 2000));
+            ASSERT_TRUE(s.Start(SCREEN_NAME_ENTRY)) << "the score did not come back";
+            EXPECT_EQ(s.h.CurrentScreen()->GetEntry().score, 5000u);
+            EXPECT_EQ(s.h.CurrentScreen()->GetEntry().mode, 0u);
+            if (c.cancel)
+                s.Tap(kNameCancel);
+            else
+            {
+                s.h.Type(s.h.Elapsed() + 1, "Bo");
+                s.h.RunFor(500);
+                s.Tap(kNameOk);
+            }
+            ASSERT_TRUE(s.WaitFor(SCREEN_HIGHSCORES));
+        }
+        {
+            GameSession s(KeptRegistryFile(file, true, 3000));
+            EXPECT_TRUE(s.Start(SCREEN_MENU)) << "the score waits again";
+        }
+        EXPECT_EQ(RecordsOf(file, 5000), c.cancel ? std::vector<std::string>{} : std::vector<std::string>{"Bo"});
+    }
+}
+
+// Nothing of the game waits for a save under way: with the writer held in
+// the middle of a write, moves are played, the game is left by its exit
+// button and a new one starts. Once the writer goes on, it writes the newest
+// only: what it had not begun was replaced.
+TEST(Resume, NothingOfTheGameWaitsForTheDisk)
+{
+    static HANDLE entered, release;
+    static std::atomic<int> writes;
+    entered = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    writes = 0;
+    SetSavedGameWriteHook([] {
+        if (writes++ == 0)
+        {
+            SetEvent(entered);
+            WaitForSingleObject(release, INFINITE);
+        }
+    });
+    // Should anything wait after all, the writer is let go after a while
+    // so that the test fails instead of hanging.
+    std::atomic<bool> done{false}, rescued{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !done.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rescued = !done.load();
+        SetEvent(release);
+    });
+
+    const char* scratch = std::getenv("ORBISK_SCRATCH");
+    std::string file = std::string(scratch && *scratch ? scratch : ".") + "/held-writer.reg";
+    {
+        FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(faults::kPlayersRegistry, f);
+        std::fclose(f);
+    }
+    {
+        GameSession s(KeptRegistryFile(file, true, 4242));
+        ASSERT_TRUE(s.Start());
+        ASSERT_TRUE(s.EnterGame());
+        RestGame(s);
+        // The writer is in the middle of the opening's save.
+        ASSERT_EQ(WaitForSingleObject(entered, INFINITE), WAIT_OBJECT_0);
+        int moves = 0;
+        for (int i = 0; i < 4 && s.ScreenId() == SCREEN_GAME; ++i)
+        {
+            std::vector<BotMove> legal = BotLegalMoves();
+            ASSERT_FALSE(legal.empty());
+            s.Move(legal[0]);
+            RestGame(s);
+            moves = s.Game()->MovesPlayed();
+        }
+        EXPECT_GE(moves, 3);
+        s.Tap(kExitButton);
+        EXPECT_TRUE(s.WaitFor(SCREEN_MENU));
+        ASSERT_TRUE(s.EnterGame());
+        RestGame(s);
+        EXPECT_EQ(s.Game()->MovesPlayed(), 0);
+        CSavedGame newest;
+        s.Game()->CaptureGame(&newest);
+        done = true;
+        SetEvent(release);
+        WaitForSavedGame();
+        EXPECT_EQ(writes.load(), 2) << "the writer wrote what newer work had replaced";
+        CSavedGame kept;
+        EXPECT_TRUE(ReadSavedGame(&kept));
+        EXPECT_TRUE(kept == newest) << "the newest game is not the one kept";
+    }
+    watchdog.join();
+    EXPECT_FALSE(rescued.load()) << "the game waited for the held writer";
+    SetSavedGameWriteHook(nullptr);
+    CloseHandle(entered);
+    CloseHandle(release);
 }

@@ -190,7 +190,7 @@ Reference PlayUnbroken(const std::string& file, DWORD startTick, uint32_t botSee
     }
     s.h.RunUntil([&] { return s.ScreenId() != SCREEN_GAME; }, 5000);
     ref.marks.push_back(ref.trace.size());
-    ref.finalScore = GetFinalScore();
+    ref.finalScore = (int)s.Entry().score;
     ref.endScreen = s.ScreenId();
     return ref;
 }
@@ -272,9 +272,8 @@ TEST(Resume, AGameClosedAfterAnyCompletedTurnGoesOnAsIfUnbroken)
             covered.multiplier = covered.multiplier || left.multiplier > 2;
             covered.pressure = covered.pressure || left.seedsPerTurn > 3;
             covered.afterBrick = covered.afterBrick || (stop >= 0 && ref.actions[stop].brick);
-            // Nothing of the last program may help the new one: the shared
-            // generator and field are scrambled.
-            SeedRandom(4242);
+            // Nothing of the last program may help the new one: the grid in
+            // play is scrambled.
             for (int c = 0; c < FIELD_COLUMNS; ++c)
                 for (int r = 0; r < FIELD_ROWS; ++r)
                     CPlanetField::SetCell(c, r, (c * 3 + r) % 5);
@@ -310,13 +309,14 @@ TEST(Resume, AGameClosedAfterAnyCompletedTurnGoesOnAsIfUnbroken)
             ASSERT_EQ(CompareStretch(ref, trace, stop + 1, until + 1), "");
             if (until + 1 == (int)ref.actions.size())
             {
-                EXPECT_EQ(GetFinalScore(), ref.finalScore);
+                EXPECT_EQ((int)s.Entry().score, ref.finalScore);
                 EXPECT_EQ(s.ScreenId(), ref.endScreen);
             }
         }
-        // The game is over: the next start is at the menu.
+        // The game is over: the next start is at the menu, or at the name
+        // entry when the score waits there for its record.
         GameSession s(KeptRegistryFile(file, true, 99));
-        EXPECT_TRUE(s.Start());
+        EXPECT_TRUE(s.Start(ref.endScreen == SCREEN_NAME_ENTRY ? SCREEN_NAME_ENTRY : SCREEN_MENU));
     }
     std::printf("%d stops at %zu different completed turns\n", stopsTotal, points.size());
     EXPECT_GE(stopsTotal, 50);

@@ -242,7 +242,7 @@ TEST(GameOver, PausesThenLeavesWithTheFinalScore)
         g.pauses.clear();
         g.CheckFieldState();
         EXPECT_TRUE(g.IsGameOver());
-        EXPECT_EQ(GetFinalScore(), 321);
+        EXPECT_EQ(g.Score(), 321);
         EXPECT_EQ(g.leftTo, qualifies ? 8 : 4);
         EXPECT_FALSE(g.musicPlaying);
         ASSERT_EQ(g.pauses.size(), 3u);
@@ -262,16 +262,15 @@ TEST(GameOver, PausesThenLeavesWithTheFinalScore)
     }
 }
 
-TEST(GameOver, TheFinalScoreIsForgottenOnTheNextEntry)
+TEST(GameOver, TheNextEntryStartsFromZero)
 {
     CTestGame g;
     g.NewGame();
     g.AddScore(50);
     FillWithoutLines(g);
     g.CheckFieldState();
-    ASSERT_EQ(GetFinalScore(), 50);
+    ASSERT_EQ(g.Score(), 50);
     g.ResetScore(900);
-    EXPECT_EQ(GetFinalScore(), 0);
     EXPECT_EQ(g.Score(), 0);
     EXPECT_EQ(g.HiScore(), 900);
     g.AddScore(40);

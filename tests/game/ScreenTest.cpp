@@ -3,7 +3,7 @@
 #include "GameSession.h"
 
 #include "game/BonusPopupTween.h"
-#include "screens/HighScoreRecords.h"
+#include "records/HighScoreRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +224,7 @@ TEST(GameScreen, GameOverShowsItsLabelStopsAndHandsTheScoreOn)
         }
         ASSERT_NE(s.ScreenId(), SCREEN_GAME);
         EXPECT_EQ(s.ScreenId(), fullTable ? SCREEN_HIGHSCORES : SCREEN_NAME_ENTRY);
-        EXPECT_EQ(GetFinalScore(), score);
+        EXPECT_EQ(s.Entry().score, (DWORD)score) << "the final score goes with the switch";
         // 200 ms, "Game Over!" for 200 ms and 1 s more, after the move.
         EXPECT_GE(s.h.Elapsed() - before, 1400u);
         EXPECT_LT(s.h.Elapsed() - before, 6000u);

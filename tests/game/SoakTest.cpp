@@ -199,7 +199,7 @@ TEST_P(Soak, BotGamesKeepThePicturesAndTheScreenClean)
         if (g->IsGameOver())
         {
             ++over;
-            ASSERT_EQ(GetFinalScore(), g->Score());
+            ASSERT_EQ(s.Entry().score, (DWORD)g->Score());
             if (s.ScreenId() == SCREEN_NAME_ENTRY)
             {
                 if (byKeys)

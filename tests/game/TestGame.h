@@ -67,6 +67,7 @@ public:
 
     // ---- what the test decides ----
     DWORD ticks = 12345;
+    DWORD today = 0;  // the local date's challenge day; 0 unknown
     bool qualifies = true;
 
     // What the screen forgets when it is left: every picture and record.
@@ -105,7 +106,7 @@ public:
     void Put(int c, int r, int value)
     {
         Clear(c, r);
-        CPlanetField::SetCell(c, r, value);
+        SetCellValue(c, r, value);
         if (value == CELL_ROCKET)
             ++rocketPictures[c][r];
         else if (value != CELL_EMPTY)
@@ -115,7 +116,7 @@ public:
     {
         cellPictures[c][r] = 0;
         rocketPictures[c][r] = 0;
-        CPlanetField::SetCell(c, r, CELL_EMPTY);
+        SetCellValue(c, r, CELL_EMPTY);
     }
     void ClearAll()
     {
@@ -127,22 +128,24 @@ public:
     {
         int i = 0;
         for (int colour : colours)
-            m_missionColours[i++] = colour;
-        m_missionPosition = position;
-        m_multiplier = multiplier;
+            m_state.missionColours[i++] = colour;
+        m_state.missionPosition = position;
+        m_state.multiplier = multiplier;
         for (int k = 0; k < MISSION_LENGTH; ++k)
         {
             missionItems[k] = k >= position ? 1 : 0;
             m_missionItemShown[k] = k >= position;
         }
     }
-    void SetSeedsPerTurn(int n) { m_seedsPerTurn = n; }
+    void SetSeedsPerTurn(int n) { m_state.seedsPerTurn = n; }
+    // The state itself, for what the helpers above do not set.
+    CGameState& EditState() { return m_state; }
     void SetBricks(std::initializer_list<int> colours)
     {
         bricks.assign(colours);
-        m_bricksHeld = 0;
+        m_state.bricksHeld = 0;
         for (int colour : colours)
-            m_brickColours[m_bricksHeld++] = colour;
+            m_state.brickColours[m_state.bricksHeld++] = colour;
     }
     void SetDistance(int c, int r, int d) { m_distance[c][r] = d; }
     void SetEnds(int sc, int sr, int dc, int dr)
@@ -170,7 +173,7 @@ public:
         int n = 0;
         for (int c = 0; c < FIELD_COLUMNS; ++c)
             for (int r = 0; r < FIELD_ROWS; ++r)
-                if (pred(CPlanetField::Cell(c, r)))
+                if (pred(Cell(c, r)))
                     ++n;
         return n;
     }
@@ -198,7 +201,7 @@ public:
         for (int c = 0; c < FIELD_COLUMNS; ++c)
             for (int r = 0; r < FIELD_ROWS; ++r)
             {
-                int v = CPlanetField::Cell(c, r);
+                int v = Cell(c, r);
                 int pictures = cellPictures[c][r] + rocketPictures[c][r];
                 bool selectedRocket = v == CELL_ROCKET && m_selected && c == m_selectedColumn &&
                                       r == m_selectedRow && HasSelectionEffect();
@@ -236,7 +239,7 @@ protected:
         if (cellPictures[c][r] != 0 || rocketPictures[c][r] != 0)
             Fault("picture over a picture");
         ++cellPictures[c][r];
-        placements.push_back({c, r, CPlanetField::Cell(c, r)});
+        placements.push_back({c, r, Cell(c, r)});
     }
     void RemoveCellPicture(int c, int r) override
     {
@@ -379,6 +382,7 @@ protected:
         return true;
     }
     DWORD CurrentTicks() override { return ticks; }
+    DWORD TodaysDay() override { return today; }
 };
 
 // A full field without any line: no two neighbours in any direction are equal.

@@ -13,6 +13,7 @@ import configparser
 import os
 import shlex
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "window"))
@@ -23,15 +24,19 @@ from orbiskwin import MENU_ITEMS, RUNNING, Failure, Game, log  # noqa: E402
 USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
 
 
-def exec_command(desktop_file):
-    """The Exec line as the desktop runs it: quoted words split, field codes
-    (files and URLs the launcher would pass; none here) dropped."""
+def read_entry(desktop_file):
     entry = configparser.ConfigParser(interpolation=None, strict=True)
     entry.optionxform = str
     with open(desktop_file, encoding="utf-8") as f:
         entry.read_file(f)
+    return entry["Desktop Entry"]
+
+
+def exec_command(entry):
+    """The Exec line as the desktop runs it: quoted words split, field codes
+    (files and URLs the launcher would pass; none here) dropped."""
     words = []
-    for word in shlex.split(entry["Desktop Entry"]["Exec"]):
+    for word in shlex.split(entry["Exec"]):
         if word in ("%f", "%F", "%u", "%U", "%i", "%c", "%k"):
             continue
         if "%" in word.replace("%%", ""):
@@ -40,11 +45,24 @@ def exec_command(desktop_file):
     return words
 
 
+def window_class(game):
+    """WM_CLASS of the game's window: (instance name, class name)."""
+    out = subprocess.run(["xprop", "-id", game.window, "WM_CLASS"], env=game.env,
+                         capture_output=True, text=True).stdout
+    # WM_CLASS(STRING) = "orbisk", "orbisk"
+    _, _, value = out.partition("=")
+    names = tuple(part.strip().strip('"') for part in value.split(","))
+    if len(names) != 2:
+        raise Failure(f"the window has no WM_CLASS: {out.strip()!r}")
+    return names
+
+
 def main():
     desktop_file, expected, workdir = sys.argv[1:4]
     shots = os.path.join(workdir, "shots")
     os.makedirs(shots, exist_ok=True)
-    command = exec_command(desktop_file)
+    entry = read_entry(desktop_file)
+    command = exec_command(entry)
     resolved = shutil.which(command[0], path=USER_PATH)
     if resolved is None or os.path.realpath(resolved) != os.path.realpath(expected):
         raise Failure(f"Exec {command[0]!r} runs {resolved}, not the installed {expected}")
@@ -59,6 +77,13 @@ def main():
     title = game.xdotool("getwindowname", game.window).strip()
     if title != "VELMORA Orbisk (PPC)":
         raise Failure(f"window title {title!r}")
+    # A dock matches a window to its menu entry by the window's class: the
+    # entry's StartupWMClass when it has one, else the entry's own name.
+    wanted = entry.get("StartupWMClass", os.path.basename(desktop_file)[:-len(".desktop")])
+    wm_class = window_class(game)
+    if wanted not in wm_class:
+        raise Failure(f"the window's class is {wm_class}, the desktop entry looks for {wanted!r}")
+    log(f"window class {wm_class} matches the desktop entry's {wanted!r}")
     game.wait_screen("menu", 60)
     game.assert_alive("menu")
     menu = os.path.join(workdir, "menu.png")

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <thread>
@@ -361,3 +365,74 @@ TEST_F(PlatformWaveOut, FormatsAreCheckedAndOneDeviceIsOpenAtATime)
 }
 
 } // namespace
+
+namespace
+{
+std::mutex g_playedMutex;
+std::vector<int16_t> g_played;
+
+void RecordPlayed(const BYTE* data, DWORD bytes)
+{
+    std::lock_guard<std::mutex> lock(g_playedMutex);
+    const size_t at = g_played.size();
+    g_played.resize(at + bytes / 2);
+    std::memcpy(g_played.data() + at, data, bytes / 2 * 2);
+}
+
+size_t PlayedFrames()
+{
+    std::lock_guard<std::mutex> lock(g_playedMutex);
+    return g_played.size();
+}
+
+// Waits for the output to hand on frames more pieces of sound.
+void AwaitPlayed(size_t frames)
+{
+    const size_t until = PlayedFrames() + frames;
+    for (int i = 0; i < 10000 && PlayedFrames() < until; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+// A pause fades what would play next down to silence over 5 ms instead of
+// cutting the wave, and playing on fades back up from the same frame: no two
+// frames the output hands on differ by more than a fifty-fifth of the level.
+TEST_F(PlatformWaveOut, PausingAndPlayingOnFadeInsteadOfCuttingTheWave)
+{
+    OpenDevice(Format(1, 16, 11025));
+    if (TestWaveOutDeviceKind() != "sdl")
+        GTEST_SKIP() << "SDL offers no audio output here";
+    std::vector<int16_t> level(11025 * 4, 20000);
+    WAVEHDR header = {};
+    header.lpData = reinterpret_cast<LPSTR>(level.data());
+    header.dwBufferLength = (DWORD)(level.size() * 2);
+    ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
+    {
+        std::lock_guard<std::mutex> lock(g_playedMutex);
+        g_played.clear();
+    }
+    TestWaveOutSetPlayedHook(&RecordPlayed);
+    ASSERT_EQ(waveOutWrite(device, &header, sizeof header), MMSYSERR_NOERROR);
+    AwaitPlayed(2048);
+    waveOutPause(device);
+    AwaitPlayed(2048);
+    waveOutRestart(device);
+    AwaitPlayed(2048);
+    TestWaveOutSetPlayedHook(nullptr);
+
+    std::lock_guard<std::mutex> lock(g_playedMutex);
+    size_t first = 0;
+    while (first < g_played.size() && g_played[first] == 0)
+        ++first;
+    ASSERT_LT(first, g_played.size());
+    int largest = 0;
+    size_t silent = 0;
+    for (size_t i = first + 1; i < g_played.size(); ++i)
+    {
+        largest = std::max(largest, std::abs(g_played[i] - g_played[i - 1]));
+        silent += g_played[i] == 0;
+    }
+    EXPECT_LE(largest, 20000 / 55 + 1);
+    EXPECT_GE(silent, 1024u) << "the pause was heard as silence";
+    EXPECT_EQ(g_played.back(), 20000) << "and the sound came back";
+}

@@ -3,6 +3,8 @@
 // output, driven by taps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "screens/HelpScreen.h"
 #include "screens/HighScoreScreen.h"
 #include "screens/MainMenuScreen.h"
@@ -10,7 +12,7 @@
 #include "screens/OptionsScreen.h"
 #include "support/RegKey.h"
 #include "tests/screens/FlowFixture.h"
-#include "tests/screens/RecordsFixture.h"
+#include "tests/records/RecordsFixture.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "ui/CanvasWidget.h"
 #include "ui/EditField.h"
@@ -64,12 +66,6 @@ TEST(FirstScreen, FirstRunStoresDefaultsMakesTheKeysAndOpensWithMusic)
     EXPECT_NE(FindScreen(SCREEN_FIRST), nullptr);
     EXPECT_FALSE(MusicPlaying());
 
-    // Taps on the menu's PLAY word while the opening runs: if one got through
-    // to the menu, the menu would start a game.
-    h.Tap(500, PLAY_X, PLAY_Y);
-    h.Tap(2500, PLAY_X, PLAY_Y);
-    h.Tap(3300, PLAY_X, PLAY_Y);
-
     // The whole opening runs in the first frame, which ends on the title
     // picture with "LOADING..." and hands over to the menu.
     ASSERT_TRUE(h.RunFrames(1));
@@ -90,7 +86,7 @@ TEST(FirstScreen, FirstRunStoresDefaultsMakesTheKeysAndOpensWithMusic)
     EXPECT_TRUE(MusicPlaying());
 
     h.RunFrames(30);
-    EXPECT_EQ(CurrentId(h), SCREEN_MENU) << "a tap of the opening reached the menu";
+    EXPECT_EQ(CurrentId(h), SCREEN_MENU);
     SaveFrame(h, "main_menu");
     CGapiSurface* menu = GetImageSurface(169, u"JPEG", false, 100);
     ASSERT_NE(menu, nullptr);
@@ -106,6 +102,67 @@ TEST(FirstScreen, FirstRunStoresDefaultsMakesTheKeysAndOpensWithMusic)
     EXPECT_TRUE(Contains(file, "\"MUSIC_ONOFF\"=dword:00000001"));
     EXPECT_TRUE(Contains(file, "\"MUSIC_VOLUME\"=dword:00000020"));
     EXPECT_TRUE(Contains(file, "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]"));
+}
+
+TEST(FirstScreen, AClickOrAKeySkipsTheRestOfTheOpeningAndIsUsedUpByIt)
+{
+    struct Case
+    {
+        const char* what;
+        DWORD at;       // during the logo (0 .. 1.7 s) or "LOADING..." (1.7 .. 3.5 s)
+        UINT key;       // 0: a click on the menu's PLAY word
+        bool skips;
+    };
+    const Case cases[] = {
+        {"a key as the window shows, before the opening", 0, VK_SPACE, true},
+        {"a key during the logo", 500, VK_SPACE, true},
+        {"a click during the logo", 500, 0, true},
+        {"Enter during LOADING...", 2500, VK_RETURN, true},
+        {"a click during LOADING...", 2500, 0, true},
+        {"a letter during LOADING...", 3000, 'Q', true},
+        {"a lone Shift", 500, VK_SHIFT, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CSession session;
+        CHarness& h = session.h;
+        RegisterProgramScreens();
+        ASSERT_TRUE(h.Start());
+        if (c.key)
+            h.Key(c.at, c.key);
+        else
+            h.Tap(c.at, PLAY_X, PLAY_Y);
+
+        // The opening runs inside the first frame; a skip ends it within the
+        // nested frame that sees the press.
+        const DWORD pressed = std::max<DWORD>(c.at, h.Elapsed());
+        ASSERT_TRUE(h.RunFrames(1));
+        EXPECT_EQ(CurrentId(h), SCREEN_MENU);
+        EXPECT_EQ(FindScreen(SCREEN_FIRST), nullptr);
+        if (c.skips)
+        {
+            EXPECT_GE(h.Elapsed(), pressed);
+            EXPECT_LE(h.Elapsed(), pressed + 34) << "the opening went on after the press";
+        }
+        else
+        {
+            EXPECT_GE(h.Elapsed(), 3400u);
+        }
+        EXPECT_TRUE(MusicPlaying()) << "the front-end music did not start";
+
+        // The next frame shows the menu, which never saw the press: a tap on
+        // PLAY that reached it would start a game, Enter would too.
+        h.RunFrames(1);
+        CGapiSurface* menu = GetImageSurface(169, u"JPEG", false, 100);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(h.Pixel(120, 40), menu->GetPixel(120, 40));
+        EXPECT_EQ(h.Pixel(120, 250), menu->GetPixel(120, 250));
+        ReleaseImageSurface(169);
+        h.RunFrames(30);
+        EXPECT_EQ(CurrentId(h), SCREEN_MENU) << "the press of the opening reached the menu";
+        EXPECT_TRUE(AudioHeard(h, 8)) << "the front-end music was not mixed";
+    }
 }
 
 TEST(FirstScreen, StoredSettingsAreAppliedAndMusicOffKeepsTheOpeningSilent)

@@ -7,9 +7,9 @@
 
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiSurface.h"
-#include "screens/HighScoreRecords.h"
+#include "records/HighScoreRecords.h"
 #include "screens/HighScoreScreen.h"
-#include "tests/screens/RecordsFixture.h"
+#include "tests/records/RecordsFixture.h"
 #include "ui/CanvasWidget.h"
 #include "ui/ResourceCache.h"
 

@@ -11,7 +11,7 @@
 #include "screens/NameEntryScreen.h"
 #include "screens/OptionsScreen.h"
 #include "tests/screens/FlowFixture.h"
-#include "tests/screens/RecordsFixture.h"
+#include "tests/records/RecordsFixture.h"
 #include "ui/BoxWidget.h"
 #include "ui/CanvasWidget.h"
 #include "ui/EditField.h"

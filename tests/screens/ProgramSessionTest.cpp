@@ -14,7 +14,7 @@
 #include "screens/OptionsScreen.h"
 #include "sound/SoundSystem.h"
 #include "tests/screens/FlowFixture.h"
-#include "tests/screens/RecordsFixture.h"
+#include "tests/records/RecordsFixture.h"
 #include "ui/EditField.h"
 #include "ui/ImageButton.h"
 
@@ -100,7 +100,7 @@ TEST(ProgramSession, EveryScreenOfTheFlowFromStartToExit)
             h.RunFrames(1);
         ASSERT_NE(CurrentId(h), SCREEN_GAME) << moves << " moves";
         ASSERT_EQ(CurrentId(h), SCREEN_NAME_ENTRY);
-        int finalScore = GetFinalScore();
+        int finalScore = (int)h.CurrentScreen()->GetEntry().score;
         h.RunFrames(10);
         SaveFrame(h, "session_name_entry");
 

@@ -2,6 +2,8 @@
 // scan, the mixing arithmetic, clipping, pans and the master volumes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "sound/Module.h"
@@ -226,6 +228,7 @@ TEST(SoundSystemVoices, LoopingSamplesWrapAndStepByRateAndPitch)
     ASSERT_EQ(system.PlaySample(&sample.data, nullptr, nullptr), 3);
     EXPECT_EQ(Mix16(system, 7), (std::vector<int16_t>{100, 200, 300, 100, 200, 300, 100}));
     system.StopAllSamples();
+    Mix16(system, 55); // a stopped voice fades out over 5 ms
 
     // A sample at twice the output rate skips every other value; pitch 0
     // halves the frequency back; 8-bit data is centred on 128.
@@ -360,4 +363,71 @@ TEST(SoundSystemMixing, StereoPans)
     int h = (64 * 64) >> 8;
     EXPECT_EQ(out[2], 2 * (64 - h) * 2 * 100);
     EXPECT_EQ(out[3], 2 * h * 2 * 100);
+}
+
+// A voice stopped while it sounds fades out over 5 ms (55 frames at 11025
+// Hz) from where it stood, also when a new sound takes its voice at once:
+// no step between two frames is larger than one fifty-fifth of its level.
+TEST(SoundSystemVoices, AStoppedVoiceFadesOutInsteadOfCuttingTheWave)
+{
+    struct Case
+    {
+        const char* name;
+        bool music;
+        bool stereo;
+        bool takenOver;
+    };
+    const Case cases[] = {
+        {"effect", false, false, false},
+        {"effect, voice taken over", false, false, true},
+        {"effect in stereo", false, true, false},
+        {"music", true, false, false},
+        {"music, player taken over", true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSoundSystem system;
+        ASSERT_TRUE(system.OpenWithoutDevice(11025, 16, c.stereo ? 1 : 0, 1, 8));
+        TestSample hum(std::vector<int>(64, 20000), true);
+        hum.data.SetLoop(true);
+        TestSample quiet(std::vector<int>(4000, 0), true);
+        std::vector<uint8_t> loud = ConstantModule(100), still = ConstantModule(0);
+        CModuleData music, silence;
+        ASSERT_TRUE(music.LoadFromMemory(loud.data(), (DWORD)loud.size()));
+        ASSERT_TRUE(silence.LoadFromMemory(still.data(), (DWORD)still.size()));
+        int handle = c.music ? system.PlayModule(&music) : system.PlaySample(&hum.data, nullptr, nullptr);
+        ASSERT_GE(handle, 0);
+        const int channels = c.stereo ? 2 : 1;
+        std::vector<int16_t> before = Mix16(system, 100);
+        const int level = before.back();
+        ASSERT_GT(level, 10000);
+        for (int16_t value : before)
+            ASSERT_EQ(value, before[0]) << "a sound that goes on is mixed as it always was";
+
+        if (c.music)
+            system.StopAllModules();
+        else
+            system.GetVoice(handle)->Stop();
+        if (c.takenOver)
+        {
+            EXPECT_EQ(c.music ? system.PlayModule(&silence) : system.PlaySample(&quiet.data, nullptr, nullptr),
+                      handle);
+        }
+        std::vector<int16_t> after = Mix16(system, 100);
+        int previous = level, largest = 0;
+        for (size_t i = 0; i < after.size(); i += channels)
+        {
+            largest = std::max(largest, std::abs(after[i] - previous));
+            previous = after[i];
+        }
+        EXPECT_LE(largest, level / 55 + 2) << "the largest step after the stop";
+        EXPECT_GT(after[0], level - level / 55 - 1) << "the fade starts where the voice stood";
+        for (size_t i = 55 * channels; i < after.size(); ++i)
+            ASSERT_EQ(after[i], 0) << "frame " << i / channels << ": the fade is over after 5 ms";
+        if (c.stereo)
+        {
+            EXPECT_EQ(after[1], after[0]);
+        }
+    }
 }

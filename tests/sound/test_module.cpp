@@ -270,6 +270,7 @@ TEST_F(ModulePlayerTest, VolumeCommandsCutsAndSlides)
     EXPECT_EQ(out[1326], 2 * 100 * 80);
     EXPECT_EQ(out[1327 + 250], 2 * 100 * 64);
     system.StopAllModules();
+    Mix(55); // a stopped player fades out over 5 ms
 
     // ECy cuts at tick y, EC0 at the first tick; the row's first frames still sound.
     image.SetCell(0, 1, 0, 0, 0, 0, 0);
@@ -284,6 +285,7 @@ TEST_F(ModulePlayerTest, VolumeCommandsCutsAndSlides)
         EXPECT_EQ(out[cutAt - 1], 2 * 100 * 64);
         EXPECT_EQ(out[cutAt], 0);
         system.StopAllModules();
+        Mix(55);
     }
 
     // EA/EB move the volume by y within 0..64; A0y slides down each tick.
@@ -292,6 +294,7 @@ TEST_F(ModulePlayerTest, VolumeCommandsCutsAndSlides)
     Mix(2);
     EXPECT_EQ(Player().GetChannel(0).volume, 56);
     system.StopAllModules();
+    Mix(55);
     image.SetCell(0, 0, 0, 428, 1, 0xA, 0x04);
     ASSERT_EQ(Start(image), 0);
     Mix(1326);

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
 #include <string>
 #include <utility>
 #include <thread>
@@ -360,6 +363,149 @@ TEST_F(SoundOutputTest, ALastingPauseClosesTheDeviceAndTheResumeOpensIt)
     ASSERT_TRUE(Pull(&buffer));
     ASSERT_EQ(buffer.size(), 992u);
     EXPECT_NE(buffer, std::vector<BYTE>(992, 0)) << "the music plays on";
+}
+
+namespace
+{
+// Music whose every frame differs from its neighbours: a looping saw.
+struct SawModule
+{
+    std::vector<uint8_t> bytes;
+    CModuleData data;
+
+    SawModule()
+    {
+        ModuleImage image;
+        std::vector<int8_t> saw;
+        for (int i = 0; i < 64; ++i)
+            saw.push_back((int8_t)(2 * i - 64));
+        image.SetSample(1, saw, 64, 0, 32);
+        image.SetCell(0, 0, 0, 428, 1, 0, 0);
+        bytes = image.Build();
+        EXPECT_TRUE(data.LoadFromMemory(bytes.data(), (DWORD)bytes.size()));
+        data.SetLoop(true);
+    }
+};
+
+std::vector<int16_t> Frames(const std::vector<BYTE>& bytes)
+{
+    std::vector<int16_t> frames(bytes.size() / 2);
+    std::memcpy(frames.data(), bytes.data(), frames.size() * 2);
+    return frames;
+}
+
+// Takes buffers until at least bytes have come.
+bool Hear(std::vector<BYTE>* heard, size_t bytes)
+{
+    std::vector<BYTE> buffer;
+    while (heard->size() < bytes)
+    {
+        if (!Pull(&buffer))
+            return false;
+        heard->insert(heard->end(), buffer.begin(), buffer.end());
+    }
+    return true;
+}
+
+class QuickClose
+{
+  public:
+    explicit QuickClose(DWORD ms) { CSoundSystem::SetQuietCloseDelay(ms); }
+    ~QuickClose() { CSoundSystem::SetQuietCloseDelay(3000); }
+};
+} // namespace
+
+// A pause long enough for the device to close: the resume goes on from the
+// very frame where the music stopped, as after a short pause, with neither
+// a piece of stale sound nor a gap of what was queued when it closed.
+TEST_F(SoundOutputTest, AfterTheDeviceClosedForAPauseTheMusicGoesOnWhereItStopped)
+{
+    QuickClose quick(50);
+    SoundConfig config = {11025, 16, 0, 3, 8};
+    SawModule music;
+    std::vector<BYTE> start, heard;
+
+    // Uninterrupted: the short silent buffer, then six buffers of music.
+    ASSERT_TRUE(OpenSound(config));
+    ASSERT_EQ(GetSoundSystem()->PlayModule(&music.data), 0);
+    ASSERT_TRUE(Pull(&start));
+    ASSERT_EQ(start.size(), 8u);
+    std::vector<BYTE> reference;
+    ASSERT_TRUE(Hear(&reference, 6 * 992));
+    CloseSound();
+
+    ASSERT_TRUE(OpenSound(config));
+    ASSERT_EQ(GetSoundSystem()->PlayModule(&music.data), 0);
+    ASSERT_TRUE(Pull(&start));
+    ASSERT_TRUE(Hear(&heard, 2 * 992));
+    PauseSound();
+    ASSERT_TRUE(WaitForDevice(false, 5000));
+    ResumeSound();
+    ASSERT_TRUE(WaitForDevice(true, 5000));
+    ASSERT_TRUE(Hear(&heard, reference.size()));
+    heard.resize(reference.size());
+
+    // The first 5 ms after the resume fade in; every other frame is the same.
+    std::vector<int16_t> want = Frames(reference), got = Frames(heard);
+    const size_t resumedAt = 2 * 496;
+    for (size_t i = 0; i < want.size(); ++i)
+    {
+        if (i >= resumedAt && i < resumedAt + 55)
+            ASSERT_LE(std::abs(got[i]), std::abs(want[i]) + 0) << "frame " << i;
+        else
+            ASSERT_EQ(got[i], want[i]) << "frame " << i;
+    }
+    EXPECT_NE(got[resumedAt + 30], 0) << "the music fades in from where it stood";
+}
+
+namespace
+{
+std::atomic<bool> g_openHeld{false};
+std::atomic<bool> g_openEntered{false};
+
+void HoldOpen()
+{
+    g_openEntered = true;
+    while (g_openHeld)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+// Opening the device again can take long on a desktop's sound server; the
+// game thread's mute and unmute meanwhile go on at once.
+TEST_F(SoundOutputTest, MutingWhileTheDeviceOpensDoesNotWaitForTheOpen)
+{
+    QuickClose quick(50);
+    SoundConfig config = {11025, 16, 0, 3, 8};
+    ASSERT_TRUE(OpenSound(config));
+    PullUntilClosed(200);
+    ASSERT_TRUE(WaitForDevice(false, 5000));
+
+    g_openHeld = true;
+    g_openEntered = false;
+    TestWaveOutSetOpenHook(&HoldOpen);
+    LoadedSample sample(std::vector<uint8_t>(2 * 2000, 0x20));
+    ASSERT_GE(GetSoundSystem()->PlaySample(&sample.data, nullptr, nullptr), 3);
+    for (int i = 0; i < 5000 && !g_openEntered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(g_openEntered.load());
+
+    auto muted = std::async(std::launch::async, [] {
+        PauseSound();
+        ResumeSound();
+        PauseSound();
+    });
+    bool returned = muted.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    g_openHeld = false;
+    muted.wait();
+    TestWaveOutSetOpenHook(nullptr);
+    EXPECT_TRUE(returned) << "the mute waited for the device to open";
+    // Opened during the pause, the device stays paused.
+    ASSERT_TRUE(WaitForDevice(true, 5000));
+    EXPECT_FALSE(TestWaveOutFinishNext(nullptr));
+    ResumeSound();
+    std::vector<BYTE> buffer;
+    EXPECT_TRUE(Pull(&buffer));
 }
 
 // A short effect can end on the mixing thread as soon as it has started: the

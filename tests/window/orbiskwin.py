@@ -69,6 +69,67 @@ def send_delete_window(display_name, window):
         x11.XCloseDisplay(display)
 
 
+class PixelProbe:
+    """Reads pixels of a window straight from the X server, one small
+    GetImage each: cheap enough to look at every frame the game shows, where a
+    screenshot by import takes several frames."""
+
+    ALL_PLANES = 0xFFFFFFFF
+    Z_PIXMAP = 2
+
+    def __init__(self, display_name, window, scale=None, ox=0, oy=0):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetPixel.restype = ctypes.c_ulong
+        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display_name}")
+        self.window = int(window)
+        if scale is None:
+            scale, ox, oy = self.geometry()
+        self.scale, self.ox, self.oy = scale, ox, oy
+
+    def geometry(self):
+        """The window's scale and letterbox offset, as Game.geometry finds them."""
+        root = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        self.x11.XGetGeometry(self.display, self.window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                              ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth))
+        scale = max(1, min(w.value // W, h.value // H))
+        return scale, (w.value - W * scale) // 2, (h.value - H * scale) // 2
+
+    def px(self, x, y):
+        """The colour (r, g, b) of logical pixel (x, y); None while the window cannot be read."""
+        s = self.scale
+        image = self.x11.XGetImage(self.display, self.window, self.ox + x * s + s // 2, self.oy + y * s + s // 2,
+                                   1, 1, self.ALL_PLANES, self.Z_PIXMAP)
+        if not image:
+            return None
+        value = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XDestroyImage(image)
+        return (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF
+
+    def matches_picture(self, picture, points):
+        """The share of the points where the window shows the picture's pixel."""
+        got = [self.px(x, y) for x, y in points]
+        if any(p is None for p in got):
+            return 0.0
+        return sum(1 for (x, y), p in zip(points, got) if distance(p, picture.getpixel((x, y))) < 60) / len(points)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
 def cell_centre(c, r):
     return 25 + 26 * c, 53 + 26 * r
 

@@ -96,7 +96,7 @@ CTourGameScreen* g_game = nullptr;
 
 void RegisterTourScreens()
 {
-    RegisterScreen(new CFirstScreen());
+    RegisterScreen(new CFirstScreen(InterruptedGameSource()));
     g_game = new CTourGameScreen();
     RegisterScreen(g_game);
     RegisterScreen(new CHighScoreScreen());

@@ -10,14 +10,8 @@
 
 #include "platform/wintypes.h"
 #include "support/GrowArray.h"
+#include "support/RegistryLayout.h"
 #include "support/WideString.h"
-
-// The tournament key under HKEY_CURRENT_USER.
-#define TOURNAMENT_KEY_PATH u"Software\\Velmora\\Orbisk\\Tournaments\\0"
-
-#define RECORD_NAME_VALUE u"PLAYER_NAME"
-#define RECORD_SCORE_VALUE u"RECORD_SCORE"
-#define RECORD_DATE_VALUE u"RECORD_FINISH_DATE"
 
 // Subkeys 0 .. RECORD_SLOT_COUNT - 1 hold the records.
 const int RECORD_SLOT_COUNT = 11;

@@ -1,4 +1,4 @@
-#include "screens/HighScoreRecords.h"
+#include "records/HighScoreRecords.h"
 
 #include <gtest/gtest.h>
 

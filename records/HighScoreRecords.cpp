@@ -1,4 +1,4 @@
-#include "screens/HighScoreRecords.h"
+#include "records/HighScoreRecords.h"
 
 #include "platform/windows.h"
 #include "support/Helpers.h"
@@ -206,7 +206,5 @@ int CHighScoreTable::Read()
 
 CWideString RecordDateText(DWORD stamp)
 {
-    CWideString text = FormatMinutes(stamp);
-    int space = text.FindChar(u' ');
-    return space < 0 ? text : text.Left(space);
+    return FormatDate(stamp);
 }

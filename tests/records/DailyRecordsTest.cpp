@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "RecordsFixture.h"
-#include "game/DailyChallenge.h"
-#include "screens/DailyRecords.h"
-#include "screens/HighScoreRecords.h"
+#include "records/DailyRecords.h"
+#include "records/HighScoreRecords.h"
 
 using namespace records_fixture;
 

@@ -12,13 +12,26 @@
 #include <vector>
 
 #include "platform/wintypes.h"
-#include "screens/HighScoreRecords.h"
+#include "records/HighScoreRecords.h"
 
-// The daily tournament key under HKEY_CURRENT_USER, and its name under the
-// key of the tournaments.
-#define TOURNAMENTS_KEY_PATH u"Software\\Velmora\\Orbisk\\Tournaments"
-#define DAILY_TOURNAMENT_NAME u"1"
-#define DAILY_TOURNAMENT_KEY_PATH u"Software\\Velmora\\Orbisk\\Tournaments\\1"
+// ---- challenge days ---------------------------------------------------------
+//
+// A challenge day is the date stamp (minutes since 00:00 on 1 January 1601,
+// local time, as the records count them) of 00:00 of its day; 0 is no
+// challenge, an ordinary game.
+
+const DWORD ORDINARY_GAME = 0;
+const DWORD MINUTES_PER_DAY = 24 * 60;
+
+// The challenge day of a date stamp: 00:00 of its day. 0 (no challenge) for
+// the stamps of the first day of the calendar, which no clock shows.
+inline DWORD ChallengeDayOf(DWORD stamp) { return stamp - stamp % MINUTES_PER_DAY; }
+
+// The challenge day of the local date now; 0 when the local time cannot be
+// read as a date.
+DWORD TodaysChallengeDay();
+
+// ---- the table ----------------------------------------------------------------
 
 const int DAILY_RECORDS_PER_DAY = 11;
 const int DAILY_DAYS_KEPT = 30;

@@ -1,8 +1,7 @@
-#include "screens/DailyRecords.h"
+#include "records/DailyRecords.h"
 
 #include <algorithm>
 #include <memory>
-#include "game/DailyChallenge.h"
 #include "platform/windows.h"
 #include "support/Helpers.h"
 #include "support/RegKey.h"
@@ -71,6 +70,8 @@ struct Kept
 };
 
 }  // namespace
+
+DWORD TodaysChallengeDay() { return ChallengeDayOf(NowAsMinutes()); }
 
 void ChooseKeptDailyRecords(const std::vector<DailySubkey>& subkeys, DWORD newestDay, std::vector<bool>& keep)
 {

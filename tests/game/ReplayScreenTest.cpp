@@ -1,0 +1,153 @@
+// Watching a replay on the game screen: a game played by taps is shown again
+// picture for picture after every move, at any speed, and the viewer's keys
+// and taps steer the watching without ever changing the game.
+#include "GameSession.h"
+
+#include "game/ReplayWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+// The field, the score panel and the mission bar with the bricks: all of
+// the screen but the caption in the top right corner and the buttons at the
+// lower left, where a paused replay shows the pause.
+uint64_t GameHash(CHarness& h)
+{
+    std::vector<DWORD> pixels;
+    if (!h.LastFrame(&pixels))
+        return 0;
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x)
+        {
+            if ((x >= 144 && y < 32) || (x < 40 && y >= 265))
+                continue;
+            hash ^= pixels[(size_t)y * 240 + (size_t)x];
+            hash *= 1099511628211ull;
+        }
+    return hash;
+}
+
+bool Resting(GameSession& s)
+{
+    CGameScreen* g = s.Game();
+    return g->GetTweens().Count() == 0 && g->LooseSpriteCount() == 0;
+}
+
+struct Recorded
+{
+    CReplay replay;
+    std::vector<uint64_t> afterMoves;  // the picture once each move has come to rest
+};
+
+// A game of the bot by taps: moves the mission bot picks, now and then a
+// brick; the picture after each.
+Recorded PlayByTaps(GameSession& s, int moves)
+{
+    Recorded out;
+    CGameScreen* g = s.Game();
+    RestGame(s);
+    out.afterMoves.push_back(GameHash(s.h));
+    for (int i = 0; i < moves && s.ScreenId() == SCREEN_GAME && !g->IsGameOver(); ++i)
+    {
+        size_t before = g->ReplayLength();
+        if (i % 9 == 8 && g->BricksHeld() > 0)
+            s.Tap(100, 308);
+        else
+        {
+            BotMove m;
+            if (!BotMissionMove(g->MissionColour(g->MissionPosition() % MISSION_LENGTH), &m))
+                break;
+            s.Move(m);
+        }
+        RestGame(s);
+        if (g->ReplayLength() != before)
+            out.afterMoves.push_back(GameHash(s.h));
+    }
+    EXPECT_TRUE(g->GetReplay(&out.replay));
+    out.replay.score = (DWORD)g->Score();
+    return out;
+}
+
+// Into the game screen to watch the replay.
+CGameScreen* StartWatching(GameSession& s, const CReplay& replay)
+{
+    SetReplayToWatch(replay, SCREEN_MENU);
+    s.Tap(kMenuPlay);
+    EXPECT_TRUE(s.WaitFor(SCREEN_GAME));
+    CGameScreen* g = s.Game();
+    EXPECT_TRUE(g->IsWatching());
+    return g;
+}
+
+// Watches the replay paused, a move at a time (Right): the picture once each
+// move has come to rest.
+std::vector<uint64_t> WatchStepping(GameSession& s, const CReplay& replay)
+{
+    std::vector<uint64_t> seen;
+    CGameScreen* g = StartWatching(s, replay);
+    s.Key(VK_SPACE, 10);
+    EXPECT_TRUE(s.h.RunUntil([&] { return g->IsWatchPaused(); }, 5000));
+    s.h.RunUntil([&] { return Resting(s); }, 5000);
+    s.h.RunFor(50);
+    seen.push_back(GameHash(s.h));
+    for (size_t guard = 0; guard < replay.actions.size() && g->WatchPosition() < replay.actions.size(); ++guard)
+    {
+        size_t before = g->WatchPosition();
+        s.Key(VK_RIGHT, 10);
+        if (!s.h.RunUntil([&] { return g->WatchPosition() != before; }, 2000))
+            break;
+        s.h.RunUntil([&] { return Resting(s); }, 5000);
+        s.h.RunFor(50);
+        EXPECT_TRUE(g->IsWatchPaused()) << "a step leaves the replay paused";
+        EXPECT_FALSE(g->IsSelected()) << "a step is a whole move";
+        seen.push_back(GameHash(s.h));
+    }
+    return seen;
+}
+}  // namespace
+
+TEST(ReplayScreen, AWatchedGameShowsWhatThePlayerSawAfterEveryMove)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.EnterGame());
+    Recorded played = PlayByTaps(s, 30);
+    ASSERT_GT(played.afterMoves.size(), 20u);
+    s.Tap(kExitButton);
+    ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
+
+    std::vector<uint64_t> stepped = WatchStepping(s, played.replay);
+    EXPECT_EQ(s.Game()->Score(), (int)played.replay.score);
+    ASSERT_EQ(stepped.size(), played.afterMoves.size());
+    for (size_t i = 0; i < stepped.size(); ++i)
+        EXPECT_EQ(stepped[i], played.afterMoves[i]) << "after move " << i;
+    s.Key(VK_ESCAPE);
+    ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
+
+    // On its own at each speed, to the same end; taps on the field and the
+    // bricks while it plays change nothing.
+    DWORD took[2] = {};
+    for (UINT speed : {'1', '8'})
+    {
+        CGameScreen* g = StartWatching(s, played.replay);
+        DWORD start = s.h.Elapsed();
+        for (int i = 0; i < 40; ++i)
+            s.h.Tap(start + 150 + 97 * (DWORD)i, CellCentreX(i % 8), i % 5 ? CellCentreY((i * 3) % 8) : 308);
+        s.Key(speed, 10);
+        EXPECT_TRUE(s.h.RunUntil([&] { return g->WatchSpeed() == (int)(speed - '0'); }, 2000));
+        EXPECT_TRUE(s.h.RunUntil([&] { return g->WatchPosition() >= played.replay.actions.size(); }, 600000));
+        took[speed == '8'] = s.h.Elapsed() - start;
+        s.h.RunUntil([&] { return Resting(s); }, 5000);
+        s.h.RunFor(50);
+        EXPECT_EQ(g->Score(), (int)played.replay.score);
+        EXPECT_EQ(GameHash(s.h), played.afterMoves.back()) << "at " << (char)speed << "x";
+        s.Key(VK_ESCAPE);
+        ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
+    }
+    EXPECT_LT(took[1] * 5, took[0]) << "8x plays at least five times as fast: " << took[1] << " ms against " << took[0];
+}
