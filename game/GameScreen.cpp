@@ -1137,6 +1137,10 @@ void CGameScreen::GameOver()
 {
     if (!m_watching)
     {
+        // The game's replay goes with its record, and can be shared.
+        CReplay replay;
+        if (GetReplay(&replay))
+            KeepFinishedReplay(replay);
         CGameRules::GameOver();
         return;
     }

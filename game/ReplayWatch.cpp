@@ -5,6 +5,8 @@ namespace
 CReplay g_replay;
 int g_returnScreen = 0;
 bool g_waiting = false;
+CReplay g_finished;
+bool g_hasFinished = false;
 }  // namespace
 
 void SetReplayToWatch(const CReplay& replay, int returnScreen)
@@ -25,4 +27,23 @@ bool TakeReplayToWatch(CReplay* replay, int* returnScreen)
     g_replay = CReplay();
     *returnScreen = g_returnScreen;
     return true;
+}
+
+void KeepFinishedReplay(const CReplay& replay)
+{
+    g_finished = replay;
+    g_hasFinished = true;
+}
+
+bool FinishedReplay(DWORD mode, DWORD score, CReplay* replay)
+{
+    if (!g_hasFinished || g_finished.mode != mode || g_finished.score != score)
+        return false;
+    *replay = g_finished;
+    return true;
+}
+
+bool FinishedReplayOf(DWORD mode, CReplay* replay)
+{
+    return FinishedReplay(mode, g_finished.score, replay);
 }

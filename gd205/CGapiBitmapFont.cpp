@@ -7,6 +7,33 @@ namespace
 constexpr WCHAR kFirstChar = u'!';
 constexpr WCHAR kLastChar = u'~';
 constexpr int kDefaultCells = kLastChar - kFirstChar + 2; // "!" .. "~" and the space
+
+// The letters of other languages a strip may carry after the space, in this
+// order: Latin-1 and Latin Extended-A (U+00A1 .. U+017F), Cyrillic (U+0400 ..
+// U+045F), then a few marks of punctuation. A strip that ends sooner draws the
+// letters it lacks as the space.
+constexpr WCHAR kLatinFirst = 0x00A1, kLatinLast = 0x017F;
+constexpr WCHAR kCyrillicFirst = 0x0400, kCyrillicLast = 0x045F;
+constexpr WCHAR kMarks[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201A, 0x201C, 0x201D, 0x201E, 0x2026, 0x20AC};
+constexpr int kLatinCells = kLatinLast - kLatinFirst + 1;
+constexpr int kCyrillicCells = kCyrillicLast - kCyrillicFirst + 1;
+constexpr int kMarkCells = sizeof kMarks / sizeof kMarks[0];
+constexpr int kExtendedCells = kDefaultCells + kLatinCells + kCyrillicCells + kMarkCells;
+
+// The cell of a character in the default order, or -1.
+int DefaultCell(WCHAR c)
+{
+    if (c >= kFirstChar && c <= kLastChar)
+        return c - kFirstChar;
+    if (c >= kLatinFirst && c <= kLatinLast)
+        return kDefaultCells + (c - kLatinFirst);
+    if (c >= kCyrillicFirst && c <= kCyrillicLast)
+        return kDefaultCells + kLatinCells + (c - kCyrillicFirst);
+    for (int i = 0; i < kMarkCells; ++i)
+        if (kMarks[i] == c)
+            return kDefaultCells + kLatinCells + kCyrillicCells + i;
+    return -1;
+}
 } // namespace
 
 CGapiBitmapFont::CGapiBitmapFont() = default;
@@ -62,7 +89,8 @@ HRESULT CGapiBitmapFont::CreateFont(LPCWSTR charset, DWORD keyColor, DWORD flags
         chars_.clear();
         return GDERR_BADFONT;
     }
-    cells.resize(needed);
+    // The default order takes the other languages' letters a strip carries.
+    cells.resize(charset ? needed : std::min(cells.size(), (size_t)kExtendedCells));
     cells_ = std::move(cells);
     if (charset)
     {
@@ -79,11 +107,26 @@ HRESULT CGapiBitmapFont::CreateFont(LPCWSTR charset, DWORD keyColor, DWORD flags
 int CGapiBitmapFont::CellIndex(WCHAR c) const
 {
     if (chars_.empty())
-        return c >= kFirstChar && c <= kLastChar ? c - kFirstChar : spaceCell_;
+    {
+        const int cell = DefaultCell(c);
+        return cell >= 0 && cell < (int)cells_.size() ? cell : spaceCell_;
+    }
     for (size_t i = 0; i < chars_.size(); ++i)
         if (chars_[i] == c)
             return static_cast<int>(i);
     return spaceCell_;
+}
+
+bool CGapiBitmapFont::HasGlyph(WCHAR c) const
+{
+    if (cells_.empty())
+        return false;
+    if (chars_.empty())
+    {
+        const int cell = DefaultCell(c);
+        return c == u' ' || (cell >= 0 && cell < (int)cells_.size());
+    }
+    return std::find(chars_.begin(), chars_.end(), c) != chars_.end();
 }
 
 LONG CGapiBitmapFont::GetCharWidth(WCHAR c) const

@@ -35,7 +35,9 @@ constexpr HRESULT GDERR_PRESENTFAILED = static_cast<HRESULT>(0xC866020Bu); // th
 
 // Largest surface the library creates or decodes: each side at most
 // GD_MAX_SURFACE_SIDE pixels and at most GD_MAX_SURFACE_PIXELS pixels in all.
-constexpr DWORD GD_MAX_SURFACE_SIDE = 8192;
+// A side may be long: the large font's strip with every language's letters is
+// nearly 10,000 pixels wide.
+constexpr DWORD GD_MAX_SURFACE_SIDE = 16384;
 constexpr DWORD GD_MAX_SURFACE_PIXELS = 16u * 1024u * 1024u;
 
 // ---- CGapiSurface::CreateSurface -------------------------------------------

@@ -67,6 +67,7 @@ struct Kept
     DWORD score;
     DWORD day;
     CWideString name;
+    std::vector<BYTE> replay;
 };
 
 }  // namespace
@@ -120,7 +121,7 @@ bool QualifiesForDailyTable(DWORD challengeDay, DWORD score)
     return NewRecordKept(subkeys, ChallengeDayOf(challengeDay), score, TodaysChallengeDay(), keep);
 }
 
-bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD today)
+bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD today, const std::vector<BYTE>& replay)
 {
     challengeDay = ChallengeDayOf(challengeDay);
     if (challengeDay == ORDINARY_GAME)
@@ -145,13 +146,16 @@ bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD t
             dropping = true;
             continue;
         }
-        Kept record{subkeys[i].score, subkeys[i].day, CWideString()};
+        Kept record{subkeys[i].score, subkeys[i].day, CWideString(), {}};
         CRegKey subkey;
         if (subkey.Open(daily.Handle(), subkeys[i].name.CStr()))
+        {
             subkey.GetString(RECORD_NAME_VALUE, record.name);
+            subkey.GetBinary(RECORD_REPLAY_VALUE, record.replay, RECORD_REPLAY_MAX_BYTES);
+        }
         kept.push_back(record);
     }
-    kept.push_back(Kept{score, challengeDay, CWideString(name ? name : u"")});
+    kept.push_back(Kept{score, challengeDay, CWideString(name ? name : u""), replay});
 
     // When anything goes, the key is written anew with what stays, in its
     // order, named 0, 1, 2, ...: one removal, however much a hand-edited
@@ -198,6 +202,9 @@ bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD t
         ok = ok && record.SetDword(RECORD_SCORE_VALUE, kept[i].score);
         ok = ok && record.SetDword(RECORD_DATE_VALUE, kept[i].day);
         ok = ok && record.SetString(RECORD_NAME_VALUE, kept[i].name.CStr());
+        // Records written anew keep their replays; one without has none.
+        if (!kept[i].replay.empty() || i + 1 == kept.size())
+            ok = ok && record.SetBinary(RECORD_REPLAY_VALUE, kept[i].replay.data(), (DWORD)kept[i].replay.size());
         stored = stored && ok;
     }
     return stored;
@@ -231,8 +238,12 @@ int ReadDailyTable(DWORD challengeDay, CHighScoreTable& table)
         record.finishDate = subkeys[i].day;
         CRegKey subkey;
         CWideString text;
-        if (subkey.Open(daily.Handle(), subkeys[i].name.CStr()) && subkey.GetString(RECORD_NAME_VALUE, text))
-            record.name = text.Left(HIGH_SCORE_SHOWN_NAME_MAX_LENGTH);
+        if (subkey.Open(daily.Handle(), subkeys[i].name.CStr()))
+        {
+            if (subkey.GetString(RECORD_NAME_VALUE, text))
+                record.name = text.Left(HIGH_SCORE_SHOWN_NAME_MAX_LENGTH);
+            subkey.GetBinary(RECORD_REPLAY_VALUE, record.replay, RECORD_REPLAY_MAX_BYTES);
+        }
         table.Insert(record);
     }
     return table.Count();

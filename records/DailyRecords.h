@@ -58,7 +58,8 @@ bool QualifiesForDailyTable(DWORD challengeDay, DWORD score);
 // (the thirty days run up to the later of today, the local challenge day now,
 // and the record's day). False when
 // nothing was stored: the score does not qualify, or the registry failed.
-bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD today);
+bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD today,
+                     const std::vector<BYTE>& replay = std::vector<BYTE>());
 
 // Reads the records of one challenge day into table, best first, at most
 // eleven. Returns their number.

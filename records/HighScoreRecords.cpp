@@ -107,7 +107,7 @@ bool QualifiesForHighScores(DWORD score)
     return ScoreQualifies(slots, score);
 }
 
-bool SaveHighScoreRecord(DWORD score, DWORD finishDate, const WCHAR* name)
+bool SaveHighScoreRecord(DWORD score, DWORD finishDate, const WCHAR* name, const std::vector<BYTE>& replay)
 {
     CRegKey tournament;
     if (!tournament.Create(HKEY_CURRENT_USER, TOURNAMENT_KEY_PATH))
@@ -125,6 +125,7 @@ bool SaveHighScoreRecord(DWORD score, DWORD finishDate, const WCHAR* name)
     bool stored = record.SetDword(RECORD_SCORE_VALUE, score);
     stored = record.SetDword(RECORD_DATE_VALUE, finishDate) && stored;
     stored = record.SetString(RECORD_NAME_VALUE, name ? name : u"") && stored;
+    stored = record.SetBinary(RECORD_REPLAY_VALUE, replay.data(), (DWORD)replay.size()) && stored;
     return stored;
 }
 
@@ -198,6 +199,7 @@ int CHighScoreTable::Read()
         CWideString text;
         if (subkey.GetString(RECORD_NAME_VALUE, text))
             record.name = text.Left(HIGH_SCORE_SHOWN_NAME_MAX_LENGTH);
+        subkey.GetBinary(RECORD_REPLAY_VALUE, record.replay, RECORD_REPLAY_MAX_BYTES);
         Insert(record);
     }
     m_enumerated = k;

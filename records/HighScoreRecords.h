@@ -13,6 +13,8 @@
 #include "support/RegistryLayout.h"
 #include "support/WideString.h"
 
+#include <vector>
+
 // Subkeys 0 .. RECORD_SLOT_COUNT - 1 hold the records.
 const int RECORD_SLOT_COUNT = 11;
 
@@ -52,7 +54,10 @@ bool QualifiesForHighScores(DWORD score);
 // Stores a record (creating the tournament key when missing) in the slot
 // ChooseRecordSlot picks. Returns false when nothing was stored: the score
 // does not qualify, or the registry failed. name is zero-terminated.
-bool SaveHighScoreRecord(DWORD score, DWORD finishDate, const WCHAR* name);
+// replay: the bytes of the game's replay, kept beside it (none when empty;
+// a slot taken over loses the replay of the record it held).
+bool SaveHighScoreRecord(DWORD score, DWORD finishDate, const WCHAR* name,
+                         const std::vector<BYTE>& replay = std::vector<BYTE>());
 
 // ---------------------------------------------------------------------------
 // The records as the table shows them.
@@ -71,6 +76,9 @@ struct HighScoreRecord
     DWORD score = 0;
     DWORD finishDate = 0;
     CWideString name;
+    // The replay of the game that made it; empty for a record without one
+    // (all written before replays were kept).
+    std::vector<BYTE> replay;
 };
 
 // The records of the tournament key, read afresh by Read.

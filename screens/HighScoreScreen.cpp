@@ -1,10 +1,14 @@
 #include "screens/HighScoreScreen.h"
 
+#include "game/Replay.h"
+#include "game/ReplayWatch.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiSurface.h"
+#include "platform/windows.h"
 #include "ui/BoxWidget.h"
 #include "ui/CanvasWidget.h"
 #include "ui/ImageWidget.h"
+#include "ui/Label.h"
 #include "ui/Slider.h"
 
 namespace {
@@ -14,7 +18,13 @@ enum
     ID_MENU = 1000,
     ID_PLAY = HIGH_SCORE_ID_PLAY,
     ID_SLIDER = 1002,
+    ID_ROWS = 1003,
 };
+
+// The list's window on the screen.
+const int LIST_LEFT = 10;
+const int LIST_TOP = 115;
+const DWORD HIGHLIGHT_COLOR = 0x8CC8FF;
 
 const DWORD ROW_FRAME_COLOR = 0xFAFAF0;
 const DWORD ROW_RULE_COLOR = 0xFAFAC8;
@@ -122,6 +132,23 @@ void CHighScoreScreen::OnActivate()
     // The wheel works over the panel of the table and its slider.
     m_scroll.Set(this, m_slider, m_list, m_listHeight, TABLE_WINDOW_HEIGHT, TABLE_ROW_PITCH, RECT{5, 109, 236, 274});
 
+    // A tap on a row watches its game; the keys' row is framed.
+    CBoxWidget* rows = new CBoxWidget(RECT{LIST_LEFT, LIST_TOP, LIST_LEFT + TABLE_WIDTH, LIST_TOP + TABLE_WINDOW_HEIGHT},
+                                      12, PANEL_FILL, true);
+    rows->SetOpacity(0);
+    rows->Attach(this, ID_ROWS);
+    m_highlight = -1;
+    m_highlightBox = new CBoxWidget(RECT{0, 0, TABLE_WIDTH, 16}, 101, HIGHLIGHT_COLOR, false);
+    m_highlightBox->outlineColor = HIGHLIGHT_COLOR;
+    m_highlightBox->SetOpacity(110);
+    m_highlightBox->Attach(this, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        m_status[i] = new CLabel(CWideString(), RECT{0, 0, 0, 0}, 4, 1, true);
+        m_status[i]->SetFont(GetFont(FONT_FRONT));
+        m_status[i]->Attach(this, 0);
+    }
+
     CBoxWidget* track = new CBoxWidget(RECT{221, 116, 226, 268}, 10, PANEL_OUTLINE, true);
     track->outlineColor = PANEL_OUTLINE;
     track->Attach(this, 0);
@@ -142,6 +169,9 @@ void CHighScoreScreen::OnDeactivate()
     m_playButton = nullptr;
     m_scroll.Clear();
     m_listHeight = 0;
+    m_highlight = -1;
+    m_highlightBox = nullptr;
+    m_status[0] = m_status[1] = nullptr;
 }
 
 void CHighScoreScreen::OnUpdate(DWORD)
@@ -160,9 +190,90 @@ void CHighScoreScreen::Scroll(unsigned value)
         return;
     int top = ScrollTop(m_listHeight, value);
     m_list->SetSourceRect(RECT{0, top, TABLE_WIDTH, top + TABLE_WINDOW_HEIGHT});
+    PlaceHighlight();
 }
 
-void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int, int)
+void CHighScoreScreen::PlaceHighlight()
+{
+    if (!m_highlightBox)
+        return;
+    int top = m_slider ? ScrollTop(m_listHeight, m_slider->GetValue()) : 0;
+    int y = TABLE_ROW_PITCH * m_highlight + 2 - top;
+    // Shown while its row is in the window.
+    bool shown = m_highlight >= 0 && y >= 0 && y + 16 <= TABLE_WINDOW_HEIGHT;
+    m_highlightBox->SetVisible(shown);
+    if (shown)
+        m_highlightBox->SetPosition(LIST_LEFT, LIST_TOP + y, ALIGN_NEAR, ALIGN_NEAR);
+}
+
+void CHighScoreScreen::SetHighlight(int row)
+{
+    if (m_table.Count() == 0)
+        return;
+    m_highlight = row < 0 ? 0 : row >= m_table.Count() ? m_table.Count() - 1 : row;
+    // The window follows the row.
+    if (m_slider && m_listHeight > TABLE_WINDOW_HEIGHT)
+    {
+        int range = m_listHeight - TABLE_WINDOW_HEIGHT;
+        int top = ScrollTop(m_listHeight, m_slider->GetValue());
+        int y = TABLE_ROW_PITCH * m_highlight;
+        int wanted = y < top ? y : y + TABLE_ROW_PITCH > top + TABLE_WINDOW_HEIGHT ? y + TABLE_ROW_PITCH - TABLE_WINDOW_HEIGHT : top;
+        if (wanted != top)
+        {
+            unsigned value = (unsigned)((wanted * 100 + range - 1) / range);
+            m_slider->SetValue(value > 100 ? 100 : value);
+            Scroll(m_slider->GetValue());
+        }
+    }
+    PlaceHighlight();
+}
+
+void CHighScoreScreen::ShowStatus(const CWideString& line1, const CWideString& line2)
+{
+    const CWideString* lines[2] = {&line1, &line2};
+    for (int i = 0; i < 2; ++i)
+        if (m_status[i])
+        {
+            m_status[i]->SetText(*lines[i]);
+            m_status[i]->SetPosition(120, 285 + 13 * i, ALIGN_CENTER, ALIGN_CENTER);
+        }
+}
+
+CWideString CHighScoreScreen::StatusText() const
+{
+    CWideString text;
+    for (CLabel* line : m_status)
+        if (line && line->GetText().Length())
+        {
+            if (text.Length())
+                text.Append(u" ");
+            text.Append(line->GetText());
+        }
+    return text;
+}
+
+bool CHighScoreScreen::WatchRow(int row)
+{
+    const HighScoreRecord* record = m_table.At(row);
+    if (!record)
+        return false;
+    CReplay replay;
+    if (record->replay.empty() || !DecodeReplay(record->replay.data(), record->replay.size(), &replay, nullptr))
+    {
+        ShowStatus(CWideString(u"No replay kept of this game"));
+        return false;
+    }
+    if (replay.name.empty())
+        replay.name = std::u16string(record->name.CStr(), (size_t)record->name.Length());
+    PlayClick();
+    SetReplayToWatch(replay, GetId());
+    ScreenEntry entry;
+    entry.mode = replay.mode;
+    RequestSwitch(SCREEN_GAME, entry);
+    return true;
+}
+
+void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int, int y)
 {
     switch (widget->GetId())
     {
@@ -178,6 +289,17 @@ void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int, int)
         if (m_slider)
             Scroll(m_slider->GetValue());
         break;
+    case ID_ROWS:
+    {
+        int top = m_slider ? ScrollTop(m_listHeight, m_slider->GetValue()) : 0;
+        int row = (top + y - LIST_TOP) / TABLE_ROW_PITCH;
+        if (row >= 0 && row < m_table.Count())
+        {
+            SetHighlight(row);
+            WatchRow(row);
+        }
+        break;
+    }
     default:
         break;
     }
@@ -187,11 +309,33 @@ void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int, int)
 
 void CHighScoreScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
 {
+    if (OnTableKey(virtualKey))
+        return;
+    // Up and Down choose a row (the first press the top one shown), Enter
+    // watches its game; without a row Enter is PLAY.
+    if ((virtualKey == VK_UP || virtualKey == VK_DOWN) && m_table.Count() > 0)
+    {
+        if (m_highlight < 0)
+            SetHighlight(m_slider ? (ScrollTop(m_listHeight, m_slider->GetValue()) + TABLE_ROW_PITCH - 1) / TABLE_ROW_PITCH : 0);
+        else
+            SetHighlight(m_highlight + (virtualKey == VK_DOWN ? 1 : -1));
+        return;
+    }
+    if (virtualKey == VK_RETURN && m_highlight >= 0)
+    {
+        WatchRow(m_highlight);
+        return;
+    }
     ScrollingScreenKey(this, virtualKey, false, m_menuButton, m_playButton, m_scroll);
 }
 
 void CHighScoreScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
 {
+    if ((virtualKey == VK_UP || virtualKey == VK_DOWN) && m_highlight >= 0)
+    {
+        SetHighlight(m_highlight + (virtualKey == VK_DOWN ? 1 : -1));
+        return;
+    }
     ScrollingScreenKey(this, virtualKey, true, m_menuButton, m_playButton, m_scroll);
 }
 

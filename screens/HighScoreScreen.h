@@ -8,6 +8,8 @@
 
 class CCanvasWidget;
 class CSlider;
+class CBoxWidget;
+class CLabel;
 
 // Geometry of the list.
 const int TABLE_WIDTH = 200;
@@ -39,6 +41,10 @@ public:
     const CHighScoreTable& GetTable() const { return m_table; }
     // Height of the list in pixels.
     int GetListHeight() const { return m_listHeight; }
+    // The row the keys have chosen (Up and Down), -1 before any.
+    int Highlighted() const { return m_highlight; }
+    // The line under the table that answers the last share or paste.
+    CWideString StatusText() const;
 
     // Renders the table into a new canvas widget of width TABLE_WIDTH and
     // the given height (rows past it are cut); null when height is 0.
@@ -52,9 +58,18 @@ protected:
     virtual int ReadTable(CHighScoreTable& table) { return table.Read(); }
     // What PLAY enters the game with: an ordinary game.
     virtual ScreenEntry PlayEntry() { return ScreenEntry(); }
+    // A key the table of a day adds (share, paste); true when it was one.
+    virtual bool OnTableKey(DWORD virtualKey) { return false; }
+
+    // Watches the replay of a row; false (and a line says so) when the
+    // record keeps none.
+    bool WatchRow(int row);
+    void SetHighlight(int row);
+    void ShowStatus(const CWideString& line1, const CWideString& line2 = CWideString());
 
 private:
     void Scroll(unsigned value);
+    void PlaceHighlight();
 
     CHighScoreTable m_table;
     CCanvasWidget* m_list;
@@ -63,5 +78,8 @@ private:
     CWidget* m_playButton;
     CSliderScroll m_scroll;
     int m_listHeight;
+    int m_highlight = -1;
+    CBoxWidget* m_highlightBox = nullptr;
+    CLabel* m_status[2] = {};
     CScreenResources m_resources;
 };

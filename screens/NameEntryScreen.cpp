@@ -1,5 +1,7 @@
 #include "screens/NameEntryScreen.h"
 
+#include "game/Replay.h"
+#include "game/ReplayWatch.h"
 #include "game/SavedGameStore.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiInput.h"
@@ -130,11 +132,22 @@ void CNameEntryScreen::SaveRecord()
 {
     CWideString name = m_field ? m_field->GetText() : CWideString();
     const ScreenEntry& game = GetEntry();
+    // The game's replay is kept beside its record, with the name given.
+    std::vector<BYTE> replay;
+    CReplay finished;
+    if (FinishedReplay(game.mode, game.score, &finished))
+    {
+        finished.name.assign(name.CStr(), (size_t)name.Length());
+        if (finished.name.size() > REPLAY_MAX_NAME)
+            finished.name.resize(REPLAY_MAX_NAME);
+        KeepFinishedReplay(finished);
+        EncodeReplay(finished, &replay);
+    }
     // A challenge game's record goes to the table of its day only.
     if (game.mode)
-        SaveDailyRecord(game.mode, game.score, name.CStr(), NowAsMinutes());
+        SaveDailyRecord(game.mode, game.score, name.CStr(), NowAsMinutes(), replay);
     else
-        SaveHighScoreRecord(game.score, NowAsMinutes(), name.CStr());
+        SaveHighScoreRecord(game.score, NowAsMinutes(), name.CStr(), replay);
 }
 
 void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
@@ -170,7 +183,14 @@ void CNameEntryScreen::OnChar(WCHAR character)
     int layer;
     CBoxWidget* key = keyboard->KeyFor(character, &layer);
     if (!key)
-        return;  // a character the on-screen keyboard cannot type
+    {
+        // A letter the on-screen keyboard lacks (an accented one, Cyrillic)
+        // goes straight into the name when its font can draw it.
+        CGapiBitmapFont* font = m_field ? GetFont(FONT_FRONT) : nullptr;
+        if (font && character > 0x7F && font->HasGlyph(character))
+            m_field->InsertChar(character);
+        return;
+    }
     // A key of the hidden layer is pressed on its layer, shown for the
     // moment of its flash; the layer the player chose comes back after.
     bool shifted = keyboard->IsShifted();

@@ -192,3 +192,28 @@ bool CRegKey::SetDword(const WCHAR* name, DWORD number)
     return RegSetValueExW(m_handle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) ==
            ERROR_SUCCESS;
 }
+
+bool CRegKey::GetBinary(const WCHAR* name, std::vector<BYTE>& bytes, DWORD limit)
+{
+    if (!m_handle)
+        return false;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(m_handle, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_BINARY ||
+        size > limit)
+        return false;
+    std::vector<BYTE> data(size);
+    if (size && RegQueryValueExW(m_handle, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+        return false;
+    data.resize(size);
+    bytes.swap(data);
+    return true;
+}
+
+bool CRegKey::SetBinary(const WCHAR* name, const BYTE* data, DWORD size)
+{
+    if (!m_handle)
+        return false;
+    static const BYTE none = 0;
+    return RegSetValueExW(m_handle, name, 0, REG_BINARY, size ? data : &none, size) == ERROR_SUCCESS;
+}

@@ -2,6 +2,8 @@
 // Open and Create fails (false) when no key is open.
 #pragma once
 
+#include <vector>
+
 #include "platform/wintypes.h"
 #include "support/WideString.h"
 
@@ -41,6 +43,10 @@ public:
     bool SetString(const WCHAR* name, const WCHAR* text);
     // Writes a REG_DWORD value.
     bool SetDword(const WCHAR* name, DWORD number);
+    // A REG_BINARY value of at most limit bytes; false (bytes left alone)
+    // for a value that is missing, of another type or larger.
+    bool GetBinary(const WCHAR* name, std::vector<BYTE>& bytes, DWORD limit);
+    bool SetBinary(const WCHAR* name, const BYTE* data, DWORD size);
 
     HKEY Handle() const { return m_handle; }
     HKEY Root() const { return m_root; }

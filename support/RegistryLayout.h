@@ -12,6 +12,9 @@
 //     <n>\PLAYER_NAME                           REG_SZ, one record a subkey
 //     <n>\RECORD_SCORE                          REG_DWORD
 //     <n>\RECORD_FINISH_DATE                    REG_DWORD, minutes since 1601
+//     <n>\RECORD_REPLAY                         REG_BINARY, the game's replay
+//                                               (game/Replay.h); empty or
+//                                               missing: none
 //
 // Each path comes twice: as the 16-bit text the registry calls take (the
 // name without _TEXT) and as plain text (_TEXT), for the lines of a registry
@@ -59,3 +62,6 @@
 #define RECORD_NAME_VALUE u"PLAYER_NAME"
 #define RECORD_SCORE_VALUE u"RECORD_SCORE"
 #define RECORD_DATE_VALUE u"RECORD_FINISH_DATE"
+#define RECORD_REPLAY_VALUE u"RECORD_REPLAY"
+// The largest replay a record keeps (REPLAY_MAX_BYTES of game/Replay.h).
+#define RECORD_REPLAY_MAX_BYTES 65600

@@ -115,7 +115,7 @@ TEST(GdDecode, RefusesAbsurdSizesAndBadBytesLeavingTheSurfaceEmpty)
         HRESULT status;
     } cases[] = {
         {"GIF screen of 65535 x 65535", GifHeader(65535, 65535, 65535, 65535), GDERR_IMAGETOOLARGE},
-        {"GIF image wider than the limit", GifHeader(10, 10, 9000, 10), GDERR_IMAGETOOLARGE},
+        {"GIF image wider than the limit", GifHeader(10, 10, 17000, 10), GDERR_IMAGETOOLARGE},
         {"GIF of 8000 x 8000 pixels", GifHeader(8000, 8000, 8000, 8000), GDERR_IMAGETOOLARGE},
         {"JPEG of 9000 x 9000", jpeg, GDERR_IMAGETOOLARGE},
         {"truncated GIF", truncatedGif, GDERR_BADIMAGE},

@@ -62,6 +62,49 @@ TEST(GdFont, WidthsAreTheCellsWithoutSeparators)
     EXPECT_EQ(font->GetStringWidth(nullptr), 0);
 }
 
+TEST(GdFont, OtherLanguagesLettersFollowTheSpaceInTheDefaultOrder)
+{
+    // 95 + 223 Latin (U+00A1 .. U+017F) + 96 Cyrillic (U+0400 .. U+045F) + 10 marks
+    auto full = MakeFont(424, 6);
+    ASSERT_TRUE(full);
+    // Half way: a strip that ends inside the Cyrillic letters.
+    auto part = MakeFont(95 + 223 + 10, 6);
+    ASSERT_TRUE(part);
+    const LONG space = TestGlyphWidth(94);
+    struct Case
+    {
+        char16_t c;
+        int cell;     // in the full strip
+        bool inPart;  // the shorter strip has it
+    } cases[] = {
+        {u'A', 'A' - '!', true},
+        {u'\u00a1', 95, true},                   // the first letter after the space
+        {u'\u00e9', 95 + 0xE9 - 0xA1, true},
+        {u'\u017f', 95 + 222, true},
+        {u'\u0400', 95 + 223, true},
+        {u'\u0416', 95 + 223 + 0x16, false},      // beyond the shorter strip
+        {u'\u045f', 95 + 223 + 95, false},
+        {u'\u2013', 95 + 223 + 96, false},
+        {u'\u20ac', 95 + 223 + 96 + 9, false},
+        {u'\u00a0', -1, false},                   // no cell anywhere: the space
+        {u'\u0180', -1, false},
+        {u'\u2015', -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.c));
+        EXPECT_EQ(full->GetCharWidth(c.c), c.cell < 0 ? space : TestGlyphWidth(c.cell));
+        EXPECT_EQ(part->GetCharWidth(c.c), c.inPart ? TestGlyphWidth(c.cell) : space);
+        EXPECT_EQ(full->HasGlyph(c.c), c.cell >= 0);
+        EXPECT_EQ(part->HasGlyph(c.c), c.inPart);
+    }
+    EXPECT_TRUE(part->HasGlyph(u' '));
+    // Cells past the known letters are not used.
+    auto longer = MakeFont(500, 6);
+    ASSERT_TRUE(longer);
+    EXPECT_EQ(longer->GetCharWidth(u'\u20ac'), TestGlyphWidth(95 + 223 + 96 + 9));
+}
+
 TEST(GdFont, StripWithTooFewCellsIsRefused)
 {
     auto font = MakeFont(94, 6, false); // the space is missing

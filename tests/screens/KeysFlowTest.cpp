@@ -235,7 +235,7 @@ TEST(HelpKeys, KeysAndTheWheelScrollToTheEndAndBack)
 // ---------------------------------------------------------------------------
 // High scores
 
-TEST(HighScoreKeys, TheTableScrollsByKeysAndWheelAndEscapeIsMenu)
+TEST(HighScoreKeys, TheTableChoosesRowsAndScrollsByKeysAndWheelAndEscapeIsMenu)
 {
     HarnessOptions options;
     options.registryFile = ScratchFile("keys-eleven.reg");
@@ -256,10 +256,20 @@ TEST(HighScoreKeys, TheTableScrollsByKeysAndWheelAndEscapeIsMenu)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetSourceRect().top, 0);
 
-    // A row a press: 18 pixels, as near as the slider's steps allow.
+    // Down chooses a row, the top one first; the window follows the row
+    // once it would leave it, and Up goes back.
     KeyNow(h, VK_DOWN);
-    EXPECT_GE(list->GetSourceRect().top, 18);
-    EXPECT_LT(list->GetSourceRect().top, 19);
+    EXPECT_EQ(table->Highlighted(), 0);
+    EXPECT_EQ(list->GetSourceRect().top, 0);
+    for (int i = 0; i < 8; i++)
+        KeyNow(h, VK_DOWN);
+    EXPECT_EQ(table->Highlighted(), 8);
+    EXPECT_GE(list->GetSourceRect().top, 8 * 18 + 18 - 152);
+    EXPECT_LE(list->GetSourceRect().top, 8 * 18);
+    for (int i = 0; i < 8; i++)
+        KeyNow(h, VK_UP);
+    EXPECT_EQ(table->Highlighted(), 0);
+    EXPECT_EQ(list->GetSourceRect().top, 0);
     KeyNow(h, VK_END);
     EXPECT_EQ(list->GetSourceRect().top, 68);
     EXPECT_EQ(h.Pixel(60, 115 + 74 - 68), 0xFAFAF0u);
@@ -406,8 +416,13 @@ TEST(NameEntryKeys, TypedTextGoesInAsTheOnScreenKeysTypeItAndEnterSaves)
     TypeNow(h, "o \\\"", 30);
     EXPECT_EQ(Utf8(field->GetText()), "Jo \\\"");
     EXPECT_FALSE(keyboard->IsShifted());
-    // What the on-screen keyboard has no key for is not typed.
-    TypeNow(h, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x9a\x80~`\t", 30);
+    // Letters beyond the on-screen keys go in when the font draws them (an
+    // accented letter, the euro sign, Cyrillic); what neither has is not typed.
+    TypeNow(h, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x9a\x80~`\t\xd0\x96", 30);
+    EXPECT_EQ(Utf8(field->GetText()), "Jo \\\"\xc3\xa9\xe2\x82\xac\xd0\x96");
+    KeyNow(h, VK_BACK);
+    KeyNow(h, VK_BACK);
+    KeyNow(h, VK_BACK);
     EXPECT_EQ(Utf8(field->GetText()), "Jo \\\"");
     // Backspace is BS; a held one goes on deleting.
     KeyNow(h, VK_BACK);

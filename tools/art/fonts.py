@@ -1,12 +1,16 @@
 """The four bitmap fonts of the game, as glyph strips.
 
-Strip format: one row of glyph cells "!" .. "~" followed by the space, each cell followed
-by one separator column of 0xFF00FF; the strip's height is the font height; the
-background (black, which text widgets also treat as transparent) is at pixel (0, 4).
-A cell's width is the character's advance; no glyph pixel is pure black.
+Strip format: one row of glyph cells "!" .. "~" followed by the space, and after them the
+glyphs of the other languages in EXTRA_CHARS' order (Latin-1, Latin Extended-A, Cyrillic and
+a few marks of punctuation), each cell followed by one separator column of 0xFF00FF; the
+strip's height is the font height; the background (black, which text widgets also treat as
+transparent) is at pixel (0, 4). A cell's width is the character's advance; no glyph pixel
+is pure black. The first 95 cells are the same pixels as before the other languages came:
+their colours are chosen first, and the other glyphs take the nearest of those colours.
 
 Glyph shapes: the public-domain "misc-fixed" bitmap fonts of Debian's xfonts-base
-(4x6, 6x10, 6x13) for the small fonts, and DejaVu Sans Bold (fonts-dejavu-core) for
+(4x6, 6x10, 6x13, with their ISO 8859 and KOI8-R encodings for the letters beyond Latin-1)
+for the small fonts, and DejaVu Sans Bold (fonts-dejavu-core) for
 the large one.  See resources/LICENSES.
 """
 import gzip
@@ -21,6 +25,19 @@ MISC = "/usr/share/fonts/X11/misc/%s.pcf.gz"
 DEJAVU_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 SEPARATOR = (255, 0, 255)
 CHARS = [chr(c) for c in range(33, 127)]   # the space comes last, as the extra glyph
+# After the space; gd205's CGapiBitmapFont knows the same order.
+EXTRA_CHARS = ([chr(c) for c in range(0xA1, 0x180)] + [chr(c) for c in range(0x400, 0x460)] +
+               list("\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E\u2026\u20AC"))
+# Where the misc-fixed fonts keep the glyphs beyond Latin-1, first source first.
+MISC_ENCODINGS = [("", "latin-1"), ("-ISO8859-2", "iso8859_2"), ("-ISO8859-5", "iso8859_5"),
+                  ("-ISO8859-13", "iso8859_13"), ("-ISO8859-15", "iso8859_15"), ("-ISO8859-16", "iso8859_16"),
+                  ("-ISO8859-3", "iso8859_3"), ("-ISO8859-4", "iso8859_4"), ("-ISO8859-9", "iso8859_9"),
+                  ("-ISO8859-10", "iso8859_10"), ("-ISO8859-14", "iso8859_14"), ("-ISO8859-7", "iso8859_7"),
+                  ("-KOI8-R", "koi8_r")]
+# Letters no source has, drawn as their nearest kin.
+KIN = {"\u0114": "E", "\u0115": "e", "\u012C": "I", "\u012D": "i", "\u013F": "L", "\u0140": "l",
+       "\u0149": "n", "\u014E": "O", "\u014F": "o", "\u017F": "s", "\u0400": "\u0415", "\u040D": "\u0418",
+       "\u0450": "\u0435", "\u045D": "\u0438", "\u201A": ","}
 
 # Wider m and w for the narrow font: the 3-pixel forms of 4x6 do not read apart.
 NARROW_WIDE = {
@@ -48,6 +65,52 @@ def load_misc(name):
     return glyphs, ascent, height
 
 
+def load_misc_extra(name, ascent, height):
+    """The glyphs of EXTRA_CHARS on the grid of load_misc; rows outside the cell are cut."""
+    wanted = set(EXTRA_CHARS)
+    glyphs = {}
+    for suffix, codec in MISC_ENCODINGS:
+        font = PcfFontFile.PcfFontFile(io.BytesIO(gzip.open(MISC % (name + suffix)).read()))
+        for byte, glyph in enumerate(font.glyph):
+            if glyph is None or byte < 0xA0:
+                continue
+            try:
+                ch = bytes([byte]).decode(codec)
+            except UnicodeDecodeError:
+                continue
+            if ch not in wanted or ch in glyphs:
+                continue
+            _, (x0, y0, x1, y1), _, im = glyph
+            a = np.array(im.convert("L")) > 0
+            ink = np.zeros((height, max(x1, 1) + 1 + max(0, x0)), dtype=bool)
+            top = ascent + y0
+            for r in range(a.shape[0]):
+                if 0 <= top + r < height:
+                    ink[top + r, x0:x0 + a.shape[1]] = a[r]
+            glyphs[ch] = trim(ink)
+    return glyphs
+
+
+def complete_extra(glyphs, extra):
+    """Fills the letters no source has: kin letters, the dashes and the ellipsis from ASCII."""
+    every = dict(glyphs)
+    every.update(extra)
+    out = dict(extra)
+    dot, hyphen = glyphs["."], glyphs["-"]
+    gap = np.zeros((dot.shape[0], 1), dtype=bool)
+    out["\u2026"] = np.concatenate([dot, gap, dot, gap, dot], axis=1)
+    out["\u2013"] = np.concatenate([hyphen, hyphen[:, -1:]], axis=1)
+    out["\u2014"] = np.concatenate([hyphen, hyphen, hyphen[:, -1:]], axis=1)
+    out["\u0132"] = np.concatenate([glyphs["I"], gap, glyphs["J"]], axis=1)
+    out["\u0133"] = np.concatenate([glyphs["i"], gap, glyphs["j"]], axis=1)
+    for ch, kin in KIN.items():
+        if ch not in out:
+            out[ch] = every[kin]
+    missing = [c for c in EXTRA_CHARS if c not in out]
+    assert not missing, missing
+    return out
+
+
 def trim(ink):
     cols = np.where(ink.any(axis=0))[0]
     if len(cols) == 0:
@@ -59,8 +122,31 @@ def from_rows(rows):
     return np.array([[ch == "#" for ch in r] for r in rows], dtype=bool)
 
 
-def assemble(cells, height, name):
-    """Joins glyph cells (rgb float arrays of the strip's height) with separator columns."""
+def assemble(cells, height, name, extra_cells=()):
+    """Joins glyph cells (rgb float arrays of the strip's height) with separator columns.
+    The extra cells follow; their pixels take the nearest colour of the first cells'."""
+    rgb8 = assemble_cells(cells, height, name)
+    if not extra_cells:
+        return rgb8
+    sep_cols = rgb8[0] == np.array(SEPARATOR)
+    palette = np.unique(rgb8[~np.all(rgb8 == np.array(SEPARATOR), axis=2) & (rgb8.sum(axis=2) > 0)], axis=0)
+    cols = [rgb8]
+    sep = np.tile(np.array(SEPARATOR, dtype=np.uint8), (height, 1, 1))
+    for cell in extra_cells:
+        assert cell.shape[0] == height, name
+        c8 = common.to8(cell)
+        ink = cell.any(axis=2)
+        if ink.any():
+            px = c8[ink].astype(np.int64)
+            d = ((px[:, None, :] - palette[None, :, :].astype(np.int64)) ** 2).sum(axis=2)
+            c8[ink] = palette[d.argmin(axis=1)]
+        c8[~ink] = 0
+        cols += [c8, sep]
+    del sep_cols
+    return np.concatenate(cols, axis=1)
+
+
+def assemble_cells(cells, height, name):
     cols = []
     sep = np.tile(common.c01(SEPARATOR), (height, 1, 1))
     for cell in cells:
@@ -117,29 +203,47 @@ def small_font(glyphs, height, top, space, grad, shadow=None, shadow_dxdy=(0, 1)
     return cells
 
 
+def small_extra(glyphs, height, top, grad, shadow=None, shadow_dxdy=(0, 1), vscale=1):
+    cells = []
+    for ch in EXTRA_CHARS:
+        ink = glyphs[ch]
+        if vscale != 1:
+            ink = np.repeat(ink, vscale, axis=0)
+        ink = ink[:height - top]
+        cells.append(colourise(ink, height, top, grad[0], grad[1], shadow, shadow_dxdy))
+    return cells
+
+
+def misc_glyphs(name):
+    glyphs, ascent, h = load_misc(name)
+    extra = complete_extra(glyphs, load_misc_extra(name, ascent, h))
+    return glyphs, extra
+
+
 def font_175():
     """Narrow help and table font: 3-pixel glyphs drawn two pixels tall per row."""
-    glyphs, ascent, h = load_misc("4x6")
+    glyphs, extra = misc_glyphs("4x6")
     for ch, rows in NARROW_WIDE.items():
         glyphs[ch] = trim(from_rows(rows))
-    cells = small_font(glyphs, 13, 1, 2, ((0xFF, 0xFF, 0xF4), (0xC8, 0xDC, 0xF0)), vscale=2)
-    return assemble(cells, 13, "175")
+    grad = ((0xFF, 0xFF, 0xF4), (0xC8, 0xDC, 0xF0))
+    cells = small_font(glyphs, 13, 1, 2, grad, vscale=2)
+    return assemble(cells, 13, "175", small_extra(extra, 13, 1, grad, vscale=2))
 
 
 def font_117():
     """Light-blue caption and score font."""
-    glyphs, ascent, h = load_misc("6x13")
-    cells = small_font(glyphs, 15, 1, 3, ((0xD8, 0xF6, 0xFF), (0x4C, 0xB4, 0xFF)),
-                       shadow=(0x06, 0x1A, 0x44), shadow_dxdy=(0, 1))
-    return assemble(cells, 15, "117")
+    glyphs, extra = misc_glyphs("6x13")
+    grad, shadow = ((0xD8, 0xF6, 0xFF), (0x4C, 0xB4, 0xFF)), (0x06, 0x1A, 0x44)
+    cells = small_font(glyphs, 15, 1, 3, grad, shadow=shadow, shadow_dxdy=(0, 1))
+    return assemble(cells, 15, "117", small_extra(extra, 15, 1, grad, shadow, (0, 1)))
 
 
 def font_122():
     """Key-cap font of the on-screen keyboard: white with a dark shadow."""
-    glyphs, ascent, h = load_misc("6x10")
-    cells = small_font(glyphs, 12, 1, 4, ((0xFF, 0xFF, 0xFF), (0xE0, 0xE8, 0xF0)),
-                       shadow=(0x18, 0x18, 0x28), shadow_dxdy=(1, 1))
-    return assemble(cells, 12, "122")
+    glyphs, extra = misc_glyphs("6x10")
+    grad, shadow = ((0xFF, 0xFF, 0xFF), (0xE0, 0xE8, 0xF0)), (0x18, 0x18, 0x28)
+    cells = small_font(glyphs, 12, 1, 4, grad, shadow=shadow, shadow_dxdy=(1, 1))
+    return assemble(cells, 12, "122", small_extra(extra, 12, 1, grad, shadow, (1, 1)))
 
 
 def font_123():
@@ -150,12 +254,10 @@ def font_123():
     base = 3 + outline + ascent - 4         # baseline row inside the cell
     fill_top, fill_bottom = common.c01((0xFF, 0xFF, 0xFF)), common.c01((0xB4, 0xD4, 0xF4))
     edge = common.c01((0x0C, 0x1C, 0x48))
-    cells = []
-    for ch in CHARS + [" "]:
+    def render(ch):
         adv = int(round(font.getlength(ch)))
         if ch == " ":
-            cells.append(np.zeros((height, adv, 3)))
-            continue
+            return np.zeros((height, adv, 3))
         pad = 8
         im = Image.new("L", (adv + 2 * pad, height), 0)
         ImageDraw.Draw(im).text((pad, base), ch, font=font, fill=255, anchor="ls")
@@ -167,6 +269,8 @@ def font_123():
                 if dx * dx + dy * dy <= outline * outline + 1:
                     grown |= np.roll(np.roll(solid, dy, axis=0), dx, axis=1)
         cols = np.where(grown.any(axis=0))[0]
+        if len(cols) == 0:      # a mark without ink, the soft hyphen
+            return np.zeros((height, max(adv, 1), 3))
         grown = grown[:, cols[0]:cols[-1] + 1]
         cov = cov[:, cols[0]:cols[-1] + 1]
         rows = np.arange(height, dtype=np.float64)
@@ -176,9 +280,12 @@ def font_123():
         cell = np.where(grown[..., None], cell, 0.0)
         # one blank column each side, so that touching letters keep apart at spacing 0
         z = np.zeros((height, 1, 3))
-        cell = np.concatenate([z, cell, z], axis=1)
-        cells.append(lead_blank(cell) if ch == "!" else cell)
-    return assemble(cells, height, "123")
+        return np.concatenate([z, cell, z], axis=1)
+
+    cells = [render(ch) for ch in CHARS + [" "]]
+    cells[0] = lead_blank(cells[0])
+    extra = [render(ch) for ch in EXTRA_CHARS]
+    return assemble(cells, height, "123", extra)
 
 
 def make():
