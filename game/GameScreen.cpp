@@ -1110,7 +1110,9 @@ void CGameScreen::ShowWatchCaption()
     CImageWidget* plate = new CImageWidget(RECT{144, 0, 240, 32}, 1,
                                            GetImageSurface(PIC_CAPTION_PLATE, u"JPEG", false, 100), true, false);
     plate->Attach(this, 0);
-    std::u16string who = m_watch.name.empty() ? u"Replay" : m_watch.name;
+    // TRANSLATORS: game, top right while a replay is watched, before its score when the
+    // player left no name: the whole caption at most 92 pixels, light-blue font.
+    std::u16string who = m_watch.name.empty() ? Tr(u"Replay") : m_watch.name;
     who += u" " + AsciiText(std::to_string(m_watch.score));
     m_labels.Add(MakeLabel(who.c_str(), FONT_SMALL, 192, 11, ALIGN_CENTER, ALIGN_CENTER, 602, 0));
     m_watchStatus = MakeLabel(u"", FONT_SMALL, 192, 23, ALIGN_CENTER, ALIGN_CENTER, 602, 0);
@@ -1124,11 +1126,17 @@ void CGameScreen::UpdateWatchStatus()
         return;
     std::u16string text;
     if (IsGameOver() || m_watchEnded)
-        text = u"The end";
+        // TRANSLATORS: game, under the replay's caption once the watched game is over: at
+        // most 92 pixels, light-blue font.
+        text = Tr(u"The end");
     else if (m_watchPaused)
-        text = u"Paused";
+        // TRANSLATORS: game, under the replay's caption while it is held: at most 92 pixels,
+        // light-blue font.
+        text = Tr(u"Paused");
     else
-        text = u"Replay x" + AsciiText(std::to_string(m_watchSpeed));
+        // TRANSLATORS: game, under the replay's caption while it plays, before its speed
+        // (1, 2, 4 or 8): at most 80 pixels, light-blue font.
+        text = Tr(u"Replay x") + AsciiText(std::to_string(m_watchSpeed));
     m_watchStatus->SetText(CWideString(text.c_str()));
     m_watchStatus->SetPosition(192, 23, ALIGN_CENTER, ALIGN_CENTER);
 }

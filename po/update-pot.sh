@@ -22,6 +22,7 @@ echo "$work/string-table.cpp" >>"$work/files"
 common=(--from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file --package-name=orbisk
         --package-version=1.0 --msgid-bugs-address=orbisk@velmora.example --copyright-holder="Velmora Games")
 xgettext "${common[@]}" -L C++ -k -kTr -kTrC:1c,2 -kTrText -kTrNoop -f "$work/files" -o "$work/code.pot"
+xgettext "${common[@]}" -L Python -k -kpicture:1c,2 tools/art/words.py -o "$work/words.pot"
 xgettext "${common[@]}" -L Desktop dist/com.velmora.Orbisk.desktop -o "$work/desktop.pot"
 xgettext "${common[@]}" dist/com.velmora.Orbisk.metainfo.xml -o "$work/metainfo.pot"
 # the manual page's one-line summary (its NAME line, after "orbisk \-")
@@ -30,7 +31,7 @@ summary=$(sed -n '/^\.SH NAME/{n;s/^orbisk \\- //;p}' dist/orbisk.6)
   echo "// one line, no full stop."
   echo "TrNoop(\"$summary\");"; } >"$work/manual.cpp"
 xgettext "${common[@]}" -L C++ -k -kTrNoop "$work/manual.cpp" -o "$work/manual.pot"
-msgcat --use-first "$work/code.pot" "$work/desktop.pot" "$work/metainfo.pot" "$work/manual.pot" -o "$work/all.pot"
+msgcat --use-first "$work/code.pot" "$work/words.pot" "$work/desktop.pot" "$work/metainfo.pot" "$work/manual.pot" -o "$work/all.pot"
 # The string table's file is a temporary one: name the script instead.
 sed -e "s|$work/string-table.cpp|resources/orbisk.rc|g" -e "s|$work/manual.cpp|dist/orbisk.6|g" -e 's/charset=CHARSET/charset=UTF-8/' "$work/all.pot" >"$out"
 

@@ -1,7 +1,10 @@
 // The tour: the whole program played headless on the virtual clock through a
 // fixed script, with a PNG of every screen and of the game's key moments.
 //
-//   orbisk_tour OUTPUT_FOLDER
+//   orbisk_tour [--language CODE] OUTPUT_FOLDER
+//
+// With --language the program speaks that language (a catalogue of the build
+// tree, "de", "pt_BR"); English otherwise.
 //
 // The game screen of the tour can lay out its field beforehand (the moments a
 // player meets only after long games: a line of rockets, a full field), and
@@ -27,6 +30,7 @@
 #include "screens/MainMenuScreen.h"
 #include "screens/NameEntryScreen.h"
 #include "screens/OptionsScreen.h"
+#include "support/Translate.h"
 #include "tests/harness/Harness.h"
 
 namespace
@@ -247,9 +251,16 @@ void EmptyField(int cells[FIELD_COLUMNS][FIELD_ROWS])
 
 int main(int argc, char** argv)
 {
-    const char* usage = "usage: orbisk_tour OUTPUT_FOLDER\n"
+    const char* usage = "usage: orbisk_tour [--language CODE] OUTPUT_FOLDER\n"
                         "Plays the program headless through a fixed script and writes a PNG of\n"
                         "every screen and of the game's key moments into OUTPUT_FOLDER.\n";
+    std::string language;
+    if (argc == 4 && std::string(argv[1]) == "--language")
+    {
+        language = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         std::fputs(usage, stdout);
@@ -275,6 +286,8 @@ int main(int argc, char** argv)
     day.wDay = 21;
     day.wHour = 18;
     TestSetLocalTime(&day);
+
+    SetLanguageForTesting(language.empty() ? "C" : language.c_str(), ORBISK_BUILD_LOCALEDIR);
 
     CTour tour(folder);
     CHarness& h = tour.H();
