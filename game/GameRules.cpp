@@ -461,7 +461,10 @@ void CGameRules::MoveSelectedTo(int column, int row)
 
     if (!SearchPath(m_sourceColumn, m_sourceRow, 1))
     {
-        Deselect(m_sourceColumn, m_sourceRow, true);
+        // No way there: the object says so and stays picked up, so that the
+        // player can choose another cell. No turn passes.
+        PlaySample(SAMPLE_NO_PATH, false);
+        ShowNoPath(m_sourceColumn, m_sourceRow);
         return;
     }
 

@@ -28,6 +28,7 @@ const int SAMPLE_MISSION_SHOWN = 212;
 const int SAMPLE_ROCKET = 213;
 const int SAMPLE_SELECT_EVEN = 214;
 const int SAMPLE_SELECT_ODD = 215;
+const int SAMPLE_NO_PATH = 205;   // a move with no way to its cell
 
 // Trail pictures (GIF ids).
 const int TRAIL_PLANET = 193;
@@ -236,6 +237,9 @@ protected:
     virtual void ShowSelectionRing(int column, int row, int colour) = 0;
     virtual void ShowSelectedRocket(int column, int row) = 0;
     virtual void RemoveSelectionEffect() = 0;
+    // The selected object cannot reach the cell the player chose: a brief
+    // cue on it, which leaves it selected.
+    virtual void ShowNoPath(int column, int row) { (void)column; (void)row; }
     // The travelling object at a cell; a rocket faces direction 0 .. 3.
     virtual void PlaceTravellingObject(int column, int row, bool rocket, int direction) = 0;
     virtual void ShowTrailGhost(int x, int y, const RECT& frame, int picture, int duration) = 0;

@@ -9,6 +9,7 @@
 #include "game/FlyTween.h"
 #include "game/ReplayWatch.h"
 #include "game/SavedGameStore.h"
+#include "game/ShakeTween.h"
 #include "game/SlideTween.h"
 #include "records/DailyRecords.h"
 #include "records/HighScoreRecords.h"
@@ -58,9 +59,9 @@ const int kRecordedImages[] = {164, 104, 149, 145, 146, 147, 148, 167, 216, 163,
                                161, 162, 159, 158, 155, 156, 157, 154, 170, 171};
 const int kRecordedFonts[] = {123, 117};
 
-const int kSampleIds[9] = {SAMPLE_EXPLOSION, SAMPLE_TRAVEL,      SAMPLE_PANEL_SLIDE,
-                           SAMPLE_ROCKET_ARRIVES, SAMPLE_ROCKET, SAMPLE_SELECT_EVEN,
-                           SAMPLE_SELECT_ODD, SAMPLE_MISSION_MATCH, SAMPLE_MISSION_SHOWN};
+const int kSampleIds[10] = {SAMPLE_EXPLOSION,  SAMPLE_TRAVEL,        SAMPLE_PANEL_SLIDE,   SAMPLE_ROCKET_ARRIVES,
+                            SAMPLE_ROCKET,     SAMPLE_SELECT_EVEN,   SAMPLE_SELECT_ODD,    SAMPLE_MISSION_MATCH,
+                            SAMPLE_MISSION_SHOWN, SAMPLE_NO_PATH};
 
 
 CGapiSurface* Gif(int id) { return GetImageSurface(id, u"GIF", false, 100); }
@@ -72,7 +73,7 @@ std::u16string AsciiText(const std::string& text) { return std::u16string(text.b
 
 int SampleIndex(int id)
 {
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < (int)(sizeof kSampleIds / sizeof kSampleIds[0]); ++i)
         if (kSampleIds[i] == id)
             return i;
     return -1;
@@ -235,8 +236,10 @@ void CGameScreen::CreateLayout()
     field->SetOpacity(0);
     field->Attach(this, ID_FIELD_AREA);
 
-    // The cell cursor: a frame of 26 x 26 over the cell, hidden until a key
-    // is pressed; every game starts it at the top-left cell.
+    // The cell cursor: four corner brackets just outside the cell, hidden
+    // until a key is pressed; every game starts it at the top-left cell. The
+    // brackets leave the cell's planet, its selection ring and an empty cell
+    // to be seen whole; a round planet has room for them at its corners.
     m_cursorColumn = 0;
     m_cursorRow = 0;
     m_cursor = new CCanvasWidget(RECT{0, 0, CURSOR_SIZE, CURSOR_SIZE}, CURSOR_DEPTH, false);
@@ -244,11 +247,21 @@ void CGameScreen::CreateLayout()
     {
         const DWORD key = 0xFF00FF;
         surface->FillRect(nullptr, key, 0, nullptr);
-        const DWORD rings[4] = {CURSOR_DARK, CURSOR_LIGHT, CURSOR_LIGHT, CURSOR_DARK};
-        for (int i = 0; i < 4; ++i)
+        // Each bracket: a light line two pixels wide between two dark ones,
+        // so that it stands out on every planet colour and on the empty field.
+        const DWORD lines[CURSOR_LINE] = {CURSOR_DARK, CURSOR_LIGHT, CURSOR_LIGHT, CURSOR_DARK};
+        const int arm = CURSOR_ARM;
+        for (int i = 0; i < CURSOR_LINE; ++i)
         {
-            RECT ring{i, i, CURSOR_SIZE - i, CURSOR_SIZE - i};
-            surface->DrawRect(&ring, rings[i], 0);
+            const int far = CURSOR_SIZE - 1 - i;
+            const RECT parts[8] = {
+                {i, i, arm, i + 1},                         {i, i, i + 1, arm},
+                {CURSOR_SIZE - arm, i, far + 1, i + 1},     {far, i, far + 1, arm},
+                {i, far, arm, far + 1},                     {i, CURSOR_SIZE - arm, i + 1, far + 1},
+                {CURSOR_SIZE - arm, far, far + 1, far + 1}, {far, CURSOR_SIZE - arm, far + 1, far + 1},
+            };
+            for (const RECT& part : parts)
+                surface->FillRect(&part, lines[i], 0, nullptr);
         }
         m_cursor->SetColorKey(key);
     }
@@ -306,7 +319,7 @@ void CGameScreen::LoadSounds()
 {
     SetMusicVolume(m_musicVolume);
     m_gameMusic = GetModule(MUSIC_GAME);
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < (int)(sizeof kSampleIds / sizeof kSampleIds[0]); ++i)
         m_samples[i] = GetSample(kSampleIds[i]);
 }
 
@@ -539,6 +552,7 @@ bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 
 void CGameScreen::OnDeactivate()
 {
+    StopShake();
     m_watching = false;
     m_watch = CReplay();
     m_watchStatus = nullptr;
@@ -627,6 +641,7 @@ void CGameScreen::ShowPauseLabel()
 
 void CGameScreen::ShowCellPicture(int c, int r)
 {
+    StopShake();
     int value = Cell(c, r);
     CImageWidget* picture = nullptr;
     if (IsSeed(value))
@@ -644,6 +659,7 @@ void CGameScreen::ShowCellPicture(int c, int r)
 
 void CGameScreen::RemoveCellPicture(int c, int r)
 {
+    StopShake();
     if (m_cellPictures[c][r])
         m_cellPictures[c][r]->Detach();
     m_cellPictures[c][r] = nullptr;
@@ -651,6 +667,7 @@ void CGameScreen::RemoveCellPicture(int c, int r)
 
 void CGameScreen::MoveCellPicture(int fromColumn, int fromRow, int toColumn, int toRow)
 {
+    StopShake();
     if (m_cellPictures[toColumn][toRow] && m_cellPictures[toColumn][toRow] != m_cellPictures[fromColumn][fromRow])
         m_cellPictures[toColumn][toRow]->Detach();
     m_cellPictures[toColumn][toRow] = m_cellPictures[fromColumn][fromRow];
@@ -659,6 +676,7 @@ void CGameScreen::MoveCellPicture(int fromColumn, int fromRow, int toColumn, int
 
 void CGameScreen::SetCellPictureVisible(int c, int r, bool visible)
 {
+    StopShake();
     if (m_cellPictures[c][r])
         m_cellPictures[c][r]->SetVisible(visible);
     if (m_rocketSprites[c][r] && m_rocketSprites[c][r]->Picture())
@@ -712,6 +730,7 @@ void CGameScreen::ShowSelectedRocket(int c, int r)
 
 void CGameScreen::RemoveSelectionEffect()
 {
+    StopShake();
     CAnimatedSprite* effect = m_selectionEffect;
     if (!effect)
         return;
@@ -720,6 +739,38 @@ void CGameScreen::RemoveSelectionEffect()
     effect->DetachPicture();
     effect->StopAnimation();
     delete effect;
+}
+
+void CGameScreen::ShowNoPath(int c, int r)
+{
+    // The planet and its ring, or the rocket, shake their heads: a few
+    // swings of two pixels from side to side, less and less, over a quarter
+    // of a second. Input goes on meanwhile.
+    StopShake();
+    CWidget* effect = m_selectionEffect ? m_selectionEffect->Picture() : nullptr;
+    CWidget* planet = Cell(c, r) == CELL_ROCKET ? nullptr : m_cellPictures[c][r];
+    const int y = Cell(c, r) == CELL_ROCKET ? RocketCentreY(r) : CellCentreY(r);
+    m_shake = new CShakeTween(planet, CellCentreX(c), CellCentreY(r), effect, CellCentreX(c), y, Paced(NO_PATH_SHAKE_MS),
+                              NO_PATH_SHAKE_PIXELS, NO_PATH_SHAKE_SWINGS);
+    m_shake->AddRef();
+    m_shake->Attach(this, 0);
+    m_shake->Start(GetTicks());
+}
+
+bool CGameScreen::IsShaking() const
+{
+    return m_shake && !m_shake->finished;
+}
+
+void CGameScreen::StopShake()
+{
+    CShakeTween* shake = m_shake;
+    if (!shake)
+        return;
+    m_shake = nullptr;
+    shake->Finish();
+    shake->Detach();
+    shake->Release();
 }
 
 void CGameScreen::PlaceTravellingObject(int c, int r, bool rocket, int direction)

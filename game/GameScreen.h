@@ -20,13 +20,22 @@ class CSample;
 class CModule;
 class CAnimatedSprite;
 class CCanvasWidget;
+class CShakeTween;
 
-// The keyboard's cell cursor: a frame around one cell, dark, light, dark, so
-// that it stands out on every planet colour and on the empty field.
+// The keyboard's cell cursor: four corner brackets around one cell, each a
+// line dark, light, light, dark, so that it stands out on every planet colour
+// and on the empty field.
 const DWORD CURSOR_DARK = 0x000000;
 const DWORD CURSOR_LIGHT = 0xFFFFFF;
 const int CURSOR_DEPTH = 25;   // over planets, rings and rockets
-const int CURSOR_SIZE = 26;    // a cell
+const int CURSOR_SIZE = 32;    // a cell and three pixels round it
+const int CURSOR_LINE = 4;     // the brackets' width: three pixels outside the cell, one inside
+const int CURSOR_ARM = 10;     // each arm's length from the corner
+
+// The shake of a move that cannot be made.
+const int NO_PATH_SHAKE_MS = 240;
+const int NO_PATH_SHAKE_PIXELS = 2;
+const int NO_PATH_SHAKE_SWINGS = 3;
 
 class CInterruptedGameSource;
 
@@ -68,6 +77,8 @@ public:
     // The resting rocket of a cell, or null.
     CAnimatedSprite* RocketSprite(int column, int row) const { return m_rocketSprites[column][row]; }
     CAnimatedSprite* SelectionEffect() const { return m_selectionEffect; }
+    // Whether the shake of a move that could not be made is running.
+    bool IsShaking() const;
     CNumberLabel* ScoreLabel() const { return m_scoreLabel; }
     CNumberLabel* HiScoreLabel() const { return m_hiScoreLabel; }
     int LabelCount() const { return m_labels.Count(); }
@@ -107,6 +118,7 @@ protected:
     void ShowSelectionRing(int column, int row, int colour) override;
     void ShowSelectedRocket(int column, int row) override;
     void RemoveSelectionEffect() override;
+    void ShowNoPath(int column, int row) override;
     void PlaceTravellingObject(int column, int row, bool rocket, int direction) override;
     void ShowTrailGhost(int x, int y, const RECT& frame, int picture, int duration) override;
     void ShowExplosion(int x, int y, int duration) override;
@@ -154,6 +166,9 @@ protected:
     CLabel* MakeLabel(const char16_t* text, int fontId, int x, int y, int hAlign, int vAlign, int depth,
                       int letterSpacing);
     void ToggleMute();
+    // Ends the no-path shake at once, its widgets back in place: before
+    // anything moves, hides or removes them.
+    void StopShake();
     void ShowCursorAt(int column, int row);
     void DetachWidget(CWidget*& widget);
     void ForgetPictures();
@@ -163,6 +178,7 @@ protected:
     CImageWidget* m_cellPictures[FIELD_COLUMNS][FIELD_ROWS] = {};
     CAnimatedSprite* m_rocketSprites[FIELD_COLUMNS][FIELD_ROWS] = {};
     CAnimatedSprite* m_selectionEffect = nullptr;
+    CShakeTween* m_shake = nullptr;   // one reference of the screen's own
     // Explosions and launched rockets: sprites no table holds.
     CGrowArray<CAnimatedSprite*> m_looseSprites;
     CWidget* m_background = nullptr;
@@ -192,7 +208,7 @@ protected:
 
     // Sounds.
     CModule* m_gameMusic = nullptr;
-    CSample* m_samples[9] = {};
+    CSample* m_samples[10] = {};
     int m_musicVolume = 64;
 
     // Watching.

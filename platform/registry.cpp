@@ -8,17 +8,23 @@
 // read and never replaced; a regular file that cannot be read is moved aside
 // and the program starts empty. Each such case says so in one line.
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/registry_file.h"
@@ -56,7 +62,26 @@ struct Registry
     // nothing more than its reading said.
     bool keepFile = false;
     bool saveErrorReported = false;
+    // The folder the file was read from, held open: saves go there and
+    // nowhere else. -1 until it exists.
+    int folder = -1;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
+    // Saves are written outside the lock: the text of the newest change
+    // waits here for the one caller that is writing (writing is set) to
+    // take it, so no registry call waits for a disk.
+    bool writing = false;
+    bool hasPending = false;
+    std::string pending;
 };
+
+std::atomic<void (*)(int)> g_saveHook{nullptr};
+
+void SaveStep(int step)
+{
+    if (auto hook = g_saveHook.load())
+        hook(step);
+}
 
 Registry& GetRegistry()
 {
@@ -85,6 +110,125 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Holds the folder of the file open, once it exists.
+bool HoldFolder(Registry& registry)
+{
+    if (registry.folder >= 0)
+        return true;
+    int fd = open(FolderOf(registry.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+    {
+        close(fd);
+        return false;
+    }
+    registry.folder = fd;
+    registry.folderDevice = info.st_dev;
+    registry.folderInode = info.st_ino;
+    return true;
+}
+
+void ReleaseFolder(Registry& registry)
+{
+    if (registry.folder >= 0)
+        close(registry.folder);
+    registry.folder = -1;
+}
+
+// A name this program's save gives its temporary file: the file's name,
+// ".tmp-" and six letters or digits.
+bool IsOwnTemporary(const std::string& name, const std::string& file)
+{
+    const std::string prefix = file + ".tmp-";
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+        if (!std::isalnum((unsigned char)name[i]))
+            return false;
+    return true;
+}
+
+// Removes what saves cut short by a kill left beside the file: plain files
+// of the temporary name, the user's own, not linked from anywhere else.
+void RemoveLeftovers(Registry& registry)
+{
+    if (registry.folder < 0)
+        return;
+    int fd = dup(registry.folder);
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!dir)
+    {
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
+    rewinddir(dir);
+    const std::string file = NameOf(registry.target);
+    std::vector<std::string> doomed;
+    while (struct dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        struct stat info;
+        if (IsOwnTemporary(name, file) &&
+            fstatat(registry.folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_nlink == 1 && info.st_uid == geteuid())
+            doomed.push_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : doomed)
+        unlinkat(registry.folder, name.c_str(), 0);
+}
+
+// Unreadable files kept aside: the oldest and the most recent few stay, so
+// that starts on a file that never reads cannot fill the folder.
+const size_t kKeptRecent = 4;
+
+void PruneBadCopies(Registry& registry)
+{
+    if (registry.folder < 0)
+        return;
+    int fd = dup(registry.folder);
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!dir)
+    {
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
+    rewinddir(dir);
+    const std::string prefix = NameOf(registry.target) + ".bad-";
+    // (stamp, number) orders them by when they were kept.
+    std::vector<std::pair<std::pair<std::string, long>, std::string>> kept;
+    while (struct dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 15)
+            continue;
+        struct stat info;
+        if (fstatat(registry.folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const std::string stamp = name.substr(prefix.size(), 15);
+        long number = 0;
+        if (name.size() > prefix.size() + 16 && name[prefix.size() + 15] == '-')
+            number = std::strtol(name.c_str() + prefix.size() + 16, nullptr, 10);
+        kept.push_back({{stamp, number}, name});
+    }
+    closedir(dir);
+    if (kept.size() <= kKeptRecent + 1)
+        return;
+    std::sort(kept.begin(), kept.end());
+    for (size_t i = 1; i + kKeptRecent < kept.size(); ++i)
+        unlinkat(registry.folder, kept[i].second.c_str(), 0);
 }
 
 enum class Found
@@ -182,13 +326,25 @@ void KeepBadFile(Registry& registry, const std::string& why)
     gmtime_r(&now, &utc);
     strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     const std::string& file = registry.target;
+    // Within one second the copies are numbered on from the highest there,
+    // so that their names keep the order in which they were kept.
     std::string kept = file + ".bad-" + stamp;
-    for (int n = 1; access(kept.c_str(), F_OK) == 0 && n < 1000; ++n)
-        kept = file + ".bad-" + stamp + "-" + std::to_string(n);
+    long highest = access(kept.c_str(), F_OK) == 0 ? 0 : -1;
+    if (DIR* dir = opendir(FolderOf(file).c_str()))
+    {
+        const std::string prefix = NameOf(kept) + "-";
+        while (struct dirent* entry = readdir(dir))
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+                highest = std::max(highest, std::strtol(entry->d_name + prefix.size(), nullptr, 10));
+        closedir(dir);
+    }
+    if (highest >= 0)
+        kept = file + ".bad-" + stamp + "-" + std::to_string(highest + 1);
     if (rename(file.c_str(), kept.c_str()) == 0)
     {
         std::fprintf(stderr, "orbisk: registry file %s could not be read (%s); kept as %s, starting empty\n",
                      file.c_str(), why.c_str(), kept.c_str());
+        PruneBadCopies(registry);
         return;
     }
     const int error = errno;
@@ -208,9 +364,12 @@ void LoadLocked(Registry& registry)
     registry.root = std::make_shared<RegNode>();
     if (registry.path.empty())
         registry.path = DefaultPath();
+    ReleaseFolder(registry);
     std::string text;
     std::string why;
     const Found found = ReadFile(registry, &text, &why);
+    if (found != Found::NotAFile && HoldFolder(registry))
+        RemoveLeftovers(registry);
     if (found == Found::Read && ParseRegistryText(text, registry.root.get(), &why, &g_closeRequested))
         return;
     registry.root = std::make_shared<RegNode>();
@@ -223,7 +382,9 @@ void LoadLocked(Registry& registry)
     }
     if (found == Found::Nothing)
         return;
-    if (found == Found::NotAFile)
+    // Only a plain file at the registry's own path is ever moved aside: what
+    // a link leads to belongs to whoever made the link.
+    if (found == Found::NotAFile || registry.target != registry.path)
     {
         registry.keepFile = true;
         std::fprintf(stderr, "orbisk: registry file %s cannot be read (%s); starting empty and leaving it as it is\n",
@@ -295,27 +456,77 @@ bool MakeFolders(const std::string& folder, SaveFailure* failure)
     return true;
 }
 
-// Writes text to a new file of a unique name beside target, forces it to disk
-// and renames it over target, then forces the folder. The new file is made
-// fresh (never through a path that exists), keeps the permissions of the
-// file it replaces, and is removed again when anything fails. A crash at any
-// moment leaves either the old or the new file.
-bool ReplaceFile(const std::string& target, const std::string& text, SaveFailure* failure)
+// The folder the file was read from is still the one its path names: then
+// saves go through the folder held open. A folder taken away is made
+// again; one replaced (by a link to another folder, or by a file) is not
+// written into.
+bool FolderReady(Registry& registry, SaveFailure* failure)
 {
-    const std::string folder = FolderOf(target);
+    const std::string folder = FolderOf(registry.target);
+    struct stat info;
+    if (registry.folder >= 0)
+    {
+        if (stat(folder.c_str(), &info) == 0)
+        {
+            if (S_ISDIR(info.st_mode) && info.st_dev == registry.folderDevice && info.st_ino == registry.folderInode)
+                return true;
+            *failure = {"the folder " + folder + " is no longer the one the file was read from", EXDEV};
+            return false;
+        }
+        if (errno != ENOENT)
+        {
+            *failure = {"cannot use the folder " + folder, errno};
+            return false;
+        }
+        ReleaseFolder(registry);
+    }
     if (!MakeFolders(folder, failure))
         return false;
-    std::string temporary = target + ".tmp-XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (!HoldFolder(registry))
     {
-        *failure = {"cannot create a temporary file in " + folder, errno};
+        *failure = {"cannot open the folder " + folder, errno};
         return false;
     }
+    return true;
+}
+
+// Writes text to a new file of a unique name in the folder, forces it to
+// disk and renames it over the file, then forces the folder. The new file is
+// made fresh (never through a name that exists), keeps the permissions of
+// the file it replaces, and is removed again when anything fails. A crash
+// at any moment leaves either the old or the new file (and perhaps the new
+// one under its temporary name, removed at the next start).
+bool ReplaceFile(int folder, const std::string& folderName, const std::string& name, const std::string& text,
+                 SaveFailure* failure)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temporary = name + ".tmp-";
+        for (int i = 0; i < 6; ++i)
+            temporary.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+        fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+    {
+        *failure = {"cannot create a temporary file in " + folderName, errno};
+        return false;
+    }
+    SaveStep(TEST_REGISTRY_SAVE_CREATED);
     struct stat old;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
         fchmod(fd, old.st_mode & 0777);
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    bool ok = WriteAll(fd, text);
+    if (ok)
+    {
+        SaveStep(TEST_REGISTRY_SAVE_WRITTEN);
+        ok = fsync(fd) == 0;
+    }
     int error = errno;
     if (close(fd) != 0 && ok)
     {
@@ -323,49 +534,91 @@ bool ReplaceFile(const std::string& target, const std::string& text, SaveFailure
         error = errno;
     }
     if (!ok)
-        *failure = {"cannot write the temporary file " + temporary, error};
-    else if (rename(temporary.c_str(), target.c_str()) != 0)
+        *failure = {"cannot write the temporary file " + folderName + "/" + temporary, error};
+    else
     {
-        ok = false;
-        *failure = {"cannot replace the file", errno};
+        SaveStep(TEST_REGISTRY_SAVE_SYNCED);
+        if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+        {
+            ok = false;
+            *failure = {"cannot replace the file", errno};
+        }
     }
     if (!ok)
     {
-        unlink(temporary.c_str());
+        unlinkat(folder, temporary.c_str(), 0);
         return false;
     }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0)
-    {
-        fsync(dir);
-        close(dir);
-    }
+    SaveStep(TEST_REGISTRY_SAVE_RENAMED);
+    fsync(folder);
     return true;
 }
 
-LONG SaveLocked(Registry& registry)
+// Saves a changed registry. The text is taken under the lock; the writing
+// and the forcing to disk happen with the lock released, so that no other
+// registry call waits for them. A save asked for while another caller is
+// writing leaves its text to that caller, which writes it next.
+LONG SaveLocked(Registry& registry, std::unique_lock<std::mutex>& lock)
 {
     if (!registry.dirty)
         return ERROR_SUCCESS;
     if (registry.keepFile)
         return ERROR_CANTWRITE; // its reading said why, once
-    const std::string text = WriteRegistryText(*registry.root);
+    std::string text = WriteRegistryText(*registry.root);
     SaveFailure failure;
     if (text.size() > kMaxFileSize)
         failure = {"the registry is larger than 16 MB", EFBIG};
     else
-        ReplaceFile(registry.target, text, &failure);
+    {
+        registry.pending.swap(text);
+        registry.hasPending = true;
+        registry.dirty = false;
+        if (registry.writing)
+            return ERROR_SUCCESS;
+    }
+    LONG status = ERROR_SUCCESS;
+    registry.writing = true;
+    while (failure.what.empty() && registry.hasPending)
+    {
+        std::string out;
+        out.swap(registry.pending);
+        registry.hasPending = false;
+        bool ok = FolderReady(registry, &failure);
+        if (ok)
+        {
+            const int folder = dup(registry.folder);
+            const std::string folderName = FolderOf(registry.target);
+            const std::string name = NameOf(registry.target);
+            lock.unlock();
+            ok = folder >= 0 && ReplaceFile(folder, folderName, name, out, &failure);
+            if (folder >= 0)
+                close(folder);
+            else
+                failure = {"cannot use the folder " + folderName, errno};
+            lock.lock();
+        }
+        if (ok)
+        {
+            registry.saveErrorReported = false;
+            status = ERROR_SUCCESS;
+        }
+        else if (!registry.hasPending)
+        {
+            // Nothing newer came meanwhile: this state is still to be saved.
+            registry.dirty = true;
+        }
+    }
+    registry.writing = false;
     if (!failure.what.empty())
     {
         if (!registry.saveErrorReported)
             std::fprintf(stderr, "orbisk: registry not saved to %s: %s: %s\n", registry.path.c_str(),
                          failure.what.c_str(), std::strerror(failure.error));
         registry.saveErrorReported = true;
+        registry.dirty = true;
         return ERROR_CANTWRITE;
     }
-    registry.dirty = false;
-    registry.saveErrorReported = false;
-    return ERROR_SUCCESS;
+    return status;
 }
 
 bool IsRoot(HKEY key)
@@ -583,17 +836,22 @@ LONG RegCloseKey(HKEY key)
     std::unique_lock<std::mutex> lock;
     Registry& registry = Loaded(lock);
     if (IsRoot(key))
-        return SaveLocked(registry);
+        return SaveLocked(registry, lock);
     auto* handle = reinterpret_cast<OpenKey*>(key);
     if (!key || registry.open.erase(handle) == 0)
         return ERROR_INVALID_HANDLE;
     delete handle;
-    return SaveLocked(registry);
+    return SaveLocked(registry, lock);
 }
 
 LONG RegFlushKey(HKEY key)
 {
-    return WithKey(key, [](Registry& registry, RegNode&) -> LONG { return SaveLocked(registry); });
+    std::unique_lock<std::mutex> lock;
+    Registry& registry = Loaded(lock);
+    LONG status = ERROR_SUCCESS;
+    if (!NodeOf(registry, key, &status))
+        return status;
+    return SaveLocked(registry, lock);
 }
 
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
@@ -709,6 +967,11 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
         registry.dirty = true;
         return ERROR_SUCCESS;
     });
+}
+
+void TestRegistrySetSaveHook(void (*hook)(int step))
+{
+    g_saveHook.store(hook);
 }
 
 void TestRegistryUseFile(const std::string& path)

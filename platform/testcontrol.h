@@ -140,6 +140,17 @@ void TestWaveOutSetPlayedHook(void (*hook)(const BYTE* data, DWORD bytes));
 void TestWaveOutSetOpenHook(void (*hook)());
 
 // --- Registry --------------------------------------------------------------
+// Called at each step of a registry save (null: none), on the thread that
+// writes, with the registry's lock released: the temporary file made, its
+// text written, forced to disk, renamed over the file.
+enum
+{
+    TEST_REGISTRY_SAVE_CREATED,
+    TEST_REGISTRY_SAVE_WRITTEN,
+    TEST_REGISTRY_SAVE_SYNCED,
+    TEST_REGISTRY_SAVE_RENAMED
+};
+void TestRegistrySetSaveHook(void (*hook)(int step));
 // Points the registry at path (created when saved) and loads it from there,
 // dropping what was in memory. Open keys become invalid.
 void TestRegistryUseFile(const std::string& path);

@@ -229,7 +229,11 @@ inline std::string CheckScreenPictures(CGameScreen* g)
             int size = IsSeed(v) ? 14 : 25;
             if (b.right - b.left != size || b.bottom - b.top != size)
                 return where + "a picture of the wrong size";
-            if (b.left + size / 2 != CellCentreX(c) || b.top + size / 2 != CellCentreY(r))
+            // A planet that could not go where it was sent shakes sideways
+            // for a moment, by a few pixels.
+            const int dx = b.left + size / 2 - CellCentreX(c);
+            const bool shaking = g->IsShaking() && g->IsSelected() && g->SelectedColumn() == c && g->SelectedRow() == r;
+            if ((shaking ? std::abs(dx) > NO_PATH_SHAKE_PIXELS : dx != 0) || b.top + size / 2 != CellCentreY(r))
                 return where + "the picture is not on its cell";
             ++seedsAndPlanets;
         }

@@ -8,6 +8,7 @@
 
 #include "gd205/png.h"
 #include "screens/HighScoreScreen.h"
+#include "ui/FrameTween.h"
 
 namespace
 {
@@ -222,9 +223,12 @@ TEST(GameKeys, AWholeGameByKeysToItsEndAndTheNameTypedAndSaved)
 }
 
 // The cursor on a planet of each colour, on an empty cell and on a selected
-// planet: its dark and light rings are there, exactly, whatever lies under
-// them. The crops go into one picture to look at.
-TEST(GameKeys, TheCursorStandsOutOnEveryColour)
+// planet: its corner brackets are there, exactly, whatever lies under them,
+// and they change nothing of the cell itself nor of the selection ring: the
+// frame with the cursor and the same frame without it (hidden by the
+// pointer) differ only in the brackets. The crops go into one picture to
+// look at.
+TEST(GameKeys, TheCursorStandsOutOnEveryColourAndHidesNothingOfTheCell)
 {
     GameSession s;
     ASSERT_TRUE(s.Start());
@@ -266,7 +270,7 @@ TEST(GameKeys, TheCursorStandsOutOnEveryColour)
             ASSERT_TRUE(cellOf(CELL_EMPTY, &c, &r));
         if (shot == kShots - 1)
         {
-            // A selected planet, its ring turning under the cursor.
+            // A selected planet; its ring stands still for the comparison.
             ASSERT_TRUE(cellOf(0, &c, &r));
             ASSERT_TRUE(s.CursorTo(c, r));
             s.Key(VK_SPACE);
@@ -274,24 +278,59 @@ TEST(GameKeys, TheCursorStandsOutOnEveryColour)
         }
         ASSERT_TRUE(s.CursorTo(c, r));
         s.h.RunFor(100);
-        int left = 12 + 26 * c, top = 40 + 26 * r;
+        if (g->SelectionEffect())
+            g->SelectionEffect()->Animation()->Pause(GetTickCount());
+        s.h.RunFor(100);
+        ASSERT_TRUE(g->CursorShown());
         SCOPED_TRACE("shot " + std::to_string(shot));
-        for (int k = 4; k < 22; k += 5)
+        std::vector<DWORD> with, without;
+        ASSERT_TRUE(s.h.LastFrame(&with));
+        // The box of the cursor: the cell and three pixels round it.
+        const int left = 12 + 26 * c - 3, top = 40 + 26 * r - 3;
+        auto at = [&](const std::vector<DWORD>& frame, int x, int y) { return frame[(size_t)y * 240 + x]; };
+        // Each bracket is dark, light, light, dark across, along its whole arm.
+        for (int k = 0; k < CURSOR_ARM; ++k)
         {
-            EXPECT_EQ(s.h.Pixel(left, top + k), CURSOR_DARK);
-            EXPECT_EQ(s.h.Pixel(left + 1, top + k), CURSOR_LIGHT);
-            EXPECT_EQ(s.h.Pixel(left + 2, top + k), CURSOR_LIGHT);
-            EXPECT_EQ(s.h.Pixel(left + 3, top + k), CURSOR_DARK);
-            EXPECT_EQ(s.h.Pixel(left + k, top + 25), CURSOR_DARK);
-            EXPECT_EQ(s.h.Pixel(left + k, top + 24), CURSOR_LIGHT);
+            const DWORD across[CURSOR_LINE] = {CURSOR_DARK, CURSOR_LIGHT, CURSOR_LIGHT, CURSOR_DARK};
+            for (int i = 0; i < CURSOR_LINE; ++i)
+            {
+                if (k < i)
+                    continue;   // the corner itself belongs to the outer lines
+                const int far = CURSOR_SIZE - 1;
+                EXPECT_EQ(at(with, left + k, top + i), across[i]) << "top left, along " << k;
+                EXPECT_EQ(at(with, left + i, top + k), across[i]) << "top left, down " << k;
+                EXPECT_EQ(at(with, left + far - k, top + far - i), across[i]) << "bottom right, along " << k;
+                EXPECT_EQ(at(with, left + far - i, top + far - k), across[i]) << "bottom right, up " << k;
+            }
         }
-        std::vector<DWORD> frame;
-        ASSERT_TRUE(s.h.LastFrame(&frame));
+        // Hidden by the pointer, the cursor leaves the frame as it would be.
+        s.h.StylusMove(s.h.Elapsed() + 1, 120, 300);
+        s.h.RunFor(50);
+        ASSERT_FALSE(g->CursorShown());
+        ASSERT_TRUE(s.h.LastFrame(&without));
+        auto inBracket = [&](int x, int y) {
+            int dx = x - left, dy = y - top;
+            if (dx < 0 || dy < 0 || dx >= CURSOR_SIZE || dy >= CURSOR_SIZE)
+                return false;
+            int ex = std::min(dx, CURSOR_SIZE - 1 - dx), ey = std::min(dy, CURSOR_SIZE - 1 - dy);
+            return (ex < CURSOR_LINE && ey < CURSOR_ARM) || (ey < CURSOR_LINE && ex < CURSOR_ARM);
+        };
+        // The cell and its neighbours, where the ring reaches too.
+        int changedOutside = 0;
+        for (int y = std::max(0, top - 26); y < std::min(320, top + CURSOR_SIZE + 26); ++y)
+            for (int x = std::max(0, left - 26); x < std::min(240, left + CURSOR_SIZE + 26); ++x)
+                if (at(with, x, y) != at(without, x, y) && !inBracket(x, y))
+                    ++changedOutside;
+        EXPECT_EQ(changedOutside, 0) << "the cursor covers more than its corner brackets";
+        if (g->SelectionEffect())
+            g->SelectionEffect()->Animation()->Resume(GetTickCount());
+        ASSERT_TRUE(s.CursorTo(c, r));   // shown again for the next shot
+
         for (int y = 0; y < kCrop; ++y)
             for (int x = 0; x < kCrop; ++x)
             {
-                int fx = std::clamp(left - 26 + x, 0, 239), fy = std::clamp(top - 26 + y, 0, 319);
-                DWORD pixel = frame[(size_t)fy * 240 + fx];
+                int fx = std::clamp(left + 3 - 26 + x, 0, 239), fy = std::clamp(top + 3 - 26 + y, 0, 319);
+                DWORD pixel = with[(size_t)fy * 240 + fx];
                 for (int zy = 0; zy < kZoom; ++zy)
                     for (int zx = 0; zx < kZoom; ++zx)
                         sheet[(size_t)(y * kZoom + zy) * sheetWidth + (shot * kCrop + x) * kZoom + zx] = pixel;

@@ -110,22 +110,48 @@ TEST_F(MoveTest, TapsAtTheFieldEdges)
     }
 }
 
-TEST_F(MoveTest, AWalledInPlanetCannotMove)
+// A move with no way to its cell says so (the cue and its sound) and keeps
+// the object picked up, so that another cell can be chosen; nothing moves and
+// no turn passes.
+TEST_F(MoveTest, AWalledInObjectCannotMoveSaysSoAndStaysSelected)
 {
-    g.Put(3, 3, 0);
-    g.Put(2, 3, 1);
-    g.Put(4, 3, 1);
-    g.Put(3, 2, 2);
-    g.Put(3, 4, 2);
-    g.Tap(3, 3);
-    g.Tap(7, 0);
-    EXPECT_FALSE(g.IsSelected());
-    EXPECT_EQ(CPlanetField::Cell(3, 3), 0);
-    EXPECT_EQ(CPlanetField::Cell(7, 0), CELL_EMPTY);
-    EXPECT_EQ(g.MovesSinceMission(), 0) << "no turn passed";
-    EXPECT_TRUE(g.travel.empty());
-    EXPECT_EQ(g.selectionEffects, 0);
-    EXPECT_EQ(g.faults, 0);
+    for (int object : {0, CELL_ROCKET})
+    {
+        SCOPED_TRACE(object == CELL_ROCKET ? "a rocket" : "a planet");
+        g.Put(3, 3, object);
+        g.Put(2, 3, 1);
+        g.Put(4, 3, 1);
+        g.Put(3, 2, 2);
+        g.Put(3, 4, 2);
+        g.Tap(3, 3);
+        const size_t soundsBefore = g.samples.size();
+        g.Tap(7, 0);
+        EXPECT_TRUE(g.IsSelected());
+        EXPECT_EQ(g.SelectedColumn(), 3);
+        EXPECT_EQ(g.SelectedRow(), 3);
+        ASSERT_EQ(g.noPaths.size(), 1u);
+        EXPECT_EQ(g.noPaths[0], std::make_pair(3, 3));
+        ASSERT_EQ(g.samples.size(), soundsBefore + 1);
+        EXPECT_EQ(g.samples.back(), std::make_pair(SAMPLE_NO_PATH, false));
+        EXPECT_EQ(CPlanetField::Cell(3, 3), object);
+        EXPECT_EQ(CPlanetField::Cell(7, 0), CELL_EMPTY);
+        EXPECT_EQ(g.MovesSinceMission(), 0) << "no turn passed";
+        EXPECT_TRUE(g.travel.empty());
+        EXPECT_EQ(g.selectionEffects, 1) << "the selection effect stays";
+        EXPECT_EQ(g.faults, 0);
+
+        // Still picked up: a way opened, the next cell chosen is reached.
+        g.Tap(7, 1);
+        EXPECT_EQ(g.noPaths.size(), 2u);
+        g.Clear(4, 3);
+        g.Tap(7, 3);
+        EXPECT_FALSE(g.IsSelected());
+        EXPECT_EQ(CPlanetField::Cell(7, 3), object);
+        EXPECT_EQ(g.noPaths.size(), 2u);
+        EXPECT_EQ(g.faults, 0);
+        SetUp();
+        g.noPaths.clear();
+    }
 }
 
 TEST_F(MoveTest, ThePathLeadsThroughSeedsAndOnlyThroughFreeCells)

@@ -53,6 +53,7 @@ public:
     std::vector<std::pair<int, int>> launches;   // (x, y)
     std::vector<int> launchDirections;
     std::vector<std::pair<int, int>> arrivals;    // cells
+    std::vector<std::pair<int, int>> noPaths;     // cells whose object could not go where it was sent
     std::vector<std::pair<int, bool>> samples;    // (id, loop)
     std::vector<int> stopped;
     std::vector<Pause> pauses;
@@ -289,6 +290,11 @@ protected:
         ++selectionEffects;
         ++selectedRocketEffects;
         events.push_back("rocket selected");
+    }
+    void ShowNoPath(int column, int row) override
+    {
+        noPaths.emplace_back(column, row);
+        events.push_back("no path");
     }
     void RemoveSelectionEffect() override
     {

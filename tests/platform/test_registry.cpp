@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -564,62 +567,217 @@ TEST_F(PlatformRegistry, AFolderThatCannotBeMadeFailsTheSaveQuietly)
     EXPECT_EQ(ReadAll(folder / "occupied"), "a file where the folder would be");
 }
 
-TEST_F(PlatformRegistry, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewState)
+namespace
+{
+int g_killSave = 0; // the save, counted from 1, at whose step the writer dies
+int g_killStep = 0;
+int g_saves = 0;
+
+void KillAtStep(int step)
+{
+    if (step == TEST_REGISTRY_SAVE_CREATED)
+        ++g_saves;
+    if (g_saves == g_killSave && step == g_killStep)
+        raise(SIGKILL);
+}
+} // namespace
+
+// The writer killed at every step of its first, second and third save: the
+// file holds the state of the last save that was renamed into place, whole,
+// and the next start removes the temporary file the kill left.
+TEST_F(PlatformRegistry, AWriterKilledAtAnyStepOfASaveLeavesTheOldOrTheNewState)
 {
     // Each state is a counter and a large value derived from it, so a torn
     // file would show as a mismatch or as a file that cannot be read.
     constexpr size_t kBlob = 256 * 1024;
-    std::mt19937 random(20261221);
-    int statesRead = 0;
-    for (int round = 0; round < 12; ++round)
-    {
-        SCOPED_TRACE(round);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+    for (int save = 1; save <= 3; ++save)
+        for (int step = TEST_REGISTRY_SAVE_CREATED; step <= TEST_REGISTRY_SAVE_RENAMED; ++step)
         {
-            TestRegistryUseFile(file.string());
-            std::vector<BYTE> blob(kBlob);
-            for (DWORD n = 0;; ++n)
+            SCOPED_TRACE("save " + std::to_string(save) + ", step " + std::to_string(step));
+            fs::remove(file);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0)
             {
-                HKEY key = nullptr;
-                RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &key, nullptr);
-                std::fill(blob.begin(), blob.end(), (BYTE)n);
-                RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&n, 4);
-                RegSetValueExW(key, u"BLOB", 0, REG_BINARY, blob.data(), (DWORD)blob.size());
-                RegCloseKey(key);
+                g_killSave = save;
+                g_killStep = step;
+                TestRegistrySetSaveHook(&KillAtStep);
+                TestRegistryUseFile(file.string());
+                std::vector<BYTE> blob(kBlob);
+                for (DWORD n = 1;; ++n)
+                {
+                    HKEY key = nullptr;
+                    RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &key, nullptr);
+                    std::fill(blob.begin(), blob.end(), (BYTE)n);
+                    RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&n, 4);
+                    RegSetValueExW(key, u"BLOB", 0, REG_BINARY, blob.data(), (DWORD)blob.size());
+                    RegCloseKey(key);
+                }
             }
-        }
-        // Most rounds kill the writer once it has saved at least once, at a
-        // random moment of a later save; a slow build (sanitizers) must not
-        // turn every round into a kill before the first save.
-        if (round % 4 != 0)
-            for (int wait = 0; wait < 10000 && !fs::exists(file); ++wait)
-                usleep(1000);
-        usleep(std::uniform_int_distribution<useconds_t>(1000, 60000)(random));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            const int expected = step == TEST_REGISTRY_SAVE_RENAMED ? save : save - 1;
+            size_t leftovers = 0;
+            for (const auto& entry : fs::directory_iterator(folder))
+                leftovers += entry.path().filename().string().rfind("registry.reg.tmp-", 0) == 0;
+            EXPECT_EQ(leftovers, step == TEST_REGISTRY_SAVE_RENAMED ? 0u : 1u);
 
-        TestRegistryReload();
-        EXPECT_TRUE(BadFiles().empty());
-        HKEY key = Open(u"Software\\Velmora\\Orbisk");
-        if (!key)
-        {
-            EXPECT_FALSE(fs::exists(file)); // killed before the first save
-            continue;
+            TestRegistryReload();
+            EXPECT_TRUE(BadFiles().empty());
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_NE(entry.path().filename().string().rfind("registry.reg.tmp-", 0), 0u)
+                    << entry.path() << " was left beside the file";
+            HKEY key = Open(u"Software\\Velmora\\Orbisk");
+            if (expected == 0)
+            {
+                EXPECT_EQ(key, nullptr);
+                EXPECT_FALSE(fs::exists(file));
+                continue;
+            }
+            ASSERT_NE(key, nullptr);
+            DWORD type = 0;
+            std::vector<BYTE> n, blob;
+            ASSERT_TRUE(Query(key, u"N", &type, &n));
+            ASSERT_TRUE(Query(key, u"BLOB", &type, &blob));
+            EXPECT_EQ(n[0], expected);
+            ASSERT_EQ(blob.size(), kBlob);
+            EXPECT_EQ(std::count(blob.begin(), blob.end(), n[0]), (long)kBlob);
+            RegCloseKey(key);
         }
-        DWORD type = 0;
-        std::vector<BYTE> n, blob;
-        ASSERT_TRUE(Query(key, u"N", &type, &n));
-        ASSERT_TRUE(Query(key, u"BLOB", &type, &blob));
-        ASSERT_EQ(blob.size(), kBlob);
-        EXPECT_EQ(std::count(blob.begin(), blob.end(), n[0]), (long)kBlob);
-        RegCloseKey(key);
-        ++statesRead;
+}
+
+// Only the save's own leftovers go: names that merely look alike, a
+// leftover linked from elsewhere, and other files stay.
+TEST_F(PlatformRegistry, TheNextStartRemovesOnlyTheSavesOwnLeftovers)
+{
+    std::ofstream(folder / "registry.reg.tmp-Ab3dE9") << "cut short";
+    std::ofstream(folder / "elsewhere") << "someone's";
+    fs::create_hard_link(folder / "elsewhere", folder / "registry.reg.tmp-LINKED");
+    fs::create_symlink(folder / "elsewhere", folder / "registry.reg.tmp-SYMLNK");
+    std::ofstream(folder / "registry.reg.tmp-short") << "not the pattern";
+    std::ofstream(folder / "other.reg.tmp-Ab3dE9") << "another file's";
+    TestRegistryReload();
+    EXPECT_FALSE(fs::exists(folder / "registry.reg.tmp-Ab3dE9"));
+    for (const char* stays : {"elsewhere", "registry.reg.tmp-LINKED", "registry.reg.tmp-short", "other.reg.tmp-Ab3dE9"})
+        EXPECT_TRUE(fs::exists(folder / stays)) << stays;
+    EXPECT_TRUE(fs::is_symlink(folder / "registry.reg.tmp-SYMLNK"));
+    EXPECT_EQ(ReadAll(folder / "elsewhere"), "someone's");
+}
+
+namespace
+{
+std::atomic<bool> g_holdSave{false};
+std::atomic<bool> g_saveHeld{false};
+
+void HoldBeforeTheSync(int step)
+{
+    if (step != TEST_REGISTRY_SAVE_WRITTEN || !g_holdSave)
+        return;
+    g_saveHeld = true;
+    while (g_holdSave)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+// A save whose disk is slow holds up no other registry call: they read and
+// change the registry meanwhile, a save asked for meanwhile returns at once,
+// and its state is on disk when the slow save is over.
+TEST_F(PlatformRegistry, ASaveUnderWayHoldsUpNoOtherRegistryCall)
+{
+    HKEY key = Create(u"Software\\Velmora\\Orbisk");
+    const DWORD one = 1, two = 2;
+    RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&one, 4);
+    g_holdSave = true;
+    g_saveHeld = false;
+    TestRegistrySetSaveHook(&HoldBeforeTheSync);
+    std::thread writer([key] { RegCloseKey(key); });
+    for (int i = 0; i < 10000 && !g_saveHeld; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!g_saveHeld)
+    {
+        g_holdSave = false;
+        writer.join();
+        TestRegistrySetSaveHook(nullptr);
+        FAIL() << "the save never reached its sync";
     }
-    EXPECT_GT(statesRead, 6);
+
+    auto others = std::async(std::launch::async, [&] {
+        HKEY again = Open(u"Software\\Velmora\\Orbisk");
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        bool read = again && Query(again, u"N", &type, &data) && data[0] == 1;
+        RegSetValueExW(again, u"N", 0, REG_DWORD, (const BYTE*)&two, 4);
+        return read && RegCloseKey(again) == ERROR_SUCCESS;
+    });
+    const bool returned = others.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    g_holdSave = false;
+    writer.join();
+    EXPECT_TRUE(returned) << "a registry call waited for the save under way";
+    EXPECT_TRUE(others.get());
+    TestRegistrySetSaveHook(nullptr);
+    EXPECT_NE(ReadAll(file).find("\"N\"=dword:00000002"), std::string::npos) << ReadAll(file);
+}
+
+// Starts on a file that never reads keep the first copy and the most recent
+// few, not one more for every start.
+TEST_F(PlatformRegistry, CopiesOfAnUnreadableFileAreBounded)
+{
+    for (int start = 0; start < 12; ++start)
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << "garbage " << start;
+        TestRegistryReload();
+    }
+    auto bad = BadFiles();
+    std::vector<std::string> texts;
+    for (const auto& path : bad)
+        texts.push_back(ReadAll(path));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"garbage 0", "garbage 10", "garbage 11", "garbage 8", "garbage 9"}));
+}
+
+// A link is followed, never replaced: what it leads to is read and saved
+// when it is a registry file, and left exactly as it is when it is not.
+// The folder it led to, replaced by a link to another folder while the
+// program runs, is not written into.
+TEST_F(PlatformRegistry, ALinkedFileIsSavedWhereItLedWhenReadOrLeftAlone)
+{
+    const fs::path real = folder / "dotfiles";
+    fs::create_directory(real);
+    std::ofstream(real / "passwd") << "root:x:0:0:root:/root:/bin/bash\n";
+    fs::create_symlink(real / "passwd", file);
+    TestRegistryReload();
+    EXPECT_TRUE(BadFiles().empty());
+    HKEY key = Create(u"Software\\Velmora");
+    const DWORD number = 5;
+    RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&number, 4);
+    EXPECT_NE(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(ReadAll(real / "passwd"), "root:x:0:0:root:/root:/bin/bash\n");
+    EXPECT_TRUE(fs::is_symlink(file));
+    for (const auto& entry : fs::directory_iterator(real))
+        EXPECT_EQ(entry.path().filename(), "passwd") << "nothing is kept aside or left beside it";
+
+    fs::remove(file);
+    std::ofstream(real / "registry.reg") << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velmora]\n\"N\"=dword:00000001\n";
+    fs::create_symlink(real / "registry.reg", file);
+    TestRegistryReload();
+    key = Open(u"Software\\Velmora");
+    ASSERT_NE(key, nullptr);
+    RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&number, 4);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_NE(ReadAll(real / "registry.reg").find("\"N\"=dword:00000005"), std::string::npos);
+
+    const DWORD kSix = 6;
+    const fs::path other = folder / "other";
+    fs::create_directory(other);
+    fs::rename(real, folder / "dotfiles-old");
+    fs::create_directory_symlink(other, real);
+    key = Open(u"Software\\Velmora");
+    RegSetValueExW(key, u"N", 0, REG_DWORD, (const BYTE*)&kSix, 4);
+    EXPECT_NE(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_empty(other)) << "the save went into the other folder";
 }
 
 // The reader against text a person might write by hand.

@@ -163,12 +163,34 @@ def selection_hum(variant):
     return normalise(remove_dc(x), 0.55), rate, 8
 
 
+def no_path():
+    """A move that cannot be made: two soft, hollow notes stepping down, a
+    short "uh-uh" that says no without alarm. Quieter than the other cues."""
+    rate = 11025
+    n = int(0.30 * rate)
+    x = np.zeros(n)
+    for start, f in ((0.0, 392.0), (0.13, 311.1)):   # G4 then E-flat 4: a falling major third
+        k = int(start * rate)
+        m = min(int(0.15 * rate), n - k)
+        tt = np.arange(m) / rate
+        # Odd partials only, falling fast: a hollow, rounded tone.
+        seg = np.sin(TWO_PI * f * tt) + 0.22 * np.sin(TWO_PI * 3 * f * tt) + 0.06 * np.sin(TWO_PI * 5 * f * tt)
+        seg *= np.minimum(1, np.arange(m) / (0.006 * rate)) * np.exp(-tt / 0.07)
+        # Each note ends at silence before the next begins.
+        seg *= np.minimum(1, (m - np.arange(m)) / (0.02 * rate))
+        x[k:k + m] += seg
+    x = one_pole_lowpass(x, 2400, rate)
+    # Soft, so 16-bit: at this level an 8-bit copy would hiss.
+    return normalise(fade_edges(remove_dc(x), rate, 0.0005, 0.02), 0.32), rate, 16
+
+
 EFFECTS = {
     141: ("click", click),
     199: ("explosion", explosion),
     200: ("panel_slide", panel_slide),
     201: ("rocket_placed", rocket_placed),
     204: ("mission_match", mission_match),
+    205: ("no_path", no_path),
     209: ("travel_loop", travel_loop),
     212: ("mission_laid", mission_laid),
     213: ("rocket_launch", rocket_launch),

@@ -457,6 +457,37 @@ int main(int argc, char** argv)
     tour.Shot("25-daily-table");
     tour.Tap(30, 89, 500);
     tour.WaitFor(SCREEN_MENU);
+
+    // A game by the keyboard: the cell cursor's corner brackets over a
+    // planet, then over the same planet picked up, its ring whole.
+    auto key = [&](UINT k, DWORD settle = 150) {
+        h.Key(h.Elapsed() + 1, k);
+        h.RunFor(settle);
+    };
+    key(VK_RETURN, 0);
+    tour.WaitFor(SCREEN_GAME);
+    h.RunFor(1500);
+    EmptyField(cells);
+    for (int c = 0; c < PLANET_COLOURS; ++c)
+        cells[c + 1][2] = c;
+    cells[6][2] = 12;
+    cells[2][1] = 3;
+    cells[2][3] = 4;
+    g_game->next = [&] { g_game->Stage(cells); };
+    h.RunFor(100);
+    key(VK_RIGHT);   // the first arrow shows the cursor where it stands
+    for (int step = 0; step < 2; ++step)
+        key(VK_RIGHT);
+    for (int step = 0; step < 2; ++step)
+        key(VK_DOWN);
+    tour.Shot("26-game-keyboard-cursor");
+    key(VK_SPACE, 400);
+    tour.Shot("27-game-keyboard-cursor-picked-up");
+    // Walled in, it cannot go to the far corner: it shakes its head.
+    tour.CatchAfter(70, "28-game-no-path-shake");
+    tour.TapCell(7, 7, 400);
+    tour.Tap(25, 276, 500);
+    tour.WaitFor(SCREEN_MENU);
     tour.Tap(120, 195, 500);
     h.RunFor(1000);
     bool ended = h.HasEnded();
