@@ -391,6 +391,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     g_desktopHooks.store(&kHooks);
     // No text input until a screen asks for it (PlatformTextInput).
     SDL_StopTextInput();
+    PadStart(*raw);
     InstanceServe(raw->className, raw->title, RaiseFromOtherInstance);
 
     CREATESTRUCTW create{};
@@ -449,6 +450,7 @@ BOOL DestroyWindow(HWND handle)
         CloseDesktopPresenter(system.presenter);
         system.presenter = nullptr;
     }
+    PadStop();
     InstanceStop();
     g_desktopHooks.store(nullptr);
     {
