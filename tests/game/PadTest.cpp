@@ -335,6 +335,27 @@ TEST(GamePad, TwoPadsAtOnceBothPlay)
     EXPECT_EQ(g->CursorColumn(), 2);
 }
 
+// B asks "Give up this game?" as Escape does; B again plays on, A gives up.
+TEST(GamePad, BAsksToGiveUpBPlaysOnAndAGivesUp)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    PadPlayer p{s};
+    p.Plug(0);
+    ASSERT_TRUE(EnterGameByPad(s, p));
+    CGameScreen* g = s.Game();
+    RestGame(s);
+    p.Press(TEST_PAD_B);
+    EXPECT_TRUE(g->IsAskingGiveUp());
+    p.Press(TEST_PAD_B);
+    EXPECT_FALSE(g->IsAskingGiveUp());
+    EXPECT_EQ(s.ScreenId(), SCREEN_GAME);
+    p.Press(TEST_PAD_B);
+    ASSERT_TRUE(g->IsAskingGiveUp());
+    p.Press(TEST_PAD_A);
+    EXPECT_TRUE(s.WaitFor(SCREEN_MENU));
+}
+
 // A line that bursts rumbles the pad, short and light; with effects off it
 // does not.
 TEST(GamePad, ALineRumblesThePadUnlessEffectsAreOff)
