@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/FirstScreen.h"
 #include "gd205/png.h"
 #include "platform/testcontrol.h"
@@ -187,7 +190,15 @@ TEST(GamePad, AWholeGameToTheNameEntryTheNameWalkedOnTheKeyboardAndTheTable)
 
     p.Press(TEST_PAD_START);
     ASSERT_TRUE(s.WaitFor(SCREEN_HIGHSCORES));
-    EXPECT_NE(s.h.RegistryText().find("\"PLAYER_NAME\"=\"Pad Bot\""), std::string::npos) << s.h.RegistryText();
+    // The file is written by the registry's writer beside the game thread.
+    bool stored = false;
+    for (int i = 0; i < 2000 && !stored; ++i)
+    {
+        stored = s.h.RegistryText().find("\"PLAYER_NAME\"=\"Pad Bot\"") != std::string::npos;
+        if (!stored)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(stored) << s.h.RegistryText();
     auto* table = static_cast<CHighScoreScreen*>(s.h.CurrentScreen());
     ASSERT_EQ(table->GetTable().Count(), 1);
     EXPECT_EQ(table->GetTable().At(0)->score, (DWORD)score);
