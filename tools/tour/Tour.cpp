@@ -486,6 +486,10 @@ int main(int argc, char** argv)
     // Walled in, it cannot go to the far corner: it shakes its head.
     tour.CatchAfter(70, "28-game-no-path-shake");
     tour.TapCell(7, 7, 400);
+    // Escape asks before the game is given up; Escape again plays on.
+    key(VK_ESCAPE, 200);
+    tour.Shot("29-game-give-up-question");
+    key(VK_ESCAPE, 200);
     tour.Tap(25, 276, 500);
     tour.WaitFor(SCREEN_MENU);
     tour.Tap(120, 195, 500);
