@@ -166,6 +166,8 @@ void CGameScreen::OnActivate()
         LoadSounds();
         SetOpeningSeed(m_watch.seed);
         NewGame();
+        // The caption was made before the game began: it says so now.
+        UpdateWatchStatus();
         m_watchDue = GetTicks() + (DWORD)Paced(WATCH_GAP);
         return;
     }
@@ -1331,6 +1333,11 @@ void CGameScreen::ShowWatchCaption()
     m_watchStatus = MakeLabel(u"", FONT_SMALL, 192, 23, ALIGN_CENTER, ALIGN_CENTER, 602, 0);
     m_labels.Add(m_watchStatus);
     UpdateWatchStatus();
+}
+
+CWideString CGameScreen::WatchStatus() const
+{
+    return m_watchStatus ? const_cast<CLabel*>(m_watchStatus)->GetText() : CWideString();
 }
 
 void CGameScreen::UpdateWatchStatus()
