@@ -301,6 +301,8 @@ void DesktopPump()
 // wait would have each event pushed by another thread wake it through the
 // display server; here a push costs one write. What SDL has read already is
 // taken first: the connection only shows what has not been read.
+const int kComposedTextMs = 20;
+
 void DesktopWait(DWORD timeoutMs)
 {
     Window* window = WindowOfThisThread();
@@ -318,8 +320,14 @@ void DesktopWait(DWORD timeoutMs)
         }
         if (handled || timeoutMs == 0)
             return;
+        // An input method (IBus) hands its composed characters over its own
+        // connection, which SDL reads only as it pumps: while text input is
+        // on, the wait is short enough for them to come promptly.
+        int wait = timeoutMs == INFINITE ? -1 : (int)std::min<DWORD>(timeoutMs, 0x7FFFFFFF);
+        if (SDL_IsTextInputActive() && (wait < 0 || wait > kComposedTextMs))
+            wait = kComposedTextMs;
         pollfd watched[2] = {{window->desktopFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        (void)poll(watched, 2, timeoutMs == INFINITE ? -1 : (int)std::min<DWORD>(timeoutMs, 0x7FFFFFFF));
+        (void)poll(watched, 2, wait);
         if (watched[1].revents & POLLIN)
         {
             uint64_t count;
