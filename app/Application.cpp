@@ -389,6 +389,7 @@ HRESULT CApplication::OnStylusMove(int, int) { return S_OK; }
 HRESULT CApplication::OnKeyRepeat(DWORD, GDKEYLIST&) { return S_OK; }
 HRESULT CApplication::OnChar(WCHAR) { return S_OK; }
 HRESULT CApplication::OnMouseWheel(int, int, int) { return S_OK; }
+HRESULT CApplication::OnPadChange(bool) { return S_OK; }
 void CApplication::OnNestedFrame() {}
 
 bool CApplication::NextFrameDue(DWORD* tick)
@@ -678,6 +679,10 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
     case WM_CHAR:
         OnChar((WCHAR)wParam);
+        return 0;
+
+    case WM_INPUT_DEVICE_CHANGE:
+        OnPadChange(wParam == GIDC_ARRIVAL);
         return 0;
 
     case WM_MOUSEWHEEL:

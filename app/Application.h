@@ -88,6 +88,8 @@ public:
     virtual HRESULT OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList);
     virtual HRESULT OnChar(WCHAR character);
     virtual HRESULT OnMouseWheel(int x, int y, int delta);
+    // A game controller came (arrived) or went.
+    virtual HRESULT OnPadChange(bool arrived);
 
     // Used by loops that draw outside the frame loop (see PresentFrame).
     CGapiDisplay* GetDisplay() { return display; }

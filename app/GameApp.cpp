@@ -180,6 +180,13 @@ HRESULT CGameApp::OnMouseWheel(int x, int y, int delta)
     return 0;
 }
 
+HRESULT CGameApp::OnPadChange(bool arrived)
+{
+    if (!arrived)
+        QueueEvent(INPUT_PAD_REMOVED, 0, 0, 0);
+    return 0;
+}
+
 bool CGameApp::SwitchScreen(int id, const ScreenEntry& entry)
 {
     CScreen* old = currentScreen;

@@ -26,6 +26,7 @@ public:
     HRESULT OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
     HRESULT OnChar(WCHAR character) override;
     HRESULT OnMouseWheel(int x, int y, int delta) override;
+    HRESULT OnPadChange(bool arrived) override;
     // What the current screen says it next needs (CScreen::NextFrameDue).
     bool NextFrameDue(DWORD* tick) override;
 

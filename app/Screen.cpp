@@ -4,6 +4,7 @@
 
 #include "app/GameApp.h"
 #include "gd205/gd205.h"
+#include "platform/windows.h"
 #include "support/Helpers.h"
 #include "ui/Tween.h"
 #include "ui/Widget.h"
@@ -96,6 +97,10 @@ void HandleKeyRepeat(CScreen* screen, const InputEvent& event)
 {
     screen->DeliverKeyRepeat(event);
 }
+void HandlePadRemoved(CScreen* screen, const InputEvent&)
+{
+    screen->OnPadRemoved();
+}
 void HandleChar(CScreen* screen, const InputEvent& event)
 {
     screen->OnChar(static_cast<WCHAR>(event.keyCode));
@@ -129,6 +134,7 @@ InputHandler InputHandlerFor(DWORD type)
     case INPUT_KEY_REPEAT: return HandleKeyRepeat;
     case INPUT_CHAR: return HandleChar;
     case INPUT_WHEEL: return HandleWheel;
+    case INPUT_PAD_REMOVED: return HandlePadRemoved;
     default: return nullptr;
     }
 }
@@ -192,6 +198,33 @@ void CScreen::OnMouseWheel(int, int, int) {}
 bool CScreen::IsTapKey(DWORD)
 {
     return false;
+}
+void CScreen::OnPadRemoved() {}
+
+DWORD CScreen::PadKey(DWORD padKey)
+{
+    switch (padKey)
+    {
+    case VK_GAMEPAD_DPAD_UP:
+    case VK_GAMEPAD_LEFT_THUMBSTICK_UP: return VK_UP;
+    case VK_GAMEPAD_DPAD_DOWN:
+    case VK_GAMEPAD_LEFT_THUMBSTICK_DOWN: return VK_DOWN;
+    case VK_GAMEPAD_DPAD_LEFT:
+    case VK_GAMEPAD_LEFT_THUMBSTICK_LEFT: return VK_LEFT;
+    case VK_GAMEPAD_DPAD_RIGHT:
+    case VK_GAMEPAD_LEFT_THUMBSTICK_RIGHT: return VK_RIGHT;
+    case VK_GAMEPAD_A:
+    case VK_GAMEPAD_MENU: return VK_RETURN;
+    case VK_GAMEPAD_B: return VK_ESCAPE;
+    case VK_GAMEPAD_LEFT_SHOULDER: return VK_PRIOR;
+    case VK_GAMEPAD_RIGHT_SHOULDER: return VK_NEXT;
+    default: return padKey;
+    }
+}
+
+DWORD CScreen::ScreenKey(DWORD keyCode)
+{
+    return IS_GAMEPAD_KEY(keyCode) ? PadKey(keyCode) : keyCode;
 }
 
 int CScreen::CreateResources(CGapiDisplay* newDisplay, CGapiSurface* newBackBuffer, CGapiInput* newInput,
@@ -330,7 +363,7 @@ void CScreen::DeliverKeyUp(const InputEvent& event)
     GDKEYLIST keys = {};
     if (input)
         input->GetKeyList(&keys);
-    OnKeyUp(event.keyCode, keys);
+    OnKeyUp(ScreenKey(event.keyCode), keys);
 }
 
 void CScreen::DeliverKeyDown(const InputEvent& event)
@@ -338,7 +371,7 @@ void CScreen::DeliverKeyDown(const InputEvent& event)
     GDKEYLIST keys = {};
     if (input)
         input->GetKeyList(&keys);
-    OnKeyDown(event.keyCode, keys);
+    OnKeyDown(ScreenKey(event.keyCode), keys);
 }
 
 void CScreen::DeliverKeyRepeat(const InputEvent& event)
@@ -346,7 +379,7 @@ void CScreen::DeliverKeyRepeat(const InputEvent& event)
     GDKEYLIST keys = {};
     if (input)
         input->GetKeyList(&keys);
-    OnKeyRepeat(event.keyCode, keys);
+    OnKeyRepeat(ScreenKey(event.keyCode), keys);
 }
 
 // Delivers the queued events that are due at time. False when the screen was
@@ -549,7 +582,7 @@ bool CScreen::RunFor(int duration, bool interruptible, bool callUpdate, bool adv
                 {
                     const InputEvent& event = inputQueue[i];
                     tapped = (event.type == INPUT_STYLUS_DOWN || event.type == INPUT_DOUBLE_CLICK ||
-                              (event.type == INPUT_KEY_DOWN && IsTapKey(event.keyCode))) &&
+                              (event.type == INPUT_KEY_DOWN && IsTapKey(ScreenKey(event.keyCode)))) &&
                              IsLater(event.time, start);
                 }
                 UnlockInput();

@@ -49,6 +49,9 @@ constexpr DWORD INPUT_KEY_DOWN = 6;
 constexpr DWORD INPUT_KEY_REPEAT = 7;
 constexpr DWORD INPUT_CHAR = 8;
 constexpr DWORD INPUT_WHEEL = 9;
+// A game controller was pulled out. Its buttons and directions come as keys
+// of their own codes (VK_GAMEPAD_*), which PadKey turns into the screen's keys.
+constexpr DWORD INPUT_PAD_REMOVED = 10;
 
 // What a screen is entered with: the switch to it says in which mode it is
 // to play or show (0: the ordinary game, else a challenge day) and which
@@ -119,6 +122,13 @@ public:
     // changes nothing until input; else true and *due, the first tick at
     // which it must run (tick itself: the next frame). Here: every frame.
     virtual bool OnNextUpdate(DWORD tick, DWORD* due);
+    // The key a game controller's button or direction (VK_GAMEPAD_*) stands
+    // for on this screen; the pad's own code when none does. Here: the
+    // D-pad and the left stick are the arrows, A and Start Enter, B Escape,
+    // the shoulders Page Up and Page Down.
+    virtual DWORD PadKey(DWORD padKey);
+    // A game controller was pulled out. Here: nothing.
+    virtual void OnPadRemoved();
 
     CScreen(const CScreen&) = delete;
     CScreen& operator=(const CScreen&) = delete;
@@ -216,6 +226,8 @@ public:
     void DeliverKeyUp(const InputEvent& event);
     void DeliverKeyDown(const InputEvent& event);
     void DeliverKeyRepeat(const InputEvent& event);
+    // A key event's key as this screen takes it (PadKey for a pad's).
+    DWORD ScreenKey(DWORD keyCode);
 
 protected:
     // Applies the display mode (then OnDisplayModeSet) and the frame rate.

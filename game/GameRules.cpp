@@ -693,6 +693,8 @@ void CGameRules::RemoveMarked()
                 RemoveCellPicture(c, r);
             if (!launched)
             {
+                if (!exploded)
+                    OnLineBurst();
                 PlaySample(SAMPLE_EXPLOSION, false);
                 ShowExplosion(CellCentreX(c), CellCentreY(r), 350);
                 RunFrames(10, true, false, false);

@@ -288,6 +288,8 @@ protected:
     virtual void OnTurnCompleted() {}
     // The game is over: nothing of it may go on at the next start.
     virtual void OnGameFinished() {}
+    // A line bursts (once for all its cells, as the first explodes).
+    virtual void OnLineBurst() {}
 
     // The move of the selected object to (column, row), then the turn.
     void MoveSelectedTo(int column, int row);

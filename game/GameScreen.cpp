@@ -21,6 +21,7 @@
 #include "support/Settings.h"
 #include "ui/BoxWidget.h"
 #include "ui/CanvasWidget.h"
+#include "gd205/CGapiInput.h"
 #include "gd205/CGapiSurface.h"
 #include "ui/FrameTween.h"
 #include "ui/ImageWidget.h"
@@ -142,6 +143,7 @@ void CGameScreen::OnActivate()
         g_frontEndMusic->Stop();
 
     m_pauseLabel = nullptr;
+    m_pauseHeld = false;
     m_musicVolume = (int)g_settings.GetNumber(MUSIC_VOLUME_VALUE, 64, 64);
     SetMuted(false);
     // A replay to watch leaves everything of the player's own as it is: a
@@ -347,6 +349,11 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
 {
     if (!widget)
         return;
+    if (m_pauseHeld)
+    {
+        EndHeldPause();
+        return;
+    }
     int id = widget->GetId();
     // A replay is only watched: the field and the bricks take no taps, the
     // pause button holds the replay, the exit button goes back.
@@ -428,12 +435,64 @@ bool CGameScreen::IsTapKey(DWORD virtualKey)
     if (m_watching)
         return false;
     return virtualKey == VK_SPACE || virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == 'P' ||
-           virtualKey == 'M' || (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS);
+           virtualKey == 'M' || virtualKey == VK_GAMEPAD_MENU || (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS);
+}
+
+DWORD CGameScreen::PadKey(DWORD padKey)
+{
+    switch (padKey)
+    {
+    case VK_GAMEPAD_A: return VK_SPACE;
+    case VK_GAMEPAD_VIEW: return 'M';
+    case VK_GAMEPAD_MENU: return VK_GAMEPAD_MENU;
+    case VK_GAMEPAD_LEFT_SHOULDER: return '1';
+    case VK_GAMEPAD_X: return '2';
+    case VK_GAMEPAD_Y: return '3';
+    case VK_GAMEPAD_RIGHT_SHOULDER: return '4';
+    case VK_GAMEPAD_RIGHT_TRIGGER: return '5';
+    default: return CScreen::PadKey(padKey);
+    }
+}
+
+// A pause that stays on the screen: the planets hidden, the sound paused,
+// until the player comes back with any key, pad button or tap.
+void CGameScreen::HoldPause()
+{
+    if (m_pauseHeld || IsGameOver())
+        return;
+    if (!IsPaused())
+        TogglePause();
+    m_pauseHeld = true;
+    PauseSound();
+}
+
+void CGameScreen::EndHeldPause()
+{
+    if (!m_pauseHeld)
+        return;
+    m_pauseHeld = false;
+    ResumeSound();
+    if (IsPaused())
+        TogglePause();
+}
+
+void CGameScreen::OnPadRemoved()
+{
+    // The player may be reaching for another pad: nothing goes on meanwhile.
+    HoldPause();
+}
+
+void CGameScreen::OnLineBurst()
+{
+    // A short, light rumble where a pad has one; none while effects are off.
+    if (g_soundOn && !IsMuted())
+        if (CGapiInput* keys = GetInput())
+            keys->Rumble(0x2000, 0x4000, 120);
 }
 
 void CGameScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
 {
-    if (m_watching)
+    if (m_watching || m_pauseHeld)
         return;
     // A held arrow walks on; a pick or a button never repeats.
     if (virtualKey == VK_LEFT || virtualKey == VK_RIGHT || virtualKey == VK_UP || virtualKey == VK_DOWN)
@@ -449,6 +508,11 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
     }
     if (!m_cursor)
         return;
+    if (m_pauseHeld)
+    {
+        EndHeldPause();
+        return;
+    }
     bool shown = m_cursor->IsVisible();
     switch (virtualKey)
     {
@@ -483,6 +547,9 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
         break;
     case VK_ESCAPE:
         TapByKeyOn(m_exitButton);
+        break;
+    case VK_GAMEPAD_MENU:
+        HoldPause();
         break;
     default:
         if (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS)
@@ -521,7 +588,7 @@ void CGameScreen::OnUpdate(DWORD time)
         RequestSwitch(SCREEN_MENU);
         return;
     }
-    if (!IsGameOver() && IsPaused())
+    if (!IsGameOver() && IsPaused() && !m_pauseHeld)
         TogglePause();
     if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver() &&
         !TickAfter(m_watchDue, time))
@@ -540,7 +607,7 @@ void CGameScreen::OnUpdate(DWORD time)
 bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 {
     *due = tick;
-    if (m_leaveForMenu || (!IsGameOver() && IsPaused()))
+    if (m_leaveForMenu || (!IsGameOver() && IsPaused() && !m_pauseHeld))
         return true;
     if (m_watching && !m_inWatchAction && !m_watchPaused && !m_watchEnded && !IsGameOver())
     {
@@ -571,6 +638,11 @@ void CGameScreen::OnDeactivate()
     m_imageIds.Clear();
     m_fontIds.Clear();
 
+    if (m_pauseHeld)
+    {
+        m_pauseHeld = false;
+        ResumeSound();
+    }
     // Leaving while muted gives the sound back: the output is never left
     // paused behind the menu, and pauses never pile up.
     if (IsMuted())

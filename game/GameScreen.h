@@ -66,8 +66,16 @@ public:
     void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
     void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
     bool IsTapKey(DWORD virtualKey) override;
+    // A pad: A and B as Space and Escape, Back as M, the bricks left to
+    // right on LB, X, Y, RB and the right trigger; Start holds a pause on
+    // the screen (and ends it), as does a pad pulled out.
+    DWORD PadKey(DWORD padKey) override;
+    void OnPadRemoved() override;
+    // Whether a pause is held on the screen until the player comes back.
+    bool IsPauseHeld() const { return m_pauseHeld; }
 
     bool QualifiesForHighScores(int score) override;
+    void OnLineBurst() override;
     void LoadSounds() override;
     void ShowPauseLabel() override;
 
@@ -186,6 +194,11 @@ protected:
     CWidget* m_pauseButton = nullptr;
     CWidget* m_muteButton = nullptr;
     CCanvasWidget* m_cursor = nullptr;
+    // A pause held on the screen (a pad's Start, or its pad pulled out): the
+    // window stays, and the next key, pad button or tap ends it.
+    bool m_pauseHeld = false;
+    void HoldPause();
+    void EndHeldPause();
     int m_cursorColumn = 0;
     int m_cursorRow = 0;
     CWidget* m_brickPictures[MAX_BRICKS] = {};

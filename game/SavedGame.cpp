@@ -101,6 +101,16 @@ const Item kItems[] = {
 #undef ONE
 #undef EACH
 
+// The version written: that of the newest item.
+constexpr int NewestVersion()
+{
+    int newest = 1;
+    for (const Item& item : kItems)
+        newest = item.since > newest ? item.since : newest;
+    return newest;
+}
+const int kVersion = NewestVersion();
+
 size_t BytesOf(Width w) { return w == U8 || w == I8 ? 1 : w == U16 ? 2 : 4; }
 
 int Count(const Item& item, const CGameState& g)
@@ -270,7 +280,7 @@ bool EncodeSavedGame(const CGameState& g, std::vector<BYTE>* bytes)
     if (g.displacedSeeds.size() > (size_t)SAVED_GAME_MAX_DISPLACED)
         return false;
     std::vector<BYTE> out(kMagic, kMagic + 4);
-    Put(&out, U16, SAVED_GAME_VERSION);
+    Put(&out, U16, kVersion);
     Put(&out, U16, 0);  // the payload's size, below
     for (const Item& item : kItems)
     {
@@ -295,7 +305,7 @@ bool DecodeSavedGame(const BYTE* data, size_t size, CGameState* game, const char
     CGameState g;
     if (!data || size < kHeaderSize + kChecksumSize || std::memcmp(data, kMagic, 4) != 0)
         why = "not a saved game";
-    else if ((version = data[4] | (data[5] << 8)) < 1 || version > SAVED_GAME_VERSION)
+    else if ((version = data[4] | (data[5] << 8)) < 1 || version > kVersion)
         why = "an unknown format version";
     else if (kHeaderSize + (size_t)(data[6] | (data[7] << 8)) + kChecksumSize != size)
         why = "a wrong size";

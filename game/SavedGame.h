@@ -6,7 +6,7 @@
 // The bytes, little-endian:
 //
 //   0  "ORBG"                      what they are
-//   4  u16 version                 1 .. SAVED_GAME_VERSION
+//   4  u16 version                 the newest item's, 1 ..
 //   6  u16 payload size            bytes from offset 8 up to the checksum
 //   8  payload: the items of the codec's table (SavedGame.cpp) that the
 //      version holds, in the table's order. Version 1:
@@ -34,7 +34,6 @@
 
 using CSavedGame = CGameState;
 
-const int SAVED_GAME_VERSION = 1;
 // Far more displaced seeds than a game ever holds at once (each needs a move
 // that lands on a seed and destroys a line, with no quiet move since).
 const int SAVED_GAME_MAX_DISPLACED = 1024;

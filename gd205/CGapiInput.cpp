@@ -39,6 +39,12 @@ HRESULT CGapiInput::StartTextInput()
     return GD_OK;
 }
 
+HRESULT CGapiInput::Rumble(WORD low, WORD high, DWORD ms)
+{
+    PlatformPadRumble(low, high, ms);
+    return GD_OK;
+}
+
 HRESULT CGapiInput::StopTextInput()
 {
     PlatformTextInput(FALSE);

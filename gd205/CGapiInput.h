@@ -32,6 +32,9 @@ public:
     // compose: on while a screen takes text, off otherwise (off at start).
     HRESULT StartTextInput();
     HRESULT StopTextInput();
+    // A short rumble of the game controllers that have one (strengths of the
+    // heavy and the light motor 0..65535, for ms milliseconds).
+    HRESULT Rumble(WORD low, WORD high, DWORD ms);
 
     bool IsOpen() const { return open_.load(); }
 

@@ -1,6 +1,9 @@
 // Resources and strings from the table embedded at build time, and the
 // module's file name.
 
+#include <mutex>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <cstring>
@@ -70,6 +73,38 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName)
     return (HMODULE)&g_moduleTag;
 }
 
+namespace
+{
+std::mutex g_languageLock;
+std::vector<std::string> g_languages; // preferred first
+} // namespace
+
+void PlatformSetResourceLanguages(const char* languages)
+{
+    std::vector<std::string> list;
+    std::string text = languages ? languages : "";
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(':', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string code = text.substr(start, end - start);
+        // "de_DE.UTF-8@euro" is "de_DE", then "de"
+        code = code.substr(0, code.find_first_of(".@"));
+        if (!code.empty())
+        {
+            list.push_back(code);
+            const size_t territory = code.find('_');
+            if (territory != std::string::npos)
+                list.push_back(code.substr(0, territory));
+        }
+        start = end + 1;
+    }
+    std::lock_guard<std::mutex> hold(g_languageLock);
+    g_languages = list;
+}
+
 HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type)
 {
     const PLATFORM_RESOURCE_TABLE* table = g_table.load();
@@ -80,12 +115,32 @@ HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type)
         return nullptr;
     }
     const WORD id = (WORD)(uintptr_t)name;
-    for (DWORD i = 0; i < table->resourceCount; ++i)
+    const PLATFORM_RESOURCE* neutral = nullptr;
+    const PLATFORM_RESOURCE* best = nullptr;
+    size_t bestRank = SIZE_MAX;
     {
-        const PLATFORM_RESOURCE& entry = table->resources[i];
-        if (entry.id == id && wanted == entry.type)
-            return (HRSRC)&entry;
+        std::lock_guard<std::mutex> hold(g_languageLock);
+        for (DWORD i = 0; i < table->resourceCount; ++i)
+        {
+            const PLATFORM_RESOURCE& entry = table->resources[i];
+            if (entry.id != id || wanted != entry.type)
+                continue;
+            if (!entry.language)
+            {
+                if (!neutral)
+                    neutral = &entry;
+                continue;
+            }
+            for (size_t rank = 0; rank < g_languages.size() && rank < bestRank; ++rank)
+                if (g_languages[rank] == entry.language)
+                {
+                    best = &entry;
+                    bestRank = rank;
+                }
+        }
     }
+    if (best || neutral)
+        return (HRSRC)(best ? best : neutral);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }

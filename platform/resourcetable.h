@@ -11,6 +11,9 @@ struct PLATFORM_RESOURCE
     WORD id;
     const BYTE* data;
     DWORD size;
+    // The language the entry is drawn for ("de", "pt_BR"), or null for every
+    // language: a picture with words in it may have one entry per language.
+    const char* language;
 };
 
 struct PLATFORM_STRING
@@ -32,3 +35,9 @@ struct PLATFORM_RESOURCE_TABLE
 // table must outlive its use; registering does not copy it.
 void PlatformRegisterResources(const PLATFORM_RESOURCE_TABLE* table);
 const PLATFORM_RESOURCE_TABLE* PlatformRegisteredResources();
+
+// The languages whose entries FindResourceW prefers, first first: a list like
+// LANGUAGE's ("pt_BR:pt"); "pt_BR" also takes an entry for "pt". An id
+// without an entry of these languages gives its entry for every language.
+// Set before the screens load their pictures (the game thread's start).
+void PlatformSetResourceLanguages(const char* languages);

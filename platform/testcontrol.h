@@ -52,6 +52,25 @@ enum TEST_INPUT_KIND
     TEST_INPUT_RESIZED,      // the window's new size is (x, y)
     TEST_INPUT_TEXT,         // text typed (UTF-8), as the desktop's text input gives it
     TEST_INPUT_WHEEL,        // the wheel turned by wheel notches (positive away from the user), pointer at (x, y)
+    // Game controllers: virtual pads in the standard layout, numbered by the
+    // test (pad 0, 1, ...).
+    TEST_INPUT_PAD_ADDED,    // pad x plugged in
+    TEST_INPUT_PAD_REMOVED,  // pad x pulled out
+    TEST_INPUT_PAD_BUTTON,   // button key (TEST_PAD_BUTTON) of pad x pressed (y = 1) or let go (y = 0)
+    TEST_INPUT_PAD_AXIS,     // axis key (TEST_PAD_AXIS) of pad x moved to y (-32768..32767; a trigger is let go at -32768)
+};
+
+// The standard layout's buttons and axes, in SDL's numbering.
+enum TEST_PAD_BUTTON
+{
+    TEST_PAD_A, TEST_PAD_B, TEST_PAD_X, TEST_PAD_Y, TEST_PAD_BACK, TEST_PAD_GUIDE, TEST_PAD_START,
+    TEST_PAD_LEFT_STICK, TEST_PAD_RIGHT_STICK, TEST_PAD_LEFT_SHOULDER, TEST_PAD_RIGHT_SHOULDER,
+    TEST_PAD_DPAD_UP, TEST_PAD_DPAD_DOWN, TEST_PAD_DPAD_LEFT, TEST_PAD_DPAD_RIGHT,
+};
+enum TEST_PAD_AXIS
+{
+    TEST_PAD_LEFT_X, TEST_PAD_LEFT_Y, TEST_PAD_RIGHT_X, TEST_PAD_RIGHT_Y, TEST_PAD_LEFT_TRIGGER,
+    TEST_PAD_RIGHT_TRIGGER,
 };
 
 struct TEST_INPUT
@@ -70,6 +89,17 @@ struct TEST_INPUT
 // FALSE when there is no window, and for text while text input is off (the
 // desktop would send none then).
 BOOL TestInjectInput(const TEST_INPUT& input);
+
+// Rumbles asked of virtual pad pad since it was plugged in (a stop is not
+// counted), and the motors' strengths of the last one.
+int TestPadRumbles(int pad, WORD* low = nullptr, WORD* high = nullptr);
+// The key repeat the pads follow: first repeat after delay ms, then one each
+// interval ms.
+void TestPadRepeat(unsigned* delayMs, unsigned* intervalMs);
+// Milliseconds until the pads next need the window thread by a timed wake
+// (a held direction's repeat, a rumble to stop, a pad just come or gone);
+// -1 when they need none. Only on the window's thread.
+long TestPadNextWake();
 
 // Raise requests from second instances that this process has served.
 uint64_t TestRaiseRequestsServed();

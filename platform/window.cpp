@@ -377,6 +377,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     g_desktopHooks.store(&kHooks);
     // No text input until a screen asks for it (PlatformTextInput).
     SDL_StopTextInput();
+    PadStart(*raw);
     InstanceServe(raw->className, raw->title, RaiseFromOtherInstance);
 
     CREATESTRUCTW create{};
@@ -429,6 +430,7 @@ BOOL DestroyWindow(HWND handle)
         return FALSE;
     }
     window->procedure(Strip(handle), WM_DESTROY, 0, 0);
+    PadStop();
     InstanceStop();
     g_desktopHooks.store(nullptr);
     {

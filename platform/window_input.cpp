@@ -151,6 +151,8 @@ void ToggleFullscreen(Window& window)
 void HandleEvent(Window& window, const SDL_Event& event)
 {
     WindowSystem& system = System();
+    if (PadEvent(window, event))
+        return;
     if (event.type == system.userEvent)
     {
         switch (event.user.code)
@@ -295,6 +297,21 @@ void DesktopPump()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(*window, event);
+    PadTick(*window);
+}
+
+// Milliseconds until a held pad direction or another pad matter needs the
+// thread, within timeoutMs. On the virtual clock, which only a test moves,
+// the thread looks again every millisecond while something is due.
+DWORD PadTimeout(DWORD timeoutMs)
+{
+    const int64_t due = PadNextDue();
+    if (due < 0)
+        return timeoutMs;
+    if (VirtualClockOn())
+        return std::min<DWORD>(timeoutMs, 1);
+    const int64_t left = std::max<int64_t>(0, (due - NowMicros() + 999) / 1000);
+    return timeoutMs == INFINITE ? (DWORD)std::min<int64_t>(left, 0x7FFFFFFF) : std::min<DWORD>(timeoutMs, (DWORD)std::min<int64_t>(left, 0x7FFFFFFF));
 }
 
 // Waits on the X connection and on the program's own wake-ups at once. SDL's
@@ -318,25 +335,32 @@ void DesktopWait(DWORD timeoutMs)
             HandleEvent(*window, event);
             handled = true;
         }
+        PadTick(*window);
         if (handled || timeoutMs == 0)
             return;
+        pollfd watched[2 + kPadWatchMost] = {{window->desktopFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int pads = PadWatch(watched + 2, kPadWatchMost);
+        timeoutMs = PadTimeout(timeoutMs);
         // An input method (IBus) hands its composed characters over its own
         // connection, which SDL reads only as it pumps: while text input is
         // on, the wait is short enough for them to come promptly.
         int wait = timeoutMs == INFINITE ? -1 : (int)std::min<DWORD>(timeoutMs, 0x7FFFFFFF);
         if (SDL_IsTextInputActive() && (wait < 0 || wait > kComposedTextMs))
             wait = kComposedTextMs;
-        pollfd watched[2] = {{window->desktopFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        (void)poll(watched, 2, wait);
+        (void)poll(watched, (nfds_t)(2 + pads), wait);
         if (watched[1].revents & POLLIN)
         {
             uint64_t count;
             (void)!read(wakeFd, &count, sizeof count);
         }
+        PadWatched(watched + 2, pads);
         while (SDL_PollEvent(&event))
             HandleEvent(*window, event);
+        PadTick(*window);
         return;
     }
+    // SDL's own wait reads the pads as it waits.
+    timeoutMs = PadTimeout(timeoutMs);
     int got;
     if (timeoutMs == INFINITE)
         got = SDL_WaitEvent(&event);
@@ -346,6 +370,7 @@ void DesktopWait(DWORD timeoutMs)
         HandleEvent(*window, event);
     while (SDL_PollEvent(&event))
         HandleEvent(*window, event);
+    PadTick(*window);
 }
 
 void DesktopWake()

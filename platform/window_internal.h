@@ -9,6 +9,7 @@
 //                       window thread's waits
 //   window_test.cpp     the test controls
 //   window_x11.cpp      the X connection behind the window
+//   window_pad.cpp      game controllers turned into key messages
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "platform/internal.h"
+
+struct TEST_INPUT;
 
 namespace platform_window
 {
@@ -174,6 +177,26 @@ void Repaint(Window& window);
 
 // window_x11.cpp: the file descriptor of the window's X connection, or -1.
 int DesktopConnectionFd(SDL_Window* window);
+// The desktop's key repeat (delay and interval in ms); false where unknown.
+bool DesktopKeyRepeat(SDL_Window* window, unsigned* delayMs, unsigned* intervalMs);
+
+// window_pad.cpp, all on the window thread. PadStart after the window is
+// made, PadStop before it goes. PadEvent takes the controllers' events (true:
+// nothing more to do with it) and watches the window's focus. PadWatch fills
+// up to most descriptors whose input means a pad has news (none: 0), and
+// PadWatched reads what woke them. PadTick posts the repeats that are due;
+// PadNextDue gives when it must run next (microseconds on the platform's
+// clock), or -1 when nothing is held.
+constexpr int kPadWatchMost = 9;
+void PadStart(Window& window);
+void PadStop();
+bool PadEvent(Window& window, const SDL_Event& event);
+int PadWatch(struct pollfd* watched, int most);
+void PadWatched(const struct pollfd* watched, int count);
+void PadTick(Window& window);
+int64_t PadNextDue();
+// The test controls' virtual pads (TEST_INPUT_PAD_*).
+BOOL TestInjectPadInput(const ::TEST_INPUT& input);
 
 // window_input.cpp
 SDL_Keycode SdlKey(UINT vk);

@@ -23,6 +23,8 @@ BOOL TestInjectInput(const TEST_INPUT& input)
             return FALSE;
         id = system.window->sdlId;
     }
+    if (input.kind >= TEST_INPUT_PAD_ADDED && input.kind <= TEST_INPUT_PAD_AXIS)
+        return TestInjectPadInput(input);
     if (input.kind == TEST_INPUT_RESIZED)
     {
         const int width = input.x, height = input.y;

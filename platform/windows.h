@@ -166,6 +166,7 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_MOUSEWHEEL 0x020A
+#define WM_INPUT_DEVICE_CHANGE 0x00FE
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -270,6 +271,36 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 // waits for PlatformTakePastedText.
 #define VK_PASTE_TEXT 0x88
 
+// A game controller's buttons come as key messages of their own codes; its
+// directions (the D-pad and the left stick) repeat while held, as the
+// desktop's keys do.
+#define VK_GAMEPAD_A 0xC3
+#define VK_GAMEPAD_B 0xC4
+#define VK_GAMEPAD_X 0xC5
+#define VK_GAMEPAD_Y 0xC6
+#define VK_GAMEPAD_RIGHT_SHOULDER 0xC7
+#define VK_GAMEPAD_LEFT_SHOULDER 0xC8
+#define VK_GAMEPAD_LEFT_TRIGGER 0xC9
+#define VK_GAMEPAD_RIGHT_TRIGGER 0xCA
+#define VK_GAMEPAD_DPAD_UP 0xCB
+#define VK_GAMEPAD_DPAD_DOWN 0xCC
+#define VK_GAMEPAD_DPAD_LEFT 0xCD
+#define VK_GAMEPAD_DPAD_RIGHT 0xCE
+#define VK_GAMEPAD_MENU 0xCF
+#define VK_GAMEPAD_VIEW 0xD0
+#define VK_GAMEPAD_LEFT_THUMBSTICK_BUTTON 0xD1
+#define VK_GAMEPAD_RIGHT_THUMBSTICK_BUTTON 0xD2
+#define VK_GAMEPAD_LEFT_THUMBSTICK_UP 0xD3
+#define VK_GAMEPAD_LEFT_THUMBSTICK_DOWN 0xD4
+#define VK_GAMEPAD_LEFT_THUMBSTICK_RIGHT 0xD5
+#define VK_GAMEPAD_LEFT_THUMBSTICK_LEFT 0xD6
+#define IS_GAMEPAD_KEY(vk) ((vk) >= VK_GAMEPAD_A && (vk) <= VK_GAMEPAD_LEFT_THUMBSTICK_LEFT)
+
+// WM_INPUT_DEVICE_CHANGE: a game controller came (wParam GIDC_ARRIVAL) or
+// went (GIDC_REMOVAL); lParam tells them apart.
+#define GIDC_ARRIVAL 1
+#define GIDC_REMOVAL 2
+
 // Bit 30 of a key message's lParam: the key was already down (auto-repeat).
 #define KF_REPEAT_BIT (1L << 30)
 
@@ -288,6 +319,11 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 // when the window is created, so that an input method never stands between
 // the keys and a screen that does not take text. Safe from any thread.
 void PlatformTextInput(BOOL on);
+
+// A short rumble on every game controller that has one: strength 0..65535
+// of the low (heavy) and high (light) motors, for ms milliseconds. Safe from
+// any thread; nothing where no pad can rumble.
+void PlatformPadRumble(WORD low, WORD high, DWORD ms);
 
 // The desktop's clipboard. Setting it hands the text to the window thread
 // and returns at once; the text stays the clipboard's while the program runs

@@ -91,7 +91,19 @@ void CNameEntryScreen::OnActivate()
     m_cancel->SetPosition(10, 240, ALIGN_NEAR, ALIGN_NEAR);
     m_cancel->Attach(this, NAME_ENTRY_ID_CANCEL);
 
-    CreateKeyboard(this, 0, 13, 140, 4, 0x808080, 0x000000, 255, GetFont(FONT_SMALL), 1);
+    COnScreenKeyboard* keyboard = CreateKeyboard(this, 0, 13, 140, 4, 0x808080, 0x000000, 255, GetFont(FONT_SMALL), 1);
+
+    // The pad's highlight, over the keys and their captions; it starts on
+    // the first letter and shows with the pad's first press.
+    m_padHighlight = new CCanvasWidget(RECT{0, 0, 14, 14}, 6, false);
+    m_padHighlight->Attach(this, 0);
+    m_padAt = POINT{54, 162};
+    int layer = 0;
+    if (CBoxWidget* first = keyboard ? keyboard->KeyFor(u'q', &layer) : nullptr)
+    {
+        RECT r = first->GetBounds();
+        m_padAt = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
 
     SetFocusedEditField(m_field);
     if (CGapiInput* keys = GetInput())
@@ -104,6 +116,7 @@ void CNameEntryScreen::OnDeactivate()
     if (CGapiInput* keys = GetInput())
         keys->StopTextInput();
     m_ok = nullptr;
+    m_padHighlight = nullptr;
     m_field = nullptr;
     m_panel = nullptr;
     m_keyboardPanel = nullptr;
@@ -216,14 +229,216 @@ void CNameEntryScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
     case VK_ESCAPE:
         TapByKeyOn(m_cancel);
         break;
+    case VK_GAMEPAD_DPAD_UP:
+    case VK_GAMEPAD_DPAD_DOWN:
+    case VK_GAMEPAD_DPAD_LEFT:
+    case VK_GAMEPAD_DPAD_RIGHT:
+    case VK_GAMEPAD_LEFT_THUMBSTICK_UP:
+    case VK_GAMEPAD_LEFT_THUMBSTICK_DOWN:
+    case VK_GAMEPAD_LEFT_THUMBSTICK_LEFT:
+    case VK_GAMEPAD_LEFT_THUMBSTICK_RIGHT:
+        // The first press shows the highlight where it stands.
+        if (m_padHighlight && m_padHighlight->IsVisible())
+            WalkPad(virtualKey);
+        ShowPadHighlight();
+        break;
+    case VK_GAMEPAD_A:
+        // A press needs the highlight seen: a hidden one only shows itself.
+        if (m_padHighlight && !m_padHighlight->IsVisible())
+            ShowPadHighlight();
+        else if (CWidget* target = GetPadTarget())
+            TapByKeyOn(target);
+        break;
     default:
         break;
     }
 }
 
+DWORD CNameEntryScreen::PadKey(DWORD padKey)
+{
+    switch (padKey)
+    {
+    case VK_GAMEPAD_B: return VK_BACK;
+    case VK_GAMEPAD_MENU: return VK_RETURN;
+    default: return padKey;
+    }
+}
+
+void CNameEntryScreen::OnStylusDown(int, int)
+{
+    if (!IsTapFromKey() && m_padHighlight)
+        m_padHighlight->SetVisible(false);
+}
+
+void CNameEntryScreen::OnStylusMove(int, int)
+{
+    if (m_padHighlight)
+        m_padHighlight->SetVisible(false);
+}
+
+namespace
+{
+
+const int kMostTargets = 64;
+
+RECT BoundsOf(CWidget* widget) { return widget->GetBounds(); }
+
+int CentreX(const RECT& r) { return (r.left + r.right) / 2; }
+int CentreY(const RECT& r) { return (r.top + r.bottom) / 2; }
+
+// What the pad walks over: the keys of the visible layer and the special
+// keys, then Cancel and OK, which share the row below the keyboard.
+int WalkTargets(CWidget** targets, COnScreenKeyboard* keyboard, CWidget* cancel, CWidget* ok)
+{
+    int count = 0;
+    auto add = [&](CWidget* widget) {
+        if (widget && widget->IsVisible() && count < kMostTargets)
+            targets[count++] = widget;
+    };
+    if (keyboard)
+    {
+        CGrowArray<CBoxWidget*>& keys = keyboard->charBoxes[keyboard->IsShifted() ? 1 : 0];
+        for (int i = 0; i < keys.Count(); ++i)
+            add(keys[i]);
+        for (int i = 0; i < keyboard->specialBoxes.Count(); ++i)
+            add(keyboard->specialBoxes[i]);
+    }
+    add(cancel);
+    add(ok);
+    return count;
+}
+
+bool Contains(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// Rows are told apart by their tops (Cancel and OK are a row of their own).
+bool SameRow(const RECT& a, const RECT& b)
+{
+    int d = a.top - b.top;
+    return d > -4 && d < 4;
+}
+
+} // namespace
+
+CWidget* CNameEntryScreen::GetPadTarget()
+{
+    CWidget* targets[kMostTargets];
+    int count = WalkTargets(targets, GetKeyboard(), m_cancel, m_ok);
+    CWidget* nearest = nullptr;
+    long best = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        RECT r = BoundsOf(targets[i]);
+        if (Contains(r, m_padAt))
+            return targets[i];
+        long dx = CentreX(r) - m_padAt.x, dy = CentreY(r) - m_padAt.y;
+        long distance = dx * dx + dy * dy;
+        if (!nearest || distance < best)
+            nearest = targets[i], best = distance;
+    }
+    return nearest;
+}
+
+void CNameEntryScreen::WalkPad(DWORD direction)
+{
+    CWidget* from = GetPadTarget();
+    if (!from)
+        return;
+    CWidget* targets[kMostTargets];
+    int count = WalkTargets(targets, GetKeyboard(), m_cancel, m_ok);
+    const RECT here = BoundsOf(from);
+    const bool horizontal = direction == VK_GAMEPAD_DPAD_LEFT || direction == VK_GAMEPAD_DPAD_RIGHT ||
+                            direction == VK_GAMEPAD_LEFT_THUMBSTICK_LEFT ||
+                            direction == VK_GAMEPAD_LEFT_THUMBSTICK_RIGHT;
+    const bool forward = direction == VK_GAMEPAD_DPAD_RIGHT || direction == VK_GAMEPAD_DPAD_DOWN ||
+                         direction == VK_GAMEPAD_LEFT_THUMBSTICK_RIGHT ||
+                         direction == VK_GAMEPAD_LEFT_THUMBSTICK_DOWN;
+    CWidget* to = nullptr;
+    if (horizontal)
+    {
+        // Along the row, round from one end to the other.
+        CWidget* next = nullptr;
+        CWidget* wrap = nullptr;
+        for (int i = 0; i < count; ++i)
+        {
+            RECT r = BoundsOf(targets[i]);
+            if (targets[i] == from || !SameRow(r, here))
+                continue;
+            bool beyond = forward ? r.left > here.left : r.left < here.left;
+            if (beyond && (!next || (forward ? r.left < BoundsOf(next).left : r.left > BoundsOf(next).left)))
+                next = targets[i];
+            if (!beyond && (!wrap || (forward ? r.left < BoundsOf(wrap).left : r.left > BoundsOf(wrap).left)))
+                wrap = targets[i];
+        }
+        to = next ? next : wrap;
+    }
+    else
+    {
+        // The next row up or down (round from the last to the first), and in
+        // it the target nearest below or above the highlight's centre.
+        int rowTop = 0;
+        bool found = false;
+        for (int pass = 0; pass < 2 && !found; ++pass)
+            for (int i = 0; i < count; ++i)
+            {
+                RECT r = BoundsOf(targets[i]);
+                if (SameRow(r, here))
+                    continue;
+                bool beyond = forward ? r.top > here.top : r.top < here.top;
+                if (pass == 0 && !beyond)
+                    continue;
+                if (!found || (forward ? r.top < rowTop : r.top > rowTop))
+                    rowTop = r.top, found = true;
+            }
+        long best = 0;
+        for (int i = 0; found && i < count; ++i)
+        {
+            RECT r = BoundsOf(targets[i]);
+            if (r.top != rowTop)
+                continue;
+            long d = CentreX(r) - m_padAt.x;
+            d = d < 0 ? -d : d;
+            if (!to || d < best)
+                to = targets[i], best = d;
+        }
+    }
+    if (!to)
+        return;
+    RECT r = BoundsOf(to);
+    m_padAt = POINT{CentreX(r), CentreY(r)};
+}
+
+void CNameEntryScreen::ShowPadHighlight()
+{
+    CWidget* target = GetPadTarget();
+    if (!m_padHighlight || !target)
+        return;
+    RECT r = BoundsOf(target);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    m_padHighlight->Resize(width, height);
+    if (CGapiSurface* surface = m_padHighlight->GetSurface())
+    {
+        // A ring inside the key's own outline: the caption and the press's
+        // flash stay in view.
+        const DWORD key = 0xFF00FF;
+        surface->FillRect(nullptr, key, 0, nullptr);
+        for (int i = 1; i <= 2; ++i)
+        {
+            RECT ring{i, i, width - i, height - i};
+            surface->DrawRect(&ring, PAD_HIGHLIGHT_COLOUR, 0);
+        }
+        m_padHighlight->SetColorKey(key);
+    }
+    m_padHighlight->SetPosition(r.left, r.top, ALIGN_NEAR, ALIGN_NEAR);
+    m_padHighlight->SetVisible(true);
+}
+
 void CNameEntryScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
 {
     // A held Backspace goes on deleting, as typed text repeats.
-    if (virtualKey == VK_BACK)
+    // A held direction of a pad walks on.
+    if (virtualKey == VK_BACK || (IS_GAMEPAD_KEY(virtualKey) && virtualKey != VK_GAMEPAD_A))
         OnKeyDown(virtualKey, keyList);
 }

@@ -10,6 +10,9 @@ class CBoxWidget;
 class CCanvasWidget;
 class CEditField;
 
+// The pad's highlight on the on-screen keyboard.
+const DWORD PAD_HIGHLIGHT_COLOUR = 0xFFD800;
+
 // Widget ids of the name-entry screen (the keyboard's keys have their own).
 enum
 {
@@ -33,8 +36,17 @@ public:
     void OnChar(WCHAR character) override;
     void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
     void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    // A pad walks the keys (and Cancel and OK below them) with a highlight:
+    // A presses the key, B is BS and Start OK. The pointer hides the
+    // highlight.
+    DWORD PadKey(DWORD padKey) override;
+    void OnStylusDown(int x, int y) override;
+    void OnStylusMove(int x, int y) override;
 
     CEditField* GetEditField() const { return m_field; }
+    // The pad's highlight, and the key (or button) it stands on.
+    CCanvasWidget* GetPadHighlight() const { return m_padHighlight; }
+    CWidget* GetPadTarget();
 
 private:
     void AddLabel(const CWideString& text, int x, int y, int hAlign, int vAlign, int depth,
@@ -51,4 +63,11 @@ private:
     CBoxWidget* m_keyboardPanel;
     CCanvasWidget* m_cancel;
     CBoxWidget* m_ok;
+
+    // The pad's walk: the centre of the key it stands on (a position, so
+    // that it stays when Shift brings the other layer).
+    void WalkPad(DWORD direction);
+    void ShowPadHighlight();
+    CCanvasWidget* m_padHighlight = nullptr;
+    POINT m_padAt{0, 0};
 };

@@ -271,6 +271,11 @@ void COptionsScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
         OnKeyDown(virtualKey, keyList);
 }
 
+DWORD COptionsScreen::PadKey(DWORD padKey)
+{
+    return padKey == VK_GAMEPAD_A ? VK_SPACE : CScreen::PadKey(padKey);
+}
+
 void COptionsScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
 {
     if (PressFrontEndButtonKey(this, virtualKey, m_menuButton, m_playButton))

@@ -51,6 +51,8 @@ public:
     void OnStylusMove(int x, int y) override;
     void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
     void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    // A pad's A switches the focused box on or off (Space); Start plays.
+    DWORD PadKey(DWORD padKey) override;
 
     // The control the keys work on (OPTIONS_FOCUS_*), and its frame, shown
     // once a key was pressed and hidden while the pointer is used.

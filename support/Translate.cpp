@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
+#include "platform/resourcetable.h"
 #include "platform/utf8.h"
 
 extern "C" int _nl_msg_cat_cntr; // glibc: bumped to make gettext look again
@@ -77,6 +78,12 @@ void UseLanguage(const std::string& language)
     setenv("LANGUAGE", language.c_str(), 1);
 }
 
+// Pictures with words follow the catalogue's language.
+void FollowWithPictures()
+{
+    PlatformSetResourceLanguages(CurrentLanguage().c_str());
+}
+
 const WCHAR* Lookup(const char* context, const WCHAR* english)
 {
     if (!english || !*english)
@@ -131,6 +138,7 @@ void InitLanguage(const char* override, const char* localeDir)
     if (override && *override)
     {
         UseLanguage(override);
+        FollowWithPictures();
         return;
     }
     if (!messages)
@@ -146,6 +154,7 @@ void InitLanguage(const char* override, const char* localeDir)
             UseLanguage(language && *language ? language : name);
         }
     }
+    FollowWithPictures();
 }
 
 void ApplyLanguageSetting(const WCHAR* setting)
@@ -162,15 +171,20 @@ void ApplyLanguageSetting(const WCHAR* setting)
             return;
         code.push_back((char)*c);
     }
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_texts.clear();
-    // glibc keeps every environment it replaced, so a reader on another
-    // thread never sees freed memory; the window thread reads no LANGUAGE.
-    UseLanguage(code);
-    ++_nl_msg_cat_cntr;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_texts.clear();
+        // glibc keeps every environment it replaced, so a reader on another
+        // thread never sees freed memory; the window thread reads no LANGUAGE.
+        UseLanguage(code);
+        ++_nl_msg_cat_cntr;
+    }
+    FollowWithPictures();
 }
 
-void SetLanguageForTesting(const char* language, const char* localeDir)
+namespace
+{
+void SwitchLanguage(const char* language, const char* localeDir)
 {
     std::lock_guard<std::mutex> hold(g_lock);
     g_texts.clear();
@@ -183,6 +197,13 @@ void SetLanguageForTesting(const char* language, const char* localeDir)
     else
         UseLanguage(language);
     ++_nl_msg_cat_cntr;
+}
+} // namespace
+
+void SetLanguageForTesting(const char* language, const char* localeDir)
+{
+    SwitchLanguage(language, localeDir);
+    FollowWithPictures();
 }
 
 std::string CurrentLanguage()

@@ -1,5 +1,5 @@
 // Saved games of any bytes, as they come and with a checksum made to fit. The reader either refuses them with a reason or
-// gives a game that re-encodes to the very same bytes and can be played on
+// gives a game that re-encodes to the same game (in the very same bytes for the version written now) and can be played on
 // without a fault. Handed over by the registry at start, refused bytes give
 // the menu: no game to go on, one line on standard error, and the value is
 // gone from the registry.
@@ -96,8 +96,16 @@ void Check(const uint8_t* data, size_t size)
     bool good = DecodeSavedGame(data, size, &game, &reason, TodaysChallengeDay());
     if (good)
     {
+        // Written again: the same game, in the very same bytes when they are
+        // of the version written now.
         std::vector<BYTE> again;
-        if (!EncodeSavedGame(game, &again) || again != std::vector<BYTE>(data, data + size))
+        CSavedGame readAgain;
+        const char* why = nullptr;
+        if (!EncodeSavedGame(game, &again) ||
+            !DecodeSavedGame(again.data(), again.size(), &readAgain, &why, TodaysChallengeDay()) ||
+            !(readAgain == game))
+            std::abort();
+        if (again[4] == data[4] && again[5] == data[5] && again != std::vector<BYTE>(data, data + size))
             std::abort();
         PlayOn(game);
     }

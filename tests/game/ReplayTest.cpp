@@ -102,9 +102,10 @@ Played PlayBotGame(int index, DWORD mode)
         if (!BotMissionMove(colour, &move))
             break;
         // Rockets in a line fly off: worth more than any mission.
-        for (const BotMove& m : BotLegalMoves())
-            if (CPlanetField::Cell(m.sc, m.sr) == CELL_ROCKET && m.line >= 3)
-                move = m;
+        if (g.Count([](int v) { return v == CELL_ROCKET; }) >= 3)
+            for (const BotMove& m : BotLegalMoves())
+                if (CPlanetField::Cell(m.sc, m.sr) == CELL_ROCKET && m.line >= 3)
+                    move = m;
         g.Tap(move.sc, move.sr);
         if (roll == 1)
         {
@@ -413,4 +414,30 @@ TEST(Replay, PickingUpAndPuttingBackLeavesTheDaysGameAsItIs)
     EXPECT_EQ(changed.moves, plain.moves);
     std::string line;
     EXPECT_TRUE(CheckSharedReplay(fidgety, kDay, &line)) << line;
+}
+
+// A code made by a plain build: every build reads it, plays it through the
+// rules and shows every frame of it the same way.
+TEST(Replay, ACodeFromAnotherBuildPlaysTheSameFrames)
+{
+    const std::string code =
+        "ORBISK1-0Q0MTMM360C01M1F9MMC4538M40SM1H89R90ME7NMX82T8GXBNJY6E6KMMXPEF420ZR00VHWG8KZ02GY85QY8YTFRY3J70MZHXKY"
+        "EVFZPNZBE07G7PYC42ZW050DZE5DFXEVEXT5Q6CCW3NSAB574E6N685GSMKDSV9N85XAPWCZC0C5FJGG7C3QNQ5MHNFN16YVS39T2HE31CGZ3C"
+        "KQDKVQ6XGHHBNPDGC8DSA6PE1SVEQ5RHA9D275V4DEKE1VSQ5TCTETAN9XFXDPDEKV6CGYDCY9MQ7HK0J8GRFAB2ACRWXZ59JH0MG4G2B193D4"
+        "9VNRNKR5JZ1C174EHMG23P1K4CQRPK2F1A8P8H91H8P5B2CMS7VYZSZ37W";
+    CReplay replay;
+    std::string why;
+    ASSERT_TRUE(DecodeReplayCode(code, &replay, &why)) << why;
+    EXPECT_EQ(replay.name, u"Ada");
+    EXPECT_EQ(replay.score, 2432u);
+    int score = 0;
+    std::vector<uint64_t> frames = ReplayFrames(replay, &score);
+    uint64_t digest = 0;
+    for (uint64_t f : frames)
+        digest = digest * 1099511628211ull ^ f;
+    EXPECT_EQ(score, 2432);
+    EXPECT_EQ(frames.size(), 957u);
+    EXPECT_EQ(digest, 16574042659357064514ull);
+    std::string line;
+    EXPECT_TRUE(CheckSharedReplay(replay, kDay, &line)) << line;
 }

@@ -147,7 +147,7 @@ TEST(SavedGame, TheBytesReadBackToTheSameGame)
 
 // A file of the first version, kept from the program that wrote it: read, it
 // is the game that was left; resumed, it plays on as that program played
-// it on; written again, it is the same bytes.
+// it on; written again, it is the same game.
 TEST(SavedGame, AVersionOneFileGoesOnAsItsProgramWouldHave)
 {
     std::vector<BYTE> file = VersionOneFile();
@@ -156,9 +156,17 @@ TEST(SavedGame, AVersionOneFileGoesOnAsItsProgramWouldHave)
     const char* reason = nullptr;
     ASSERT_TRUE(DecodeSavedGame(file.data(), file.size(), &read, &reason, kDay)) << reason;
     EXPECT_TRUE(read == VersionOneGame());
+    // Written again: the same game, in the same bytes while the layout has
+    // not grown.
     std::vector<BYTE> again;
     ASSERT_TRUE(EncodeSavedGame(read, &again));
-    EXPECT_EQ(again, file);
+    CGameState readAgain;
+    ASSERT_TRUE(DecodeSavedGame(again.data(), again.size(), &readAgain, &reason, kDay)) << reason;
+    EXPECT_TRUE(readAgain == read);
+    if (again[4] == 1)
+    {
+        EXPECT_EQ(again, file);
+    }
 
     CTestGame g;
     ASSERT_TRUE(g.ResumeGame(read));

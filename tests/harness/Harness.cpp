@@ -149,7 +149,12 @@ int64_t CHarness::WaitLimitMicros() const
     // the steady clock.
     const int64_t now = PlatformSteadyMicroseconds();
     const LONG ahead = static_cast<LONG>(m_startTick + limit - static_cast<DWORD>(now / 1000));
-    return now - now % 1000 + static_cast<int64_t>(ahead) * 1000;
+    int64_t until = now - now % 1000 + static_cast<int64_t>(ahead) * 1000;
+    // A pad's held direction wakes the window thread for its next repeat.
+    const long pad = TestPadNextWake();
+    if (pad >= 0)
+        until = std::min<int64_t>(until, now - now % 1000 + static_cast<int64_t>(pad) * 1000);
+    return until;
 }
 
 CHarness::~CHarness()
@@ -268,6 +273,19 @@ void CHarness::Restore(DWORD at)
 void CHarness::FocusLost(DWORD at) { Add(at, TEST_INPUT_FOCUS_LOST, 0, 0, 0); }
 void CHarness::FocusGained(DWORD at) { Add(at, TEST_INPUT_FOCUS_GAINED, 0, 0, 0); }
 void CHarness::Close(DWORD at) { Add(at, TEST_INPUT_CLOSE, 0, 0, 0); }
+void CHarness::PadPlug(DWORD at, int pad) { Add(at, TEST_INPUT_PAD_ADDED, pad, 0, 0); }
+void CHarness::PadUnplug(DWORD at, int pad) { Add(at, TEST_INPUT_PAD_REMOVED, pad, 0, 0); }
+void CHarness::PadButton(DWORD at, int pad, int button)
+{
+    PadButtonDown(at, pad, button);
+    PadButtonUp(at + 50, pad, button);
+}
+void CHarness::PadButtonDown(DWORD at, int pad, int button) { Add(at, TEST_INPUT_PAD_BUTTON, pad, 1, (UINT)button); }
+void CHarness::PadButtonUp(DWORD at, int pad, int button) { Add(at, TEST_INPUT_PAD_BUTTON, pad, 0, (UINT)button); }
+void CHarness::PadAxis(DWORD at, int pad, int axis, int value)
+{
+    Add(at, TEST_INPUT_PAD_AXIS, pad, value, (UINT)axis);
+}
 
 void CHarness::ServeWindow()
 {

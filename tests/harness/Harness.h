@@ -86,6 +86,15 @@ public:
     void FocusLost(DWORD at);
     void FocusGained(DWORD at);
     void Close(DWORD at);                      // the window's close button
+    // Game controllers (virtual pads numbered by the test, TEST_PAD_* of
+    // testcontrol.h): plugged in, pulled out, a button pressed and let go
+    // 50 ms later, held or let go, an axis moved.
+    void PadPlug(DWORD at, int pad);
+    void PadUnplug(DWORD at, int pad);
+    void PadButton(DWORD at, int pad, int button);
+    void PadButtonDown(DWORD at, int pad, int button);
+    void PadButtonUp(DWORD at, int pad, int button);
+    void PadAxis(DWORD at, int pad, int axis, int value);
 
     // ---- running ----------------------------------------------------------
     // Passes of the frame loop; each returns false once the loop has ended.

@@ -68,6 +68,30 @@ TEST_F(PlatformResources, FindsEachResourceByTypeAndIdWithItsFileBytes)
     }
 }
 
+TEST_F(PlatformResources, APictureOfTheChosenLanguageIsPreferred)
+{
+    struct Case
+    {
+        const char* languages;
+        const char* file;
+    } cases[] = {
+        {"", "blob.bin"},          {"fr", "blob.bin"},      {"de", "icon.bmp"},
+        {"de_AT.UTF-8", "icon.bmp"}, {"pt_BR", "empty.bin"}, {"fr:pt_BR:de", "empty.bin"},
+        {"fr:de:pt", "icon.bmp"},  {"C", "blob.bin"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.languages);
+        PlatformSetResourceLanguages(c.languages);
+        bool found = false;
+        EXPECT_EQ(Load(module, 7, u"GIF", &found), FileBytes(c.file));
+        EXPECT_TRUE(found);
+        // a type without language entries is the same in every language
+        EXPECT_EQ(Load(module, 7, u"JPEG", &found), FileBytes("blob.bin"));
+    }
+    PlatformSetResourceLanguages("");
+}
+
 TEST_F(PlatformResources, NothingIsFoundWithoutARegisteredTable)
 {
     PlatformRegisterResources(nullptr);

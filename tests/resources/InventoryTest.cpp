@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <tuple>
 #include <string>
 #include <utility>
 
@@ -179,13 +180,13 @@ TEST_F(Inventory, EmbeddedTableHoldsWhatTheScriptLists)
     EXPECT_EQ(s_embedded->resourceCount, script.entries.size());
     for (const restest::ScriptEntry& e : script.entries)
     {
-        const std::vector<unsigned char>* file = s_resources->Bytes(e.type, e.id);
+        const std::vector<unsigned char>* file = s_resources->Bytes(e.type, e.id, e.language);
         ASSERT_NE(file, nullptr);
         bool found = false;
         for (DWORD i = 0; i < s_embedded->resourceCount; ++i)
         {
             const PLATFORM_RESOURCE& r = s_embedded->resources[i];
-            if (r.id != e.id || e.type != r.type)
+            if (r.id != e.id || e.type != r.type || e.language != (r.language ? r.language : ""))
                 continue;
             found = true;
             EXPECT_TRUE(r.size == file->size() && std::memcmp(r.data, file->data(), r.size) == 0)
@@ -215,12 +216,19 @@ TEST_F(Inventory, ScriptIsReadableAndListsEveryPictureFontAndIconOnce)
     EXPECT_EQ(s_resources->Problems(), "");
 
     std::set<std::pair<std::string, int>> seen;
+    std::set<std::tuple<std::string, int, std::string>> seenInLanguage;
     const std::set<std::string> types = {"GIF", "JPEG", "ICON", "PNG", "PTMOD", "WAVE"};
     for (const restest::ScriptEntry& e : script.entries)
     {
         EXPECT_TRUE(types.count(e.type)) << "line " << e.line << ": type " << e.type;
-        EXPECT_TRUE(seen.insert({e.type, e.id}).second) << e.type << " " << e.id << " listed twice";
+        EXPECT_TRUE(seenInLanguage.insert({e.type, e.id, e.language}).second)
+            << e.type << " " << e.id << " " << e.language << " listed twice";
+        if (e.language.empty())
+            seen.insert({e.type, e.id});
     }
+    // A picture drawn for a language replaces one that every language has.
+    for (const restest::ScriptEntry& e : script.entries)
+        EXPECT_TRUE(seen.count({e.type, e.id})) << e.type << " " << e.id << " has only a " << e.language << " form";
     for (const Picture& p : kPictures)
         EXPECT_TRUE(seen.count({Narrow(p.type), p.id})) << Narrow(p.type) << " " << p.id;
     for (const FontStrip& f : kFonts)

@@ -190,12 +190,21 @@ Script ParseScript(const std::string& text)
         std::string type = line.substr(typeStart, pos - typeStart);
         SkipBlanks(line, pos);
         std::string path;
-        if (type.empty() || !QuotedText(line, pos, path) || Trim(line.substr(pos)) != "")
+        if (type.empty() || !QuotedText(line, pos, path))
         {
-            fail("`<id> <TYPE> \"<path>\"` expected");
+            fail("`<id> <TYPE> \"<path>\" [language]` expected");
             continue;
         }
-        script.entries.push_back(ScriptEntry{id, type, path, lineNo});
+        const std::string language = Trim(line.substr(pos));
+        bool code = true;
+        for (char c : language)
+            code = code && (std::isalpha(static_cast<unsigned char>(c)) || c == '_');
+        if (!code)
+        {
+            fail("`<id> <TYPE> \"<path>\" [language]` expected");
+            continue;
+        }
+        script.entries.push_back(ScriptEntry{id, type, path, lineNo, language});
     }
     if (state == WANT_BEGIN || state == INSIDE)
         fail("the string table is not closed");
@@ -223,7 +232,10 @@ RegisteredScript::RegisteredScript(const std::string& folder, bool registerTable
     for (size_t i = 0; i < script_.entries.size(); ++i)
         resources_.push_back(PLATFORM_RESOURCE{typeNames_[i].c_str(),
                                                static_cast<WORD>(script_.entries[i].id),
-                                               data_[i].data(), static_cast<DWORD>(data_[i].size())});
+                                               data_[i].data(), static_cast<DWORD>(data_[i].size()),
+                                               script_.entries[i].language.empty()
+                                                   ? nullptr
+                                                   : script_.entries[i].language.c_str()});
     for (const ScriptString& s : script_.strings)
         strings_.push_back(PLATFORM_STRING{static_cast<WORD>(s.id), s.text.c_str(),
                                            static_cast<DWORD>(s.text.size())});
@@ -242,10 +254,11 @@ RegisteredScript::~RegisteredScript()
         PlatformRegisterResources(nullptr);
 }
 
-const std::vector<unsigned char>* RegisteredScript::Bytes(const std::string& type, int id) const
+const std::vector<unsigned char>* RegisteredScript::Bytes(const std::string& type, int id,
+                                                          const std::string& language) const
 {
     for (size_t i = 0; i < script_.entries.size(); ++i)
-        if (script_.entries[i].type == type && script_.entries[i].id == id)
+        if (script_.entries[i].type == type && script_.entries[i].id == id && script_.entries[i].language == language)
             return &data_[i];
     return nullptr;
 }

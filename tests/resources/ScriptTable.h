@@ -17,6 +17,7 @@ struct ScriptEntry
     std::string type;
     std::string path; // relative to the resource folder
     int line;
+    std::string language; // the language of a picture with words; "" for all
 };
 
 struct ScriptString
@@ -52,7 +53,8 @@ class RegisteredScript
     // Problems met while reading the files (missing, unreadable), one per line.
     const std::string& Problems() const { return problems_; }
     // The bytes of a listed resource, or null.
-    const std::vector<unsigned char>* Bytes(const std::string& type, int id) const;
+    const std::vector<unsigned char>* Bytes(const std::string& type, int id,
+                                            const std::string& language = std::string()) const;
 
   private:
     Script script_;

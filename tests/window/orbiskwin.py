@@ -343,13 +343,14 @@ RUNNING = []
 class Game:
     """One running copy of the program and its window."""
 
-    def __init__(self, binary, env, shots, name="game", wrapper=None):
+    def __init__(self, binary, env, shots, name="game", wrapper=None, args=()):
         self.env, self.shots, self.name = env, shots, name
         self.stderr = open(os.path.join(shots, name + ".stderr"), "w+")
+        self.stdout = open(os.path.join(shots, name + ".stdout"), "w+")
         # The binary, or a whole command line (a desktop entry's Exec).
-        command = ([wrapper] if wrapper else []) + ([binary] if isinstance(binary, str) else list(binary))
+        command = ([wrapper] if wrapper else []) + ([binary] if isinstance(binary, str) else list(binary)) + list(args)
         self.started = time.monotonic()
-        self.proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.proc = subprocess.Popen(command, env=env, stdout=self.stdout, stderr=self.stderr)
         RUNNING.append(self)
         self.window = None
         self.art = Art()
@@ -369,6 +370,11 @@ class Game:
     def stderr_text(self):
         self.stderr.flush()
         with open(self.stderr.name) as f:
+            return f.read()
+
+    def stdout_text(self):
+        self.stdout.flush()
+        with open(self.stdout.name) as f:
             return f.read()
 
     def wait_exit(self, timeout):

@@ -202,7 +202,7 @@ def title_background():
 CAPTION_PLATE = (144, 0, 240, 32)
 
 
-def game_background(title=True):
+def game_background(title=True, exit_word="EXIT"):
     rgb = space(404)
     rgb = giant(rgb, 250, 268, 60, (0x9A, 0x50, 0x20), (0xE8, 0xB0, 0x60), seed=41)
     # the title at the top right, beside the score panel
@@ -216,7 +216,7 @@ def game_background(title=True):
         region = rgb[t:b, l:r]
         region[...] = mix(region, plate, pa)
     l, t, r, b = GAME_BUTTONS["exit"]
-    boards.tiny_text(rgb, "EXIT", l + (r - l - boards.text_width("EXIT")) // 2 + 1, t + 3, (0xFF, 0xFF, 0xFF))
+    boards.tiny_text(rgb, exit_word, l + (r - l - boards.text_width(exit_word)) // 2 + 1, t + 3, (0xFF, 0xFF, 0xFF))
     for name in ("pause", "mute"):
         x, y = INDICATOR_SLOTS[name]
         slot = rgb[y:y + 11, x:x + 11]

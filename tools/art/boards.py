@@ -135,7 +135,7 @@ def score_panel():
 
 
 def tiny_text(rgb, text, x, y, colour, shadow=(0x02, 0x06, 0x14), font="4x6"):
-    glyphs, ascent, height = fonts.load_misc(font)
+    glyphs = fonts.misc_every(font)
     for ch in text:
         if ch == " ":
             x += 3
@@ -147,7 +147,7 @@ def tiny_text(rgb, text, x, y, colour, shadow=(0x02, 0x06, 0x14), font="4x6"):
 
 
 def text_width(text, font="4x6"):
-    glyphs, ascent, height = fonts.load_misc(font)
+    glyphs = fonts.misc_every(font)
     return sum(3 if ch == " " else glyphs[ch].shape[1] for ch in text) + len(text) - 1
 
 

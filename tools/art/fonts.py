@@ -15,6 +15,7 @@ the large one.  See resources/LICENSES.
 """
 import gzip
 import io
+import os
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont, PcfFontFile
@@ -70,6 +71,8 @@ def load_misc_extra(name, ascent, height):
     wanted = set(EXTRA_CHARS)
     glyphs = {}
     for suffix, codec in MISC_ENCODINGS:
+        if not os.path.exists(MISC % (name + suffix)):
+            continue
         font = PcfFontFile.PcfFontFile(io.BytesIO(gzip.open(MISC % (name + suffix)).read()))
         for byte, glyph in enumerate(font.glyph):
             if glyph is None or byte < 0xA0:
@@ -212,6 +215,14 @@ def small_extra(glyphs, height, top, grad, shadow=None, shadow_dxdy=(0, 1), vsca
         ink = ink[:height - top]
         cells.append(colourise(ink, height, top, grad[0], grad[1], shadow, shadow_dxdy))
     return cells
+
+
+def misc_every(name):
+    """Every glyph of a misc-fixed font, ASCII and EXTRA_CHARS, on one grid."""
+    glyphs, extra = misc_glyphs(name)
+    every = dict(glyphs)
+    every.update(extra)
+    return every
 
 
 def misc_glyphs(name):

@@ -3,7 +3,7 @@
 docs/contact-sheet.png.
 
 Run from anywhere with Debian's Python (python3-pil, python3-numpy, fonts-dejavu-core and
-xfonts-base installed):  /usr/bin/python3 tools/art/make_all.py
+xfonts-base installed, and gettext's msgfmt for the pictures of other languages):  /usr/bin/python3 tools/art/make_all.py
 The output is the same byte for byte on every run.
 """
 import os
@@ -20,6 +20,7 @@ import boards  # noqa: E402
 import contact_sheet  # noqa: E402
 import fonts  # noqa: E402
 import icons  # noqa: E402
+import localised  # noqa: E402
 import rc  # noqa: E402
 import sprites  # noqa: E402
 
@@ -30,7 +31,7 @@ def main():
     boards.make()
     backgrounds.make()
     icons.make()
-    rc.write_rc(RES)
+    rc.write_rc(RES, localised.make())
     contact_sheet.main(scale=2)
 
 

@@ -94,7 +94,7 @@ def _audio_entries(res_dir):
     return sorted(found)
 
 
-def write_rc(res_dir):
+def write_rc(res_dir, localised=()):
     lines = [
         "// Orbisk resources: pictures, fonts, icons, music, sounds and texts.",
         "// Written by tools/art/make_all.py; edit the generator, not this file.",
@@ -106,6 +106,9 @@ def write_rc(res_dir):
         if note:
             lines.append(f"// {note}")
         lines.append(f'{rid} {rtype} "{path}"')
+    if localised:
+        lines += ["", "// the pictures with words, for the languages that word them otherwise"]
+        lines += [f'{rid} {rtype} "{path}" {lang}' for rid, rtype, path, lang in localised]
     audio = _audio_entries(res_dir)
     if audio:
         lines += ["", "// music and sound effects"]

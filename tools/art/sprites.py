@@ -374,6 +374,8 @@ def ink_text(rgb, ink, x0, y0, colour, shadow=None):
 def misc_word(word, font="7x13B", gap=1):
     import fonts
     glyphs, ascent, height = fonts.load_misc(font)
+    if any(ch not in glyphs and ch != " " for ch in word):
+        glyphs = fonts.misc_every(font)
     parts = []
     for ch in word:
         g = glyphs[ch] if ch != " " else np.zeros((height, 3), dtype=bool)

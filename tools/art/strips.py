@@ -2,8 +2,10 @@
 import numpy as np
 from PIL import Image
 
+import fonts
+
 SEPARATOR = (255, 0, 255)
-ORDER = [chr(c) for c in range(33, 127)] + [" "]
+ORDER = [chr(c) for c in range(33, 127)] + [" "] + fonts.EXTRA_CHARS
 
 
 class StripFont:

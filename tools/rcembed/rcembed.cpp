@@ -24,7 +24,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <cctype>
 #include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -42,6 +44,7 @@ struct Resource
     std::string type;
     std::string path; // relative to the base folder
     std::vector<unsigned char> bytes;
+    std::string language; // empty: for every language
 };
 
 struct Text
@@ -200,7 +203,7 @@ Script Parse(const std::string& scriptPath, const std::string& base)
     if (!in)
         return script; // no script yet: an empty table
     const std::set<std::string> types = {"GIF", "JPEG", "PTMOD", "WAVE", "ICON", "PNG"};
-    std::set<std::pair<std::string, unsigned>> seen;
+    std::set<std::tuple<std::string, unsigned, std::string>> seen;
     std::set<unsigned> seenTexts;
     enum
     {
@@ -268,13 +271,31 @@ Script Parse(const std::string& scriptPath, const std::string& base)
         std::string type = Token(line, &pos);
         if (!types.count(type))
             Fail(where, "unknown resource type '" + type + "'");
-        Resource resource{id, type, {}, {}};
-        if (!Quoted(line, pos, false, &resource.path, &error))
+        Resource resource{id, type, {}, {}, {}};
+        // A language code after the path: the entry of a picture drawn for
+        // that language ("de", "pt_BR").
+        std::string quoted = line;
+        const size_t close = line.rfind('"');
+        if (close != std::string::npos && close > line.find('"'))
+        {
+            const std::string rest = Trim(line.substr(close + 1));
+            if (!rest.empty() && rest.compare(0, 2, "//") != 0)
+            {
+                const std::string code = rest.substr(0, rest.find_first_of(" \t"));
+                for (char c : code)
+                    if (!std::isalpha((unsigned char)c) && c != '_')
+                        Fail(where, "a language code is letters and '_', not '" + code + "'");
+                resource.language = code;
+                quoted = line.substr(0, close + 1) + " " + rest.substr(code.size());
+            }
+        }
+        if (!Quoted(quoted, pos, false, &resource.path, &error))
             Fail(where, error);
         if (!SafePath(resource.path))
             Fail(where, "the path must be relative and stay inside " + base);
-        if (!seen.insert({type, id}).second)
-            Fail(where, type + " " + first + " appears twice");
+        if (!seen.insert({type, id, resource.language}).second)
+            Fail(where, type + " " + first + " appears twice" +
+                            (resource.language.empty() ? "" : " for " + resource.language));
         if (!ReadFile(base + "/" + resource.path, &resource.bytes))
             Fail(where, "cannot read " + base + "/" + resource.path + ": " + std::strerror(errno));
         script.resources.push_back(std::move(resource));
@@ -341,9 +362,13 @@ std::string Generate(const Script& script, const std::string& scriptPath, const 
             const Resource& resource = script.resources[i];
             out << "    {\"" << resource.type << "\", " << resource.id << ", ";
             if (resource.bytes.empty())
-                out << "nullptr, 0},\n";
+                out << "nullptr, 0, ";
             else
-                out << "kData" << i << ", " << resource.bytes.size() << "},\n";
+                out << "kData" << i << ", " << resource.bytes.size() << ", ";
+            if (resource.language.empty())
+                out << "nullptr},\n";
+            else
+                out << "\"" << resource.language << "\"},\n";
         }
         out << "};\n";
     }
