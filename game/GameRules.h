@@ -38,6 +38,11 @@ const int TRAIL_ROCKET = 216;
 const int ID_MUTE_BUTTON = 1001;
 const int ID_PAUSE_BUTTON = 1002;
 const int ID_EXIT_BUTTON = 1004;
+// The question "Give up this game?" over the field: its panel (which takes
+// the taps meant for the field) and its two answers.
+const int ID_GIVE_UP_PANEL = 2000;
+const int ID_GIVE_UP_YES = 2001;
+const int ID_GIVE_UP_NO = 2002;
 const int ID_FIELD_AREA = 11111;
 const int ID_BRICK_UNIT = 111;  // brick of colour c: (c + 1) * 111
 

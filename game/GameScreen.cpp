@@ -49,6 +49,7 @@ const int PIC_PAUSE_INDICATOR = 223;
 const int PIC_MUTE_INDICATOR = 224;
 const int FONT_SMALL = 117;
 const int FONT_LARGE = 123;
+const int FONT_NARROW = 175;
 const int MUSIC_GAME = 196;
 
 const int kSeedPictures[PLANET_COLOURS] = {158, 155, 156, 157, 154};
@@ -165,6 +166,8 @@ void CGameScreen::OnActivate()
         LoadSounds();
         SetOpeningSeed(m_watch.seed);
         NewGame();
+        // The caption was made before the game began: it says so now.
+        UpdateWatchStatus();
         m_watchDue = GetTicks() + (DWORD)Paced(WATCH_GAP);
         return;
     }
@@ -369,6 +372,16 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
     }
     if (IsGameOver())
         return;
+    // While the question is asked, only its answers, the exit and the mute
+    // button are heard.
+    if (IsAskingGiveUp() && id != ID_EXIT_BUTTON && id != ID_MUTE_BUTTON)
+    {
+        if (id == ID_GIVE_UP_YES)
+            GiveUp();
+        else if (id == ID_GIVE_UP_NO)
+            CloseGiveUpQuestion();
+        return;
+    }
     // The widget may be gone once a handler returns: only id is used below.
     if (id >= ID_BRICK_UNIT && id <= 5 * ID_BRICK_UNIT && id % ID_BRICK_UNIT == 0)
     {
@@ -387,16 +400,84 @@ void CGameScreen::OnWidgetPressed(CWidget* widget, int x, int y)
             g_app->RequestMinimise();
         break;
     case ID_EXIT_BUTTON:
-        // The game is given up: it does not come back at the next start.
-        PostSavedGameRemoval();
-        StopGameMusic();
-        RequestSwitch(SCREEN_MENU);
+        GiveUp();
         break;
     case ID_FIELD_AREA:
         if (!IsPaused())
             OnFieldTapped(x, y);
         break;
     }
+}
+
+void CGameScreen::GiveUp()
+{
+    CloseGiveUpQuestion();
+    // The game is given up: it does not come back at the next start.
+    PostSavedGameRemoval();
+    StopGameMusic();
+    RequestSwitch(SCREEN_MENU);
+}
+
+// The question over the middle of the field, in the colours of the name
+// entry's panel and buttons.
+void CGameScreen::AskGiveUp()
+{
+    if (IsAskingGiveUp() || IsGameOver())
+        return;
+    const int depth = 700;
+    // The panel hides nothing of the field's frame; a transparent guard over
+    // the whole field keeps its taps from the planets.
+    CBoxWidget* guard = new CBoxWidget(RECT{12, 40, 220, 248}, depth, 0x000000, true);
+    guard->SetOpacity(0);
+    guard->Attach(this, ID_GIVE_UP_PANEL);
+    m_giveUpWidgets.Add(guard);
+    CBoxWidget* panel = new CBoxWidget(RECT{GIVE_UP_LEFT, GIVE_UP_TOP, GIVE_UP_RIGHT, GIVE_UP_BOTTOM}, depth + 1,
+                                       GIVE_UP_FILL, true);
+    panel->outlineColor = GIVE_UP_OUTLINE;
+    panel->SetOpacity(GIVE_UP_OPACITY);
+    panel->Attach(this, ID_GIVE_UP_PANEL);
+    m_giveUpWidgets.Add(panel);
+    m_giveUpPanel = panel;
+
+    const int middle = (GIVE_UP_LEFT + GIVE_UP_RIGHT) / 2;
+    // TRANSLATORS: the game's question when Escape is pressed, over the field: at most
+    // 176 pixels, the small light-blue font.
+    m_giveUpWidgets.Add(MakeLabel(Tr(u"Give up this game?"), FONT_SMALL, middle, GIVE_UP_TOP + 16, ALIGN_CENTER,
+                                  ALIGN_CENTER, depth + 2, 1));
+    struct Answer
+    {
+        int id;
+        DWORD fill;
+        int centre;
+        const WCHAR* text;
+    };
+    // TRANSLATORS: the two answers to "Give up this game?", each on a button of 64 pixels,
+    // the narrow font; "Yes" gives the game up, "No" plays on.
+    const Answer answers[2] = {{ID_GIVE_UP_YES, 0x006400, middle - 42, Tr(u"Yes")},
+                               {ID_GIVE_UP_NO, 0x000080, middle + 42, Tr(u"No")}};
+    const int buttonTop = GIVE_UP_TOP + 32;
+    for (const Answer& answer : answers)
+    {
+        CBoxWidget* button = new CBoxWidget(RECT{answer.centre - 32, buttonTop, answer.centre + 32, buttonTop + 18},
+                                            depth + 2, answer.fill, true);
+        button->outlineColor = GIVE_UP_OUTLINE;
+        button->Attach(this, answer.id);
+        m_giveUpWidgets.Add(button);
+        m_giveUpWidgets.Add(MakeLabel(answer.text, FONT_NARROW, answer.centre, buttonTop + 9, ALIGN_CENTER,
+                                      ALIGN_CENTER, depth + 3, 2));
+    }
+    // TRANSLATORS: under the two answers of "Give up this game?": the keys that answer it,
+    // at most 176 pixels, the narrow font.
+    m_giveUpWidgets.Add(MakeLabel(Tr(u"Enter: yes    Esc: no"), FONT_NARROW, middle, GIVE_UP_BOTTOM - 12,
+                                  ALIGN_CENTER, ALIGN_CENTER, depth + 2, 2));
+}
+
+void CGameScreen::CloseGiveUpQuestion()
+{
+    for (int i = m_giveUpWidgets.Count() - 1; i >= 0; --i)
+        m_giveUpWidgets[i]->Detach();
+    m_giveUpWidgets.Clear();
+    m_giveUpPanel = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -513,6 +594,14 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
         EndHeldPause();
         return;
     }
+    if (IsAskingGiveUp())
+    {
+        if (virtualKey == VK_RETURN)
+            GiveUp();
+        else if (virtualKey == VK_ESCAPE)
+            CloseGiveUpQuestion();
+        return;
+    }
     bool shown = m_cursor->IsVisible();
     switch (virtualKey)
     {
@@ -546,7 +635,7 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
         TapByKeyOn(m_muteButton);
         break;
     case VK_ESCAPE:
-        TapByKeyOn(m_exitButton);
+        AskGiveUp();
         break;
     case VK_GAMEPAD_MENU:
         HoldPause();
@@ -620,6 +709,9 @@ bool CGameScreen::OnNextUpdate(DWORD tick, DWORD* due)
 void CGameScreen::OnDeactivate()
 {
     StopShake();
+    // Leave detaches the question's widgets with the others.
+    m_giveUpWidgets.Clear();
+    m_giveUpPanel = nullptr;
     m_watching = false;
     m_watch = CReplay();
     m_watchStatus = nullptr;
@@ -1241,6 +1333,11 @@ void CGameScreen::ShowWatchCaption()
     m_watchStatus = MakeLabel(u"", FONT_SMALL, 192, 23, ALIGN_CENTER, ALIGN_CENTER, 602, 0);
     m_labels.Add(m_watchStatus);
     UpdateWatchStatus();
+}
+
+CWideString CGameScreen::WatchStatus() const
+{
+    return m_watchStatus ? const_cast<CLabel*>(m_watchStatus)->GetText() : CWideString();
 }
 
 void CGameScreen::UpdateWatchStatus()

@@ -9,6 +9,7 @@
 #include "app/Screen.h"
 #include "game/GameRules.h"
 #include "game/Replay.h"
+#include "support/WideString.h"
 #include "platform/wintypes.h"
 
 class CWidget;
@@ -31,6 +32,12 @@ const int CURSOR_DEPTH = 25;   // over planets, rings and rockets
 const int CURSOR_SIZE = 32;    // a cell and three pixels round it
 const int CURSOR_LINE = 4;     // the brackets' width: three pixels outside the cell, one inside
 const int CURSOR_ARM = 10;     // each arm's length from the corner
+
+// The question "Give up this game?" over the field.
+const int GIVE_UP_LEFT = 28, GIVE_UP_TOP = 104, GIVE_UP_RIGHT = 204, GIVE_UP_BOTTOM = 184;
+const DWORD GIVE_UP_FILL = 0x0B1232;   // the field's own night blue
+const DWORD GIVE_UP_OUTLINE = 0xFAFAFA;
+const int GIVE_UP_OPACITY = 230;
 
 // The shake of a move that cannot be made.
 const int NO_PATH_SHAKE_MS = 240;
@@ -87,6 +94,8 @@ public:
     CAnimatedSprite* SelectionEffect() const { return m_selectionEffect; }
     // Whether the shake of a move that could not be made is running.
     bool IsShaking() const;
+    // Whether the question "Give up this game?" is shown.
+    bool IsAskingGiveUp() const { return m_giveUpPanel != nullptr; }
     CNumberLabel* ScoreLabel() const { return m_scoreLabel; }
     CNumberLabel* HiScoreLabel() const { return m_hiScoreLabel; }
     int LabelCount() const { return m_labels.Count(); }
@@ -108,6 +117,8 @@ public:
     bool IsWatchPaused() const { return m_watchPaused; }
     // Actions played so far.
     size_t WatchPosition() const { return m_watchNext; }
+    // The caption's second line: "Replay x2", "Paused", "The end".
+    CWideString WatchStatus() const;
     // The pause before each action, at the speed of 1.
     static const int WATCH_GAP = 600;
 
@@ -174,6 +185,12 @@ protected:
     CLabel* MakeLabel(const char16_t* text, int fontId, int x, int y, int hAlign, int vAlign, int depth,
                       int letterSpacing);
     void ToggleMute();
+    // Escape asks before the game is given up: Enter or a tap on "Yes"
+    // gives it up as the exit button does, Escape or "No" plays on.
+    void AskGiveUp();
+    void CloseGiveUpQuestion();
+    // The exit button's work: the game is lost, the menu follows.
+    void GiveUp();
     // Ends the no-path shake at once, its widgets back in place: before
     // anything moves, hides or removes them.
     void StopShake();
@@ -207,6 +224,8 @@ protected:
     CWidget* m_muteIndicator = nullptr;
     CLabel* m_pauseLabel = nullptr;
     CLabel* m_gameOverLabel = nullptr;
+    CWidget* m_giveUpPanel = nullptr;          // while the question is shown
+    CGrowArray<CWidget*> m_giveUpWidgets;      // everything of it, to detach
     CNumberLabel* m_scoreLabel = nullptr;
     CNumberLabel* m_hiScoreLabel = nullptr;
     CWidget* m_scorePanel = nullptr;

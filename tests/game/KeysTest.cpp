@@ -71,6 +71,7 @@ TEST(GameKeys, TheCursorStartsTopLeftHiddenStaysInsideAndGivesWayToThePointer)
 
     // Every game starts it at the top left again.
     s.Key(VK_ESCAPE);
+    s.Key(VK_RETURN);
     ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
     ASSERT_TRUE(EnterGameByKeys(s));
     EXPECT_FALSE(g->CursorShown());
@@ -170,8 +171,107 @@ TEST(GameKeys, ButtonKeysDoWhatTheirButtonsDoAndAKeyDuringAMoveIsATapDuringIt)
     EXPECT_FALSE(g->IsPaused());
     EXPECT_EQ(s.ScreenId(), SCREEN_GAME);
 
-    // Escape is the exit button.
+    // Escape asks first; Enter gives the game up as the exit button does.
     s.Key(VK_ESCAPE);
+    EXPECT_TRUE(g->IsAskingGiveUp());
+    EXPECT_EQ(s.ScreenId(), SCREEN_GAME);
+    s.Key(VK_RETURN);
+    EXPECT_EQ(s.ScreenId(), SCREEN_MENU);
+}
+
+// Escape asks "Give up this game?" over the field. Escape or a tap on "No"
+// plays on with nothing changed (the field, the selection, the score), and
+// while it is asked the field and the other keys do nothing; Enter or a tap
+// on "Yes" gives the game up: the menu, and the game is not offered again.
+// The exit button itself still gives up at once.
+TEST(GameKeys, EscapeAsksBeforeTheGameIsGivenUp)
+{
+    struct Case
+    {
+        const char* what;
+        bool byTap;
+    };
+    for (const Case& c : {Case{"answered by keys", false}, Case{"answered by taps", true}})
+    {
+        SCOPED_TRACE(c.what);
+        GameSession s;
+        ASSERT_TRUE(s.Start());
+        ASSERT_TRUE(EnterGameByKeys(s));
+        CGameScreen* g = s.Game();
+        BotMove m{};
+        ASSERT_TRUE(QuietMove(&m));
+        s.MoveByKeys(m);
+        ASSERT_EQ(s.ScreenId(), SCREEN_GAME);
+        ASSERT_TRUE(s.CursorTo(m.dc, m.dr));
+        s.Key(VK_SPACE);
+        ASSERT_TRUE(g->IsSelected());
+        std::vector<DWORD> before;
+        ASSERT_TRUE(s.h.LastFrame(&before));
+        const int score = g->Score(), moves = g->MovesPlayed();
+        std::vector<int> field;
+        for (int n = 0; n < FIELD_CELLS; ++n)
+            field.push_back(CPlanetField::Cell(n / 8, n % 8));
+
+        s.Key(VK_ESCAPE);
+        ASSERT_TRUE(g->IsAskingGiveUp());
+        // It shows over the middle of the field.
+        std::vector<DWORD> asked;
+        ASSERT_TRUE(s.h.LastFrame(&asked));
+        int changed = 0;
+        for (int y = GIVE_UP_TOP; y < GIVE_UP_BOTTOM; ++y)
+            for (int x = GIVE_UP_LEFT; x < GIVE_UP_RIGHT; ++x)
+                changed += asked[(size_t)y * 240 + x] != before[(size_t)y * 240 + x];
+        EXPECT_GT(changed, (GIVE_UP_RIGHT - GIVE_UP_LEFT) * (GIVE_UP_BOTTOM - GIVE_UP_TOP) / 2);
+        // Meanwhile the field, the arrows and the picks do nothing.
+        const int column = g->CursorColumn();
+        s.Key(VK_LEFT);
+        s.Key(VK_SPACE);
+        s.TapCell(0, 0);
+        s.TapCell(m.dc, m.dr);
+        EXPECT_EQ(g->CursorColumn(), column);
+        EXPECT_TRUE(g->IsSelected());
+        EXPECT_EQ(g->SelectedColumn(), m.dc);
+        EXPECT_TRUE(g->IsAskingGiveUp());
+
+        // No: the game plays on as it was.
+        if (c.byTap)
+            s.Tap((GIVE_UP_LEFT + GIVE_UP_RIGHT) / 2 + 42, GIVE_UP_TOP + 41);
+        else
+            s.Key(VK_ESCAPE);
+        EXPECT_FALSE(g->IsAskingGiveUp());
+        EXPECT_EQ(s.ScreenId(), SCREEN_GAME);
+        EXPECT_EQ(g->Score(), score);
+        EXPECT_EQ(g->MovesPlayed(), moves);
+        for (int n = 0; n < FIELD_CELLS; ++n)
+            EXPECT_EQ(CPlanetField::Cell(n / 8, n % 8), field[(size_t)n]) << "cell " << n;
+        EXPECT_TRUE(g->IsSelected());
+        s.h.RunFor(100);
+        std::vector<DWORD> after;
+        ASSERT_TRUE(s.h.LastFrame(&after));
+        int left = 0;
+        for (int y = GIVE_UP_TOP; y < GIVE_UP_BOTTOM; ++y)
+            for (int x = GIVE_UP_LEFT; x < GIVE_UP_RIGHT; ++x)
+                left += after[(size_t)y * 240 + x] == asked[(size_t)y * 240 + x] &&
+                        asked[(size_t)y * 240 + x] != before[(size_t)y * 240 + x];
+        EXPECT_LT(left, 40) << "the question is still drawn";
+
+        // Yes: given up.
+        s.Key(VK_ESCAPE);
+        ASSERT_TRUE(g->IsAskingGiveUp());
+        if (c.byTap)
+            s.Tap((GIVE_UP_LEFT + GIVE_UP_RIGHT) / 2 - 42, GIVE_UP_TOP + 41);
+        else
+            s.Key(VK_RETURN);
+        ASSERT_TRUE(s.WaitFor(SCREEN_MENU, 2000));
+        s.h.RunFor(200);
+        EXPECT_EQ(s.ScreenId(), SCREEN_MENU) << "the answer reached the menu too";
+    }
+
+    // The exit button does not ask.
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.EnterGame());
+    s.Tap(kExitButton);
     EXPECT_EQ(s.ScreenId(), SCREEN_MENU);
 }
 

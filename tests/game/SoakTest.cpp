@@ -70,7 +70,9 @@ void ActByKeys(GameSession& s, BotRandom& rnd)
     }
     if (roll < 6)
     {
+        // Asked whether to give up: now and then yes, else no.
         s.Key(VK_ESCAPE);
+        s.Key(rnd.Below(3) == 0 ? VK_RETURN : VK_ESCAPE);
         return;
     }
     if (roll < 12 && g->BricksHeld() > 0)

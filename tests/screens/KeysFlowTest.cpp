@@ -79,7 +79,10 @@ TEST(MenuKeys, EnterOnAFreshMenuPlaysAndEscapeLeavesTheGame)
     EXPECT_EQ(CurrentId(h), SCREEN_MENU);
     ASSERT_TRUE(KeyTo(h, VK_RETURN, SCREEN_GAME));
     EXPECT_TRUE(ClickPlaying());
-    ASSERT_TRUE(KeyTo(h, VK_ESCAPE, SCREEN_MENU));
+    // Escape in the game asks; Enter gives it up.
+    KeyNow(h, VK_ESCAPE);
+    EXPECT_EQ(CurrentId(h), SCREEN_GAME);
+    ASSERT_TRUE(KeyTo(h, VK_RETURN, SCREEN_MENU));
     // F1 is help, from the menu only.
     ASSERT_TRUE(KeyTo(h, VK_F1, SCREEN_HELP));
     KeyNow(h, VK_F1);
