@@ -523,7 +523,8 @@ DWORD CGameScreen::PadKey(DWORD padKey)
 {
     switch (padKey)
     {
-    case VK_GAMEPAD_A: return VK_SPACE;
+    // A answers "Give up this game?" as Enter does (yes), B as Escape (no).
+    case VK_GAMEPAD_A: return IsAskingGiveUp() ? VK_RETURN : VK_SPACE;
     case VK_GAMEPAD_VIEW: return 'M';
     case VK_GAMEPAD_MENU: return VK_GAMEPAD_MENU;
     case VK_GAMEPAD_LEFT_SHOULDER: return '1';
