@@ -56,7 +56,8 @@ BOOL TestInjectInput(const TEST_INPUT& input)
                 --end;
             input.text.copy(event.text.text, end - at, at);
             at = end;
-            if (SDL_PushEvent(&event) != 1)
+            // As typed text would, it wakes the window thread at once.
+            if (platform_window::PushEventAndWake(&event) != 1)
                 return FALSE;
         }
         return TRUE;
@@ -190,4 +191,14 @@ void TestSetFrameHandedObserver(void (*observer)(const DWORD* pixels, void* cont
     std::lock_guard<std::mutex> lock(system.mutex);
     system.frameHandedObserver = observer;
     system.frameHandedContext = context;
+}
+
+void TestSetFramePresentedObserver(void (*observer)(const TEST_PRESENTED& presented, void* context), void* context,
+                                   bool readBack)
+{
+    WindowSystem& system = System();
+    std::lock_guard<std::mutex> lock(system.mutex);
+    system.framePresentedObserver = observer;
+    system.framePresentedContext = context;
+    system.framePresentedReadBack = readBack;
 }
