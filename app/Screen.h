@@ -174,6 +174,11 @@ public:
     // The same at the centre of the widget.
     bool TapByKeyOn(CWidget* widget);
     bool IsTapFromKey() const { return tapFromKey; }
+    // Whether the switch to the current screen was made from the keyboard
+    // (a key's handler, or a tap made by a key): the screen then shows its
+    // keyboard marker at once. NoteSwitchByKey says so of the next switch.
+    static bool EnteredByKey();
+    static void NoteSwitchByKey();
     // When the screen next needs a frame after the one run at tick: false when
     // nothing changes until input; else true and *due, the first tick at
     // which a frame must run (tick itself: the next frame). Queued input, the
