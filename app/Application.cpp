@@ -216,6 +216,7 @@ bool CApplication::PumpMessages()
         if (message.message == WM_QUIT)
         {
             quit = 1;
+            WakeGameThread();
             return false;
         }
         TranslateMessage(&message);
@@ -285,7 +286,10 @@ HRESULT CApplication::Run()
         if (woken == WAIT_OBJECT_0 + 1 || woken == WAIT_TIMEOUT)
             PumpMessages();
         else
+        {
             quit = 1;
+            WakeGameThread();
+        }
     }
 
     WaitForSingleObject(gameThread, INFINITE);
@@ -612,10 +616,12 @@ void CApplication::GameThreadEnd()
     SetEvent(threadEnded);
 }
 
+// Sleeps until the program comes back or is asked to end: both wake the game
+// thread, so nothing runs meanwhile.
 void CApplication::SleepWhileInactive()
 {
     while (!quit && !active)
-        Sleep(250);
+        WaitForSingleObject(frameWake, INFINITE);
 }
 
 void CApplication::WaitForSuspendAck()

@@ -166,6 +166,8 @@ void CGameScreen::OnActivate()
         LoadSounds();
         SetOpeningSeed(m_watch.seed);
         NewGame();
+        // The caption was made before the game began: it says so now.
+        UpdateWatchStatus();
         m_watchDue = GetTicks() + (DWORD)Paced(WATCH_GAP);
         return;
     }
@@ -524,7 +526,8 @@ DWORD CGameScreen::PadKey(DWORD padKey)
 {
     switch (padKey)
     {
-    case VK_GAMEPAD_A: return VK_SPACE;
+    // A answers "Give up this game?" as Enter does (yes), B as Escape (no).
+    case VK_GAMEPAD_A: return IsAskingGiveUp() ? VK_RETURN : VK_SPACE;
     case VK_GAMEPAD_VIEW: return 'M';
     case VK_GAMEPAD_MENU: return VK_GAMEPAD_MENU;
     case VK_GAMEPAD_LEFT_SHOULDER: return '1';
@@ -1334,6 +1337,11 @@ void CGameScreen::ShowWatchCaption()
     m_watchStatus = MakeLabel(u"", FONT_SMALL, 192, 23, ALIGN_CENTER, ALIGN_CENTER, 602, 0);
     m_labels.Add(m_watchStatus);
     UpdateWatchStatus();
+}
+
+CWideString CGameScreen::WatchStatus() const
+{
+    return m_watchStatus ? const_cast<CLabel*>(m_watchStatus)->GetText() : CWideString();
 }
 
 void CGameScreen::UpdateWatchStatus()

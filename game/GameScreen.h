@@ -9,6 +9,7 @@
 #include "app/Screen.h"
 #include "game/GameRules.h"
 #include "game/Replay.h"
+#include "support/WideString.h"
 #include "platform/wintypes.h"
 
 class CWidget;
@@ -116,6 +117,8 @@ public:
     bool IsWatchPaused() const { return m_watchPaused; }
     // Actions played so far.
     size_t WatchPosition() const { return m_watchNext; }
+    // The caption's second line: "Replay x2", "Paused", "The end".
+    CWideString WatchStatus() const;
     // The pause before each action, at the speed of 1.
     static const int WATCH_GAP = 600;
 

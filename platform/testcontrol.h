@@ -118,6 +118,28 @@ bool TestGetLastFrame(std::vector<DWORD>* pixels, LONG* width = nullptr, LONG* h
 void TestSetFrameHandedObserver(void (*observer)(const DWORD* pixels, void* context), void* context);
 // Frames actually shown so far (unchanged frames are not shown again).
 uint64_t TestPresentedFrameCount();
+// A frame as it reached the desktop, told right after it was sent.
+struct TEST_PRESENTED
+{
+    const DWORD* picture = nullptr; // the frame drawn, 240 x 320, rows packed
+    // The window's pixels read back from the X server after the frame (null
+    // when not read: no X window, or the window unmapped or off the screen);
+    // readWidth x readHeight of 0x00RRGGBB, rows packed.
+    const DWORD* window = nullptr;
+    int readWidth = 0;
+    int readHeight = 0;
+    // The window size the frame was drawn for, and the picture's place in it.
+    int width = 0;
+    int height = 0;
+    PLATFORM_VIEWPORT viewport{1, 0, 0};
+    const char* path = ""; // "x11": the program's own connection; "sdl": SDL's upload
+    bool repaint = false;  // the whole window drawn again (shown, uncovered, resized)
+};
+// Called on the thread that sent the frame, before anything else is drawn;
+// the observer must not call the window. With readBack, each frame is read
+// back from the X server first (slow: for tests). Null: none.
+void TestSetFramePresentedObserver(void (*observer)(const TEST_PRESENTED& presented, void* context), void* context,
+                                   bool readBack);
 // What the window itself holds now, border and all: width x height pixels of
 // 0x00RRGGBB, rows packed. Only on the window's thread; false without a window
 // or before it has drawn at its present size.

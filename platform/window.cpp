@@ -353,14 +353,28 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (icon)
         SDL_SetWindowIcon(window->sdl, reinterpret_cast<Icon*>(icon)->surface);
     window->shown.assign(kPicturePixels, 0);
-    // The picture goes straight into the window's surface, scaled here: no
-    // renderer, no texture, and no GPU driver that would be most of the
-    // process's memory; only what changed is drawn and sent to the desktop.
-    FetchSurface(*window);
+    // The picture goes straight to the desktop, scaled here: no renderer, no
+    // texture, and no GPU driver that would be most of the process's memory;
+    // only what changed is drawn and sent. On X, over a connection of our
+    // own that never waits for the server; elsewhere into SDL's surface of
+    // the window, which SDL uploads.
+    DesktopPresenter* presenter = OpenDesktopPresenter(window->sdl);
+    int presentWidth = 0, presentHeight = 0;
+    if (presenter)
+    {
+        SDL_GetWindowSizeInPixels(window->sdl, &presentWidth, &presentHeight);
+        SetViewport(*window, presentWidth, presentHeight);
+    }
+    else
+        FetchSurface(*window);
 
     Window* raw = window.release();
     HWND handle = reinterpret_cast<HWND>(raw);
     {
+        std::lock_guard<std::mutex> drawing(system.presentMutex);
+        system.presenter = presenter;
+        system.presentWidth = presentWidth;
+        system.presentHeight = presentHeight;
         std::lock_guard<std::mutex> lock(system.mutex);
         system.window = raw;
         system.failure.clear();
@@ -430,6 +444,12 @@ BOOL DestroyWindow(HWND handle)
         return FALSE;
     }
     window->procedure(Strip(handle), WM_DESTROY, 0, 0);
+    {
+        // No frame goes to the window once SDL has begun to take it down.
+        std::lock_guard<std::mutex> drawing(system.presentMutex);
+        CloseDesktopPresenter(system.presenter);
+        system.presenter = nullptr;
+    }
     PadStop();
     InstanceStop();
     g_desktopHooks.store(nullptr);

@@ -8,7 +8,8 @@
 //   window_input.cpp    desktop events turned into window messages, the
 //                       window thread's waits
 //   window_test.cpp     the test controls
-//   window_x11.cpp      the X connection behind the window
+//   window_x11.cpp      the X connection behind the window, and the
+//                       program's own connection that frames may take
 //   window_pad.cpp      game controllers turned into key messages
 #pragma once
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/testcontrol.h"
 
 struct TEST_INPUT;
 
@@ -60,6 +62,12 @@ private:
     size_t count_ = 0;
 };
 
+
+// The program's own way to the window's X server (window_x11.cpp): frames
+// are put and flushed, never waited for. Null where the window is not an X
+// window whose pixels take 0x00RRGGBB as they are, or where SDL's own upload
+// is asked for (ORBISK_PRESENT=sdl).
+struct DesktopPresenter;
 
 struct WindowClass
 {
@@ -111,6 +119,15 @@ struct Window
 
 struct WindowSystem
 {
+    // With a presenter, frames go to the desktop from the thread that hands
+    // them in, and repaints from the window thread: whoever draws holds
+    // presentMutex, taken before mutex. The shown frame then changes only
+    // under both; the presenter, its size and the viewport under the first.
+    std::mutex presentMutex;
+    DesktopPresenter* presenter = nullptr;
+    int presentWidth = 0;
+    int presentHeight = 0;
+
     std::mutex mutex;
     std::vector<WindowClass> classes;
     std::vector<Icon*> icons;
@@ -139,6 +156,9 @@ struct WindowSystem
 
     void (*frameHandedObserver)(const DWORD* pixels, void* context) = nullptr;
     void* frameHandedContext = nullptr;
+    void (*framePresentedObserver)(const TEST_PRESENTED& presented, void* context) = nullptr;
+    void* framePresentedContext = nullptr;
+    bool framePresentedReadBack = false;
 
     std::deque<std::function<void()>> calls;
     bool callsEventPending = false;
@@ -171,12 +191,31 @@ Window* WindowOfThisThread();
 extern std::atomic<uint64_t> g_raisesServed;
 
 // window_present.cpp
+// The place of the picture in an output of width x height pixels.
+void SetViewport(Window& window, int width, int height);
 SDL_Surface* FetchSurface(Window& window);
 void PresentPending(Window& window);
 void Repaint(Window& window);
 
 // window_x11.cpp: the file descriptor of the window's X connection, or -1.
 int DesktopConnectionFd(SDL_Window* window);
+// The presenter, or null (see DesktopPresenter). The calls below need
+// presentMutex held.
+DesktopPresenter* OpenDesktopPresenter(SDL_Window* window);
+void CloseDesktopPresenter(DesktopPresenter* presenter);
+// What the window's pixels carry above the colour (alpha of a 32-bit visual).
+DWORD PresenterAlpha(const DesktopPresenter* presenter);
+// Sends width x height pixels (rows pitch pixels apart) to the window at (x, y).
+void PresenterPut(DesktopPresenter* presenter, const DWORD* pixels, int pitch, int x, int y, int width, int height);
+void PresenterFillBlack(DesktopPresenter* presenter, const SDL_Rect* rects, int count);
+// Hands what was sent to the server; waits for nothing.
+void PresenterFlush(DesktopPresenter* presenter);
+// The window's pixels as the X server holds them, after every frame sent
+// (through presenter, or through SDL's own connection when null): *width x
+// *height at most (cut to the window as it is now, and set to what was
+// read), 0x00RRGGBB. On the window thread when presenter is null.
+bool ReadBackWindow(SDL_Window* window, DesktopPresenter* presenter, int* width, int* height,
+                    std::vector<DWORD>* pixels);
 // The desktop's key repeat (delay and interval in ms); false where unknown.
 bool DesktopKeyRepeat(SDL_Window* window, unsigned* delayMs, unsigned* intervalMs);
 

@@ -138,9 +138,6 @@ void CopyPicture(DWORD* target, const DWORD* source, size_t sourcePitch)
 
 } // namespace
 
-namespace
-{
-
 // Places the picture in an output of width x height pixels: the largest
 // whole scale that fits (at least 1), in the middle.
 void SetViewport(Window& window, int width, int height)
@@ -150,8 +147,6 @@ void SetViewport(Window& window, int width, int height)
     window.offsetX.store((width - kPictureWidth * scale) / 2);
     window.offsetY.store((height - kPictureHeight * scale) / 2);
 }
-
-} // namespace
 
 // The window's surface, fetched again (SDL replaces it when the window's size
 // changes); a new one is drawn whole. The viewport follows its size, which is
@@ -181,15 +176,27 @@ SDL_Surface* FetchSurface(Window& window)
 namespace
 {
 
-// Where area of the picture lands in the window, cut to the window.
-SDL_Rect WindowArea(const Window& window, const SDL_Surface* surface, const RECT& area)
+// Where area of the picture lands in a window of width x height, cut to it.
+SDL_Rect WindowArea(const Window& window, int width, int height, const RECT& area)
 {
     const LONG scale = window.scale.load(), x = window.offsetX.load(), y = window.offsetY.load();
     const int left = (int)std::max<LONG>(x + area.left * scale, 0);
     const int top = (int)std::max<LONG>(y + area.top * scale, 0);
-    const int right = (int)std::min<LONG>(x + area.right * scale, surface->w);
-    const int bottom = (int)std::min<LONG>(y + area.bottom * scale, surface->h);
+    const int right = (int)std::min<LONG>(x + area.right * scale, width);
+    const int bottom = (int)std::min<LONG>(y + area.bottom * scale, height);
     return SDL_Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// The black border of a window of width x height around the picture: up to
+// four rectangles, some of them empty.
+void Border(const Window& window, int width, int height, SDL_Rect (&border)[4])
+{
+    const SDL_Rect picture = WindowArea(window, width, height, kWholePicture);
+    const int right = picture.x + picture.w, bottom = picture.y + picture.h;
+    border[0] = {0, 0, width, picture.y};
+    border[1] = {0, bottom, width, height - bottom};
+    border[2] = {0, picture.y, picture.x, picture.h};
+    border[3] = {right, picture.y, width - right, picture.h};
 }
 
 // Writes each of count picture pixels scale times; alpha is or-ed in.
@@ -226,14 +233,14 @@ void ScaleRow(DWORD* out, const DWORD* in, LONG count, LONG scale, DWORD alpha)
 }
 
 // Draws target (a part of the window) from the shown picture at the whole
-// scale, nearest neighbour, into a 32-bit surface whose colour bits are
-// those of the picture's 0x00RRGGBB; alpha is or-ed in. Each picture row is
+// scale, nearest neighbour, into 32-bit pixels whose colour bits are those of
+// the picture's 0x00RRGGBB; alpha is or-ed in. The pixels hold the window
+// from (originX, originY) on, rows pitch bytes apart. Each picture row is
 // scaled once and then copied to the rows below it.
-void ScaleShown(const Window& window, SDL_Surface* surface, const SDL_Rect& target, DWORD alpha)
+void ScaleShown(const Window& window, BYTE* pixels, size_t pitch, int originX, int originY, const SDL_Rect& target,
+                DWORD alpha)
 {
     const LONG scale = window.scale.load(), offsetX = window.offsetX.load(), offsetY = window.offsetY.load();
-    BYTE* pixels = static_cast<BYTE*>(surface->pixels);
-    const size_t pitch = (size_t)surface->pitch;
     const int left = target.x, right = target.x + target.w, bottom = target.y + target.h;
     const size_t rowBytes = (size_t)target.w * sizeof(DWORD);
     // Whole picture pixels only: the offsets are negative only at scale 1,
@@ -245,10 +252,10 @@ void ScaleShown(const Window& window, SDL_Surface* surface, const SDL_Rect& targ
         const LONG pictureY = (y - offsetY) / scale;
         const int rowsEnd = std::min<int>(bottom, (int)(offsetY + (pictureY + 1) * scale));
         const DWORD* from = window.shown.data() + (size_t)pictureY * kPictureWidth;
-        DWORD* row = reinterpret_cast<DWORD*>(pixels + (size_t)y * pitch);
-        ScaleRow(row + left, from + firstX, count, scale, alpha);
+        BYTE* first = pixels + (size_t)(y - originY) * pitch + (size_t)(left - originX) * sizeof(DWORD);
+        ScaleRow(reinterpret_cast<DWORD*>(first), from + firstX, count, scale, alpha);
         for (int copy = y + 1; copy < rowsEnd; ++copy)
-            std::memcpy(pixels + (size_t)copy * pitch + (size_t)left * sizeof(DWORD), row + left, rowBytes);
+            std::memcpy(first + (size_t)(copy - y) * pitch, first, rowBytes);
         y = rowsEnd;
     }
 }
@@ -266,10 +273,10 @@ int DrawAreas(Window& window, SDL_Surface* surface, const RECT* begin, const REC
             return 0;
         for (const RECT* area = begin; area != end; ++area)
         {
-            const SDL_Rect target = WindowArea(window, surface, *area);
+            const SDL_Rect target = WindowArea(window, surface->w, surface->h, *area);
             if (target.w <= 0 || target.h <= 0)
                 continue;
-            ScaleShown(window, surface, target, alpha);
+            ScaleShown(window, static_cast<BYTE*>(surface->pixels), (size_t)surface->pitch, 0, 0, target, alpha);
             updated[count++] = target;
         }
         if (SDL_MUSTLOCK(surface))
@@ -297,6 +304,40 @@ int DrawAreas(Window& window, SDL_Surface* surface, const RECT* begin, const REC
     return count;
 }
 
+// Tells the test controls' observer, if any, of a frame that has reached the
+// desktop, read back from the X server when it asks for that.
+void TellPresented(Window& window, DesktopPresenter* presenter, int width, int height, bool repaint)
+{
+    WindowSystem& system = System();
+    void (*observer)(const TEST_PRESENTED&, void*);
+    void* context;
+    bool readBack;
+    {
+        std::lock_guard<std::mutex> lock(system.mutex);
+        observer = system.framePresentedObserver;
+        context = system.framePresentedContext;
+        readBack = system.framePresentedReadBack;
+    }
+    if (!observer)
+        return;
+    TEST_PRESENTED presented;
+    presented.picture = window.shown.data();
+    presented.width = width;
+    presented.height = height;
+    presented.viewport = PLATFORM_VIEWPORT{window.scale.load(), window.offsetX.load(), window.offsetY.load()};
+    presented.path = presenter ? "x11" : "sdl";
+    presented.repaint = repaint;
+    std::vector<DWORD> read;
+    int readWidth = width, readHeight = height;
+    if (readBack && ReadBackWindow(window.sdl, presenter, &readWidth, &readHeight, &read))
+    {
+        presented.window = read.data();
+        presented.readWidth = readWidth;
+        presented.readHeight = readHeight;
+    }
+    observer(presented, context);
+}
+
 // Puts the frame on screen: only the changed areas of the shown picture,
 // or, when the window needs it, the whole picture and the black border.
 void Draw(Window& window, const Changes& changed)
@@ -304,6 +345,7 @@ void Draw(Window& window, const Changes& changed)
     SDL_Surface* surface = FetchSurface(window);
     if (!surface)
         return;
+    const bool repaint = window.needsRepaint;
     if (window.needsRepaint)
     {
         const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
@@ -314,14 +356,8 @@ void Draw(Window& window, const Changes& changed)
         else
         {
             // Only the border needs the black: the picture covers the rest.
-            const SDL_Rect picture = WindowArea(window, surface, kWholePicture);
-            const int right = picture.x + picture.w, bottom = picture.y + picture.h;
-            const SDL_Rect border[] = {
-                {0, 0, surface->w, picture.y},
-                {0, bottom, surface->w, surface->h - bottom},
-                {0, picture.y, picture.x, picture.h},
-                {right, picture.y, surface->w - right, picture.h},
-            };
+            SDL_Rect border[4];
+            Border(window, surface->w, surface->h, border);
             for (const SDL_Rect& part : border)
                 if (part.w > 0 && part.h > 0)
                     SDL_FillRect(surface, &part, black);
@@ -330,12 +366,69 @@ void Draw(Window& window, const Changes& changed)
         }
         SDL_UpdateWindowSurface(window.sdl);
         window.needsRepaint = false;
+    }
+    else
+    {
+        SDL_Rect updated[Changes::kMost];
+        const int count = DrawAreas(window, surface, changed.begin(), changed.end(), updated);
+        if (count == 0)
+            return;
+        SDL_UpdateWindowSurfaceRects(window.sdl, updated, count);
+    }
+    if (window.hasShown)
+        TellPresented(window, nullptr, surface->w, surface->h, repaint);
+}
+
+// Sends areas of the shown picture to the desktop through the presenter
+// (presentMutex held), a band of rows at a time, so that even a whole
+// window goes through a small buffer.
+void PutAreas(Window& window, DesktopPresenter* presenter, int width, int height, const RECT* begin, const RECT* end)
+{
+    constexpr int kBandPixels = 64 * 1024;
+    static std::vector<DWORD> band; // under presentMutex
+    const DWORD alpha = PresenterAlpha(presenter);
+    const LONG scale = window.scale.load();
+    for (const RECT* area = begin; area != end; ++area)
+    {
+        const SDL_Rect target = WindowArea(window, width, height, *area);
+        if (target.w <= 0 || target.h <= 0)
+            continue;
+        const int rows = std::max<int>((int)scale, kBandPixels / target.w / (int)scale * (int)scale);
+        band.resize((size_t)target.w * (size_t)std::min(rows, target.h));
+        for (int y = target.y; y < target.y + target.h; y += rows)
+        {
+            const SDL_Rect part{target.x, y, target.w, std::min(rows, target.y + target.h - y)};
+            ScaleShown(window, reinterpret_cast<BYTE*>(band.data()), (size_t)target.w * sizeof(DWORD), part.x, part.y,
+                       part, alpha);
+            PresenterPut(presenter, band.data(), target.w, part.x, part.y, part.w, part.h);
+        }
+    }
+}
+
+// The whole window again through the presenter, at its size now (the
+// window thread, presentMutex held).
+void RepaintThroughPresenter(Window& window)
+{
+    WindowSystem& system = System();
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window.sdl, &width, &height);
+    SetViewport(window, width, height);
+    system.presentWidth = width;
+    system.presentHeight = height;
+    window.needsRepaint = false;
+    if (!window.hasShown)
+    {
+        const SDL_Rect all{0, 0, width, height};
+        PresenterFillBlack(system.presenter, &all, 1);
+        PresenterFlush(system.presenter);
         return;
     }
-    SDL_Rect updated[Changes::kMost];
-    const int count = DrawAreas(window, surface, changed.begin(), changed.end(), updated);
-    if (count > 0)
-        SDL_UpdateWindowSurfaceRects(window.sdl, updated, count);
+    SDL_Rect border[4];
+    Border(window, width, height, border);
+    PresenterFillBlack(system.presenter, border, 4);
+    PutAreas(window, system.presenter, width, height, &kWholePicture, &kWholePicture + 1);
+    PresenterFlush(system.presenter);
+    TellPresented(window, system.presenter, width, height, true);
 }
 
 } // namespace
@@ -345,6 +438,17 @@ void Draw(Window& window, const Changes& changed)
 void PresentPending(Window& window)
 {
     WindowSystem& system = System();
+    {
+        // Frames go through the presenter as they are handed in; the
+        // window thread only draws the whole window again.
+        std::lock_guard<std::mutex> drawing(system.presentMutex);
+        if (system.presenter)
+        {
+            if (window.needsRepaint)
+                RepaintThroughPresenter(window);
+            return;
+        }
+    }
     Changes changed;
     {
         std::lock_guard<std::mutex> lock(system.mutex);
@@ -389,6 +493,56 @@ void Repaint(Window& window)
 
 using namespace platform_window;
 
+namespace
+{
+
+// The frame handed in, shown at once through the presenter: the changes
+// against the shown frame are taken and sent, on the handing thread. Both
+// locks are held; the second is let go before the frame is sent.
+BOOL PresentThroughPresenter(std::unique_lock<std::mutex>& lock, Window& window, const DWORD* pixels, size_t pitch,
+                             const RECT* changed, UINT count)
+{
+    WindowSystem& system = System();
+    Changes taken;
+    const bool first = !window.hasShown;
+    if (first)
+    {
+        CopyPicture(window.shown.data(), pixels, pitch);
+        taken.Add(kWholePicture);
+    }
+    else if (!changed)
+    {
+        TakeChanges(window.shown.data(), pixels, pitch, kWholePicture, taken);
+    }
+    else
+    {
+        for (UINT i = 0; i < count; ++i)
+            TakeChanges(window.shown.data(), pixels, pitch, ClipToPicture(changed[i]), taken);
+    }
+    if (taken.Empty())
+        return TRUE;
+    window.hasShown = true;
+    system.lastFrameInWindow = true;
+    system.hasLastFrame = true;
+    ++system.presentedCount;
+    if (system.frameHandedObserver)
+        system.frameHandedObserver(window.shown.data(), system.frameHandedContext);
+    lock.unlock();
+    const int width = system.presentWidth, height = system.presentHeight;
+    if (first)
+    {
+        SDL_Rect border[4];
+        Border(window, width, height, border);
+        PresenterFillBlack(system.presenter, border, 4);
+    }
+    PutAreas(window, system.presenter, width, height, taken.begin(), taken.end());
+    PresenterFlush(system.presenter);
+    TellPresented(window, system.presenter, width, height, false);
+    return TRUE;
+}
+
+} // namespace
+
 BOOL PlatformPresentFrameRects(HWND handle, const DWORD* pixels, LONG width, LONG height, LONG pitchBytes,
                                const RECT* changed, UINT count)
 {
@@ -402,7 +556,8 @@ BOOL PlatformPresentFrameRects(HWND handle, const DWORD* pixels, LONG width, LON
     WindowSystem& system = System();
     bool push = false;
     {
-        std::lock_guard<std::mutex> lock(system.mutex);
+        std::lock_guard<std::mutex> drawing(system.presentMutex);
+        std::unique_lock<std::mutex> lock(system.mutex);
         Window* window = Current(handle);
         if (!window)
         {
@@ -415,6 +570,8 @@ BOOL PlatformPresentFrameRects(HWND handle, const DWORD* pixels, LONG width, LON
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
+        if (system.presenter)
+            return PresentThroughPresenter(lock, *window, pixels, pitch, changed, count);
         bool fresh = false;
         if (!system.hasLastHanded)
         {

@@ -191,3 +191,13 @@ void TestSetFrameHandedObserver(void (*observer)(const DWORD* pixels, void* cont
     system.frameHandedObserver = observer;
     system.frameHandedContext = context;
 }
+
+void TestSetFramePresentedObserver(void (*observer)(const TEST_PRESENTED& presented, void* context), void* context,
+                                   bool readBack)
+{
+    WindowSystem& system = System();
+    std::lock_guard<std::mutex> lock(system.mutex);
+    system.framePresentedObserver = observer;
+    system.framePresentedContext = context;
+    system.framePresentedReadBack = readBack;
+}

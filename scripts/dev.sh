@@ -14,7 +14,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libgif-dev libturbojpeg0-dev libpng-dev zlib1g-dev
+  libsdl2-dev libx11-dev libgif-dev libturbojpeg0-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
   xvfb xdotool x11-utils openbox imagemagick sox gtkballs
   python3-pil python3-numpy fonts-dejavu-core xfonts-base

@@ -13,9 +13,16 @@ wakes per second of every thread (voluntary context switches, from
 - the same on a static screen (the options) with music and effects off;
 - a planet selected, its ring turning and its hum looping (GtkBalls: a ball
   selected, jumping);
+- the game paused by its pause button (the window minimised), music and
+  effects off;
 - start to the window mapped on the desktop (the window manager maps its
-  frame; the same watch for both programs), and resident memory while
-  playing.
+  frame; the same watch for both programs), and memory while playing, as
+  proportional set size (PSS) beside resident set size (RSS).
+
+With a planet selected (a ball jumping) the new pictures each window shows
+are counted from the X server's damage reports, and the wakes of the whole
+program per new picture (the sound's own thread aside) join the table.
+Each figure gives the median and, after it, each round's value.
 
 With --bench, the drawing, mixer, player and path benchmarks of that build's
 bench folder run first (medians of five repetitions) and join the table; the
@@ -35,8 +42,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "window"))
-from orbiskwin import (GRID, MENU_ITEMS, OPTIONS_MUSIC_BOX, OPTIONS_SOUND_BOX, Art, Game,  # noqa: E402
-                       PixelProbe, best_move, cell_centre)
+from orbiskwin import (BACK_TO_MENU, GAME_PAUSE, GRID, MENU_ITEMS, OPTIONS_MUSIC_BOX,  # noqa: E402
+                       OPTIONS_SOUND_BOX, Art, Game, PixelProbe, best_move, cell_centre)
 
 PEER = "/usr/games/gtkballs"
 
@@ -62,6 +69,18 @@ def memory_kb(pid, key):
         for line in f:
             if line.startswith(key + ":"):
                 return int(line.split()[1])
+    return 0
+
+
+def pss_kb(pid):
+    """Proportional set size: shared pages count by the share of each user."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
     return 0
 
 
@@ -163,9 +182,11 @@ class Sample:
     """CPU per 20 s of the whole process and wakes per second of each thread
     over one measured stretch."""
 
-    def __init__(self, pid, seconds):
+    def __init__(self, pid, seconds, pictures=None):
         before, threads_before = cpu_ns(pid), threads(pid)
-        time.sleep(seconds)
+        self.pictures = pictures.count(seconds) / seconds if pictures else None
+        if not pictures:
+            time.sleep(seconds)
         self.cpu_ms = (cpu_ns(pid) - before) / 1e6 * 20.0 / seconds
         self.wakes = {}
         for task, (name, _, switches) in threads(pid).items():
@@ -189,6 +210,69 @@ def median_sample(samples):
 
 
 # ---- the window's appearance, as the desktop sees it ------------------------
+
+class PictureCounter:
+    """Counts the new pictures a window shows: the X server reports damage to
+    the window (once it holds some), and the report is taken back a few
+    milliseconds later, when all the parts of one picture have arrived."""
+
+    DAMAGE_REPORT_NON_EMPTY = 3
+
+    def __init__(self, display_name, window):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        damage = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XPending", "XFlush", "XCloseDisplay", "XConnectionNumber"):
+            getattr(x11, name).argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                 ctypes.POINTER(ctypes.c_int)]
+        damage.XDamageCreate.restype = ctypes.c_ulong
+        damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        damage.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        damage.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11, self.xdamage = x11, damage
+        self.display = x11.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise SystemExit(f"measure.py: cannot open display {display_name}")
+        base, error = ctypes.c_int(), ctypes.c_int()
+        if not damage.XDamageQueryExtension(self.display, ctypes.byref(base), ctypes.byref(error)):
+            raise SystemExit("measure.py: the X server has no DAMAGE extension")
+        self.notify = base.value  # XDamageNotify
+        self.damage = damage.XDamageCreate(self.display, int(window), self.DAMAGE_REPORT_NON_EMPTY)
+        x11.XFlush(self.display)
+        self.fd = x11.XConnectionNumber(self.display)
+        self.event = (ctypes.c_long * 24)()
+
+    def _drain(self):
+        seen = False
+        while self.x11.XPending(self.display):
+            self.x11.XNextEvent(self.display, self.event)
+            seen |= ctypes.cast(self.event, ctypes.POINTER(ctypes.c_int))[0] == self.notify
+        return seen
+
+    def _rearm(self):
+        self._drain()
+        self.xdamage.XDamageSubtract(self.display, self.damage, 0, 0)
+        self.x11.XFlush(self.display)
+
+    def count(self, seconds):
+        self._rearm()
+        end = time.monotonic() + seconds
+        pictures = 0
+        while time.monotonic() < end:
+            select.select([self.fd], [], [], max(0.0, end - time.monotonic()))
+            if self._drain():
+                pictures += 1
+                time.sleep(0.005)
+                self._rearm()
+        return pictures
+
+    def close(self):
+        self.xdamage.XDamageDestroy(self.display, self.damage)
+        self.x11.XCloseDisplay(self.display)
+
 
 class MapWatch:
     """Waits for the next top-level window the window manager maps (its frame
@@ -360,11 +444,12 @@ def main():
     benches = bench_rows(sys.argv[sys.argv.index("--bench") + 1]) if "--bench" in sys.argv else []
     shim_window, shim_frame, n = measure_start(binary, shim, env, work, starts)
 
-    figures = {k: [] for k in ("menu", "static", "selected", "peer_idle", "peer_selected")}
+    figures = {k: [] for k in ("menu", "static", "minimised", "selected", "peer_idle", "peer_selected")}
     maps = {"orbisk": [], "peer": []}
     to_menu = []
     menu_picture = Art().backgrounds["menu"]
     rss = {"orbisk": [], "peer": []}
+    pss = {"orbisk": [], "peer": []}
     watch = MapWatch(env["DISPLAY"])
     try:
         for rnd in range(rounds):
@@ -396,8 +481,13 @@ def main():
                 plan = best_move(field)
                 game.click(cell_centre(plan[1], plan[2]))
                 time.sleep(1.0)
-                figures["selected"].append(Sample(game.proc.pid, seconds))
+                counter = PictureCounter(env["DISPLAY"], game.window)
+                try:
+                    figures["selected"].append(Sample(game.proc.pid, seconds, counter))
+                finally:
+                    counter.close()
                 rss["orbisk"].append(memory_kb(game.proc.pid, "VmRSS") / 1024.0)
+                pss["orbisk"].append(pss_kb(game.proc.pid) / 1024.0)
             finally:
                 game.kill()
 
@@ -409,8 +499,13 @@ def main():
                 figures["peer_idle"].append(Sample(balls.proc.pid, seconds))
                 balls.select_ball()
                 time.sleep(1.0)
-                figures["peer_selected"].append(Sample(balls.proc.pid, seconds))
+                counter = PictureCounter(env["DISPLAY"], balls.window)
+                try:
+                    figures["peer_selected"].append(Sample(balls.proc.pid, seconds, counter))
+                finally:
+                    counter.close()
                 rss["peer"].append(memory_kb(balls.proc.pid, "VmRSS") / 1024.0)
+                pss["peer"].append(pss_kb(balls.proc.pid) / 1024.0)
             finally:
                 balls.kill()
 
@@ -425,6 +520,14 @@ def main():
                 game.click(OPTIONS_MUSIC_BOX, settle=0.3)
                 time.sleep(5.0)   # a few seconds of silence
                 figures["static"].append(Sample(game.proc.pid, seconds))
+                # Still silent: a game paused by its button, the window minimised.
+                game.go(BACK_TO_MENU["options"], "menu", 20)
+                game.go(MENU_ITEMS["play"], "game", 20)
+                game.stable_field(30)
+                game.click(GAME_PAUSE)
+                game.wait_state("Iconic", 15)
+                time.sleep(2.0)
+                figures["minimised"].append(Sample(game.proc.pid, seconds))
             finally:
                 game.kill()
     finally:
@@ -432,42 +535,78 @@ def main():
 
     menu = median_sample(figures["menu"])
     static = median_sample(figures["static"])
+    minimised = median_sample(figures["minimised"])
     selected = median_sample(figures["selected"])
     peer_idle = median_sample(figures["peer_idle"])
     peer_selected = median_sample(figures["peer_selected"])
     start_o, start_p = statistics.median(maps["orbisk"]), statistics.median(maps["peer"])
-    rss_o, rss_p = statistics.median(rss["orbisk"]), statistics.median(rss["peer"])
 
     def verdict(ok):
         return "met" if ok else "NOT met"
 
-    print(f"Orbisk beside GtkBalls under one Xvfb: {rounds} interleaved rounds of {seconds:.0f} s, medians; "
-          f"CPU of the whole process per 20 s.")
+    def ratio(a, b):
+        return a / b if b > 0 else float("inf")
+
+    def rounds_text(values, digits=2):
+        return "rounds " + " ".join(f"{v:.{digits}f}" for v in values)
+
+    def picture_wakes(sample):
+        """Wakes of the whole program per new picture, the sound's own thread aside."""
+        sound = sum(v for name, v in sample.wakes.items() if name.startswith("SDLAudio"))
+        return (sample.total_wakes - sound) / sample.pictures if sample.pictures else float("inf")
+
+    print(f"Orbisk beside GtkBalls under one Xvfb: {rounds} interleaved rounds of {seconds:.0f} s, medians "
+          f"(each round's value after them); CPU of the whole process per 20 s.")
     print()
     print("| figure | Orbisk | GtkBalls | ratio | goal | wakes/s, Orbisk (by thread) | wakes/s, GtkBalls |")
     print("| --- | --- | --- | --- | --- | --- | --- |")
-    ratio = menu[0] / peer_idle[0] if peer_idle[0] > 0 else float("inf")
+    ratios = [ratio(a.cpu_ms, b.cpu_ms) for a, b in zip(figures["menu"], figures["peer_idle"])]
+    r = statistics.median(ratios)
     print(f"| menu with music, idle | {menu[0]:.0f} ms, {menu[1]:.1f} wakes/s | {peer_idle[0]:.0f} ms | "
-          f"{ratio:.2f} | at most 0.5 x and 12 wakes/s: {verdict(ratio <= 0.5 and menu[1] <= 12)} | "
+          f"{r:.2f} ({rounds_text(ratios)}) | at most 0.5 x and 12 wakes/s: {verdict(r <= 0.5 and menu[1] <= 12)} | "
           f"{wakes_text(menu[2])} | {peer_idle[1]:.1f} |")
-    print(f"| static screen, music and effects off | {static[0]:.0f} ms, {static[1]:.1f} wakes/s | — | — | "
+    print(f"| static screen, music and effects off | {static[0]:.0f} ms, {static[1]:.1f} wakes/s "
+          f"({rounds_text([x.total_wakes for x in figures['static']], 1)}) | — | — | "
           f"at most 1 wake/s: {verdict(static[1] <= 1.0)} | {wakes_text(static[2])} | — |")
-    ratio = selected[0] / peer_selected[0] if peer_selected[0] > 0 else float("inf")
+    print(f"| paused by its button (minimised), music and effects off | {minimised[0]:.0f} ms, "
+          f"{minimised[1]:.1f} wakes/s ({rounds_text([x.total_wakes for x in figures['minimised']], 1)}) | — | — | "
+          f"at most 1 wake/s: {verdict(minimised[1] <= 1.0)} | {wakes_text(minimised[2])} | — |")
+    ratios = [ratio(a.cpu_ms, b.cpu_ms) for a, b in zip(figures["selected"], figures["peer_selected"])]
+    r = statistics.median(ratios)
     print(f"| a planet selected (a ball selected) | {selected[0]:.0f} ms, {selected[1]:.1f} wakes/s | "
-          f"{peer_selected[0]:.0f} ms | {ratio:.2f} | at most 1.0 x: {verdict(ratio <= 1.0)} | "
-          f"{wakes_text(selected[2])} | {peer_selected[1]:.1f} |")
-    ratio = start_o / start_p
+          f"{peer_selected[0]:.0f} ms | {r:.2f} ({rounds_text(ratios)}) | at most 0.75 x in every round: "
+          f"{verdict(max(ratios) <= 0.75)} | {wakes_text(selected[2])} | {peer_selected[1]:.1f} |")
+    per_picture = [picture_wakes(x) for x in figures["selected"]]
+    peer_per_picture = [x.total_wakes / x.pictures if x.pictures else float("inf") for x in figures["peer_selected"]]
+    pictures = statistics.median(x.pictures or 0 for x in figures["selected"])
+    peer_pictures = statistics.median(x.pictures or 0 for x in figures["peer_selected"])
+    p = statistics.median(per_picture)
+    print(f"| the same: wakes per new picture shown, sound aside | {p:.2f} at {pictures:.1f} pictures/s "
+          f"({rounds_text(per_picture)}) | {statistics.median(peer_per_picture):.2f} at {peer_pictures:.1f} "
+          f"pictures/s | — | at most 1.3: {verdict(p <= 1.3)} | | |")
+    starts_per_round = max(1, starts // rounds)
+    ratios = [ratio(statistics.median(maps["orbisk"][i * starts_per_round:(i + 1) * starts_per_round] or [0]),
+                    statistics.median(maps["peer"][i * starts_per_round:(i + 1) * starts_per_round] or [1]))
+              for i in range(rounds)]
+    r = ratio(start_o, start_p)
     print(f"| start to the window mapped (median of {len(maps['orbisk'])}) | {start_o:.0f} ms | {start_p:.0f} ms | "
-          f"{ratio:.2f} | at most 0.5 x: {verdict(ratio <= 0.5)} | | |")
+          f"{r:.2f} ({rounds_text(ratios)}) | at most 0.5 x: {verdict(r <= 0.5)} | | |")
     if to_menu:
         menu_ms = statistics.median(to_menu)
-        ratio = menu_ms / start_p
+        ratios = [ratio(statistics.median(to_menu[i * starts_per_round:(i + 1) * starts_per_round] or [0]),
+                        statistics.median(maps["peer"][i * starts_per_round:(i + 1) * starts_per_round] or [1]))
+                  for i in range(rounds)]
+        r = ratio(menu_ms, start_p)
         print(f"| start to the menu taking input, a key pressed as the window maps (median of {len(to_menu)}) | "
-              f"{menu_ms:.0f} ms | {start_p:.0f} ms (its window mapped) | {ratio:.2f} | "
-              f"at most 1 x: {verdict(ratio <= 1.0)} | | |")
-    ratio = rss_o / rss_p
-    print(f"| resident memory while playing | {rss_o:.1f} MB | {rss_p:.1f} MB | {ratio:.2f} | "
-          f"at most 0.75 x: {verdict(ratio <= 0.75)} | | |")
+              f"{menu_ms:.0f} ms | {start_p:.0f} ms (its window mapped) | {r:.2f} ({rounds_text(ratios)}) | "
+              f"at most 1 x: {verdict(r <= 1.0)} | | |")
+    for what, values in (("PSS", pss), ("RSS", rss)):
+        ratios = [ratio(a, b) for a, b in zip(values["orbisk"], values["peer"])]
+        o, q = statistics.median(values["orbisk"]), statistics.median(values["peer"])
+        r = ratio(o, q)
+        goal = f"at most 0.75 x: {verdict(r <= 0.75)}" if what == "PSS" else "— (counts shared libraries whole)"
+        print(f"| memory while playing, {what} | {o:.1f} MB | {q:.1f} MB | {r:.2f} ({rounds_text(ratios)}) | "
+              f"{goal} | | |")
     print()
     print("| Orbisk alone | measured | budget | ratio to budget (at most 1 is within) |")
     print("| --- | --- | --- | --- |")

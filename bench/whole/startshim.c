@@ -2,8 +2,9 @@
  * window is shown and when the first frame is presented, in milliseconds
  * since the launcher's clock reading ORBISK_T0_NS (CLOCK_MONOTONIC), into the
  * file ORBISK_START_LOG. The program itself is unchanged. A frame counts as
- * presented when a renderer presents it or when the window's surface is sent
- * to the desktop, whichever way the program shows its pictures. */
+ * presented when a renderer presents it, when the window's surface is sent
+ * to the desktop, or when the program puts pixels to its X window itself,
+ * whichever way it shows its pictures. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -92,6 +93,20 @@ int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int 
     if (!real)
         real = (int (*)(SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
     int result = real(window, rects, count);
+    presented_once();
+    return result;
+}
+
+/* Xlib's own, declared by hand: only the program's floor of the desktop
+ * includes the X headers. */
+int XPutImage(void* display, unsigned long drawable, void* gc, void* image, int sx, int sy, int dx, int dy,
+              unsigned int width, unsigned int height)
+{
+    static int (*real)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int);
+    if (!real)
+        real = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int, unsigned int))dlsym(
+            RTLD_NEXT, "XPutImage");
+    int result = real(display, drawable, gc, image, sx, sy, dx, dy, width, height);
     presented_once();
     return result;
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/FirstScreen.h"
 #include "gd205/png.h"
 #include "platform/testcontrol.h"
@@ -187,7 +190,15 @@ TEST(GamePad, AWholeGameToTheNameEntryTheNameWalkedOnTheKeyboardAndTheTable)
 
     p.Press(TEST_PAD_START);
     ASSERT_TRUE(s.WaitFor(SCREEN_HIGHSCORES));
-    EXPECT_NE(s.h.RegistryText().find("\"PLAYER_NAME\"=\"Pad Bot\""), std::string::npos) << s.h.RegistryText();
+    // The file is written by the registry's writer beside the game thread.
+    bool stored = false;
+    for (int i = 0; i < 2000 && !stored; ++i)
+    {
+        stored = s.h.RegistryText().find("\"PLAYER_NAME\"=\"Pad Bot\"") != std::string::npos;
+        if (!stored)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(stored) << s.h.RegistryText();
     auto* table = static_cast<CHighScoreScreen*>(s.h.CurrentScreen());
     ASSERT_EQ(table->GetTable().Count(), 1);
     EXPECT_EQ(table->GetTable().At(0)->score, (DWORD)score);
@@ -333,6 +344,27 @@ TEST(GamePad, TwoPadsAtOnceBothPlay)
     EXPECT_FALSE(g->IsPaused());
     p.Press(TEST_PAD_DPAD_LEFT, 40);
     EXPECT_EQ(g->CursorColumn(), 3);
+}
+
+// B asks "Give up this game?" as Escape does; B again plays on, A gives up.
+TEST(GamePad, BAsksToGiveUpBPlaysOnAndAGivesUp)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    PadPlayer p{s};
+    p.Plug(0);
+    ASSERT_TRUE(EnterGameByPad(s, p));
+    CGameScreen* g = s.Game();
+    RestGame(s);
+    p.Press(TEST_PAD_B);
+    EXPECT_TRUE(g->IsAskingGiveUp());
+    p.Press(TEST_PAD_B);
+    EXPECT_FALSE(g->IsAskingGiveUp());
+    EXPECT_EQ(s.ScreenId(), SCREEN_GAME);
+    p.Press(TEST_PAD_B);
+    ASSERT_TRUE(g->IsAskingGiveUp());
+    p.Press(TEST_PAD_A);
+    EXPECT_TRUE(s.WaitFor(SCREEN_MENU));
 }
 
 // A line that bursts rumbles the pad, short and light; with effects off it

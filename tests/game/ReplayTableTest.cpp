@@ -132,6 +132,8 @@ TEST(ReplayTable, TheDaysTableWatchesSharesAndChecks)
     ASSERT_TRUE(s.WaitFor(SCREEN_GAME));
     EXPECT_TRUE(g->IsWatching());
     s.h.RunFor(3000);
+    // The game before it ended; its replay has only begun.
+    EXPECT_EQ(g->WatchStatus(), CWideString(u"Replay x1"));
     Shot(s.h, "replay-watching.png");
     s.Key(VK_ESCAPE, 100);
     ASSERT_TRUE(s.WaitFor(SCREEN_DAILY_SCORES));

@@ -25,6 +25,8 @@
 #include "gd205/png.h"
 #include "platform/testcontrol.h"
 #include "screens/DailyScoreScreen.h"
+#include "game/Replay.h"
+#include "game/ShareResult.h"
 #include "screens/HelpScreen.h"
 #include "screens/HighScoreScreen.h"
 #include "screens/MainMenuScreen.h"
@@ -97,6 +99,14 @@ private:
 };
 
 CTourGameScreen* g_game = nullptr;
+
+// A daily result as a player shares it: a game of 2432 points on the
+// challenge of 21 December 2026.
+const char kSharedCode[] =
+    "ORBISK1-0Q0MTMM360C01M1F9MMC4538M40SM1H89R90ME7NMX82T8GXBNJY6E6KMMXPEF420ZR00VHWG8KZ02GY85QY8YTFRY3J70MZHXKY"
+    "EVFZPNZBE07G7PYC42ZW050DZE5DFXEVEXT5Q6CCW3NSAB574E6N685GSMKDSV9N85XAPWCZC0C5FJGG7C3QNQ5MHNFN16YVS39T2HE31CGZ3C"
+    "KQDKVQ6XGHHBNPDGC8DSA6PE1SVEQ5RHA9D275V4DEKE1VSQ5TCTETAN9XFXDPDEKV6CGYDCY9MQ7HK0J8GRFAB2ACRWXZ59JH0MG4G2B193D4"
+    "9VNRNKR5JZ1C174EHMG23P1K4CQRPK2F1A8P8H91H8P5B2CMS7VYZSZ37W";
 
 void RegisterTourScreens()
 {
@@ -278,6 +288,8 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!std::getenv("ORBISK_SCRATCH"))
         setenv("ORBISK_SCRATCH", folder.c_str(), 1);
+    // A shared result is written beside the pictures, never into the home.
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
 
     // One calendar day for every run, so that the challenge is the same.
     SYSTEMTIME day = {};
@@ -455,6 +467,45 @@ int main(int argc, char** argv)
     tour.WaitFor(SCREEN_DAILY_SCORES);
     h.RunFor(300);
     tour.Shot("25-daily-table");
+
+    // Sharing the day's result: S puts the text on the clipboard and in a
+    // file; the line under the table says so.
+    h.Key(h.Elapsed() + 1, 'S');
+    h.RunFor(300);
+    tour.Shot("29-daily-shared");
+    // A code someone shared, pasted with Ctrl+V: checked against the day's
+    // game, then watched with Enter, at 1x and at 8x, and paused.
+    {
+        CReplay shared;
+        DecodeReplayCode(kSharedCode, &shared, nullptr);
+        std::string text = ShareText(shared);
+        if (FILE* f = std::fopen((folder + "/share-text.txt").c_str(), "w"))
+        {
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+        PlatformSetClipboardText(text);
+        DWORD at = h.Elapsed() + 1;
+        h.KeyDown(at, VK_CONTROL);
+        h.KeyDown(at + 5, 'V');
+        h.KeyUp(at + 15, 'V');
+        h.KeyUp(at + 20, VK_CONTROL);
+        h.RunFor(300);
+        tour.Shot("30-daily-code-checked");
+        h.Key(h.Elapsed() + 1, VK_RETURN);
+        tour.WaitFor(SCREEN_GAME);
+        h.RunUntil([&] { return g_game->WatchPosition() >= 40; }, 120000);
+        h.RunFor(250);
+        tour.Shot("31-replay-watching");
+        h.Key(h.Elapsed() + 1, '8');
+        h.RunUntil([&] { return g_game->WatchPosition() >= 200; }, 120000);
+        h.Key(h.Elapsed() + 1, VK_SPACE);
+        h.RunFor(1500);
+        tour.Shot("32-replay-paused-8x");
+        h.Key(h.Elapsed() + 1, VK_ESCAPE);
+        tour.WaitFor(SCREEN_DAILY_SCORES);
+        h.RunFor(300);
+    }
     tour.Tap(30, 89, 500);
     tour.WaitFor(SCREEN_MENU);
 
