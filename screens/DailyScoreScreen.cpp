@@ -16,6 +16,22 @@ namespace
 // The two lines under the table: a tap there shares.
 const int ID_SHARE = 1004;
 
+enum
+{
+    DAILY_KEY_SHARE = HIGH_SCORE_KEY_COUNT,
+    DAILY_KEY_PASTE,
+};
+
+// The table's keys (HighScoreScreen.cpp), and the day's own.
+const KeyBinding DAILY_TABLE_KEYS[] = {
+    {VK_ESCAPE, FRONT_END_KEY_MENU, false, false},  {VK_BACK, FRONT_END_KEY_MENU, false, false},
+    {VK_RETURN, FRONT_END_KEY_PLAY, false, false},  {VK_UP, HIGH_SCORE_KEY_ROW, true, false},
+    {VK_DOWN, HIGH_SCORE_KEY_ROW, true, false},     {VK_PRIOR, SCROLLING_KEY_SCROLL, true, false},
+    {VK_NEXT, SCROLLING_KEY_SCROLL, true, false},   {VK_HOME, SCROLLING_KEY_SCROLL, true, false},
+    {VK_END, SCROLLING_KEY_SCROLL, true, false},    {'S', DAILY_KEY_SHARE, false, false},
+    {VK_PASTE_TEXT, DAILY_KEY_PASTE, false, false},
+};
+
 CWideString Ascii(const std::string& text)
 {
     std::u16string wide(text.begin(), text.end());
@@ -23,7 +39,7 @@ CWideString Ascii(const std::string& text)
 }
 }  // namespace
 
-CDailyScoreScreen::CDailyScoreScreen() : CHighScoreScreen(SCREEN_DAILY_SCORES) {}
+CDailyScoreScreen::CDailyScoreScreen() : CHighScoreScreen(SCREEN_DAILY_SCORES) { SetKeyTable(DAILY_TABLE_KEYS); }
 
 void CDailyScoreScreen::OnActivate()
 {
@@ -71,29 +87,34 @@ void CDailyScoreScreen::OnWidgetPressed(CWidget* widget, int x, int y)
     CHighScoreScreen::OnWidgetPressed(widget, x, y);
 }
 
-bool CDailyScoreScreen::OnTableKey(DWORD virtualKey)
+void CDailyScoreScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
-    if (virtualKey == 'S')
+    switch (action)
     {
+    case DAILY_KEY_SHARE:
         Share();
-        return true;
-    }
-    if (virtualKey == VK_PASTE_TEXT)
+        return;
+    case DAILY_KEY_PASTE:
     {
         std::string text;
         if (PlatformTakePastedText(&text))
             CheckPastedText(text);
-        return true;
+        return;
     }
-    if (virtualKey == VK_RETURN && m_pastedWaits && Highlighted() < 0)
-    {
-        SetReplayToWatch(m_pasted, GetId());
-        ScreenEntry entry;
-        entry.mode = m_pasted.mode;
-        RequestSwitch(SCREEN_GAME, entry);
-        return true;
+    case FRONT_END_KEY_PLAY:
+        if (m_pastedWaits && Highlighted() < 0)
+        {
+            SetReplayToWatch(m_pasted, GetId());
+            ScreenEntry entry;
+            entry.mode = m_pasted.mode;
+            RequestSwitch(SCREEN_GAME, entry);
+            return;
+        }
+        break;
+    default:
+        break;
     }
-    return false;
+    CHighScoreScreen::OnKeyAction(action, virtualKey, repeat);
 }
 
 bool CDailyScoreScreen::Share()

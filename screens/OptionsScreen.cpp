@@ -25,12 +25,31 @@ DWORD StoredNumber(const WCHAR* name, DWORD fallback, DWORD maximum = 0xFFFFFFFF
     return g_settings.GetNumber(name, fallback, maximum);
 }
 const int VOLUME_TRACK = 84;
+
+enum
+{
+    OPTIONS_KEY_NEXT = FRONT_END_KEY_COUNT,  // the frame to the next control
+    OPTIONS_KEY_PREVIOUS,
+    OPTIONS_KEY_TOGGLE,                      // the framed check box
+    OPTIONS_KEY_STEP,                        // the framed slider: a step, or a page
+};
+
+// A held key walks on, but the buttons and the check boxes never repeat.
+const KeyBinding OPTIONS_KEYS[] = {
+    {VK_ESCAPE, FRONT_END_KEY_MENU, false, false}, {VK_BACK, FRONT_END_KEY_MENU, false, false},
+    {VK_RETURN, FRONT_END_KEY_PLAY, false, false}, {VK_TAB, OPTIONS_KEY_NEXT, true, false},
+    {VK_DOWN, OPTIONS_KEY_NEXT, true, false},      {VK_UP, OPTIONS_KEY_PREVIOUS, true, false},
+    {VK_SPACE, OPTIONS_KEY_TOGGLE, false, false},  {VK_LEFT, OPTIONS_KEY_STEP, true, false},
+    {VK_RIGHT, OPTIONS_KEY_STEP, true, false},     {VK_PRIOR, OPTIONS_KEY_STEP, true, false},
+    {VK_NEXT, OPTIONS_KEY_STEP, true, false},
+};
 const DWORD FOCUS_KEY = 0xFF00FF;
 
 }  // namespace
 
 COptionsScreen::COptionsScreen() : CScreen(SCREEN_OPTIONS, 1, 30, true, false)
 {
+    SetKeyTable(OPTIONS_KEYS);
 }
 
 COptionsScreen::~COptionsScreen() = default;
@@ -111,6 +130,7 @@ void COptionsScreen::OnActivate()
     m_focusFrame = new CCanvasWidget(RECT{0, 0, 24, 24}, 12, false);
     m_focusFrame->SetColorKey(FOCUS_KEY);
     m_focusFrame->Attach(this, 0);
+    SetKeyMarker(m_focusFrame);
 
     m_resources.Image(IMAGE_FRONT_BACKGROUND);
     m_resources.Image(IMAGE_CAPTION_MENU);
@@ -252,54 +272,31 @@ void COptionsScreen::StepSlider(int step)
     OnWidgetPressed(slider, (knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2);
 }
 
-void COptionsScreen::OnStylusDown(int, int)
-{
-    if (!IsTapFromKey() && m_focusFrame)
-        m_focusFrame->SetVisible(false);
-}
-
-void COptionsScreen::OnStylusMove(int, int)
-{
-    if (m_focusFrame)
-        m_focusFrame->SetVisible(false);
-}
-
-void COptionsScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
-{
-    // A held arrow walks on; Space and Enter never repeat.
-    if (virtualKey != VK_SPACE && virtualKey != VK_RETURN && virtualKey != VK_ESCAPE && virtualKey != VK_BACK)
-        OnKeyDown(virtualKey, keyList);
-}
-
 DWORD COptionsScreen::PadKey(DWORD padKey)
 {
     return padKey == VK_GAMEPAD_A ? VK_SPACE : CScreen::PadKey(padKey);
 }
 
-void COptionsScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+void COptionsScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
-    if (PressFrontEndButtonKey(this, virtualKey, m_menuButton, m_playButton))
+    if (PressFrontEndButton(this, action, m_menuButton, m_playButton))
         return;
     bool shown = m_focusFrame && m_focusFrame->IsVisible();
-    switch (virtualKey)
+    switch (action)
     {
-    case VK_TAB:
-    case VK_DOWN:
-    case VK_UP:
+    case OPTIONS_KEY_NEXT:
+    case OPTIONS_KEY_PREVIOUS:
         // The first press shows the frame where it stands.
         if (shown)
-            m_focus = (m_focus + (virtualKey == VK_UP ? OPTIONS_FOCUS_COUNT - 1 : 1)) % OPTIONS_FOCUS_COUNT;
+            m_focus = (m_focus + (action == OPTIONS_KEY_PREVIOUS ? OPTIONS_FOCUS_COUNT - 1 : 1)) % OPTIONS_FOCUS_COUNT;
         ShowFocus();
         break;
-    case VK_SPACE:
+    case OPTIONS_KEY_TOGGLE:
         ShowFocus();
         if (m_focus == OPTIONS_FOCUS_SOUND_ONOFF || m_focus == OPTIONS_FOCUS_MUSIC_ONOFF)
             TapByKeyOn(m_controls[m_focus]);
         break;
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_PRIOR:
-    case VK_NEXT:
+    case OPTIONS_KEY_STEP:
     {
         ShowFocus();
         int step = virtualKey == VK_LEFT || virtualKey == VK_RIGHT ? OPTIONS_VOLUME_STEP : OPTIONS_VOLUME_PAGE;
