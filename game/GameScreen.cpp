@@ -279,6 +279,9 @@ void CGameScreen::OnActivate()
         PostSavedGameRemoval();
         m_leaveForMenu = true;
     }
+    // A game started from the keyboard shows its cursor at once.
+    if (EnteredByKey() && !m_leaveForMenu && !IsGameOver())
+        ShowCursorAt(m_cursorColumn, m_cursorRow);
 }
 
 void CGameScreen::CreateLayout()
@@ -614,7 +617,9 @@ void CGameScreen::EndHeldPause()
 void CGameScreen::OnPadRemoved()
 {
     // The player may be reaching for another pad: nothing goes on meanwhile.
-    HoldPause();
+    // A replay being watched has a pause of its own, which the viewer keeps.
+    if (!m_watching)
+        HoldPause();
 }
 
 void CGameScreen::OnLineBurst()
