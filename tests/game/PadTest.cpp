@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/FirstScreen.h"
+#include "game/ReplayWatch.h"
 #include "gd205/png.h"
 #include "platform/testcontrol.h"
 #include "screens/HighScoreScreen.h"
@@ -321,8 +322,8 @@ TEST(GamePad, TwoPadsAtOnceBothPlay)
     ASSERT_TRUE(EnterGameByPad(s, p));
     CGameScreen* g = s.Game();
     RestGame(s);
-    p.Press(TEST_PAD_DPAD_RIGHT, 40); // shows the cursor
-    ASSERT_TRUE(g->CursorShown());
+    ASSERT_TRUE(g->CursorShown()) << "a game started by the pad shows its cursor at once";
+    p.Press(TEST_PAD_DPAD_RIGHT, 40);
     p.pad = 1;
     p.Press(TEST_PAD_DPAD_RIGHT, 40);
     p.pad = 0;
@@ -334,7 +335,7 @@ TEST(GamePad, TwoPadsAtOnceBothPlay)
     s.h.PadButtonUp(at + 10, 0, TEST_PAD_DPAD_RIGHT);
     s.h.PadButtonUp(at + 10, 1, TEST_PAD_DPAD_RIGHT);
     s.h.RunFor(100);
-    EXPECT_EQ(g->CursorColumn(), 3);
+    EXPECT_EQ(g->CursorColumn(), 4);
     EXPECT_EQ(g->CursorRow(), 1);
     // One pulled out: the other still plays (and the pause it caused ends
     // with that pad's press).
@@ -343,7 +344,7 @@ TEST(GamePad, TwoPadsAtOnceBothPlay)
     p.Press(TEST_PAD_B, 40);
     EXPECT_FALSE(g->IsPaused());
     p.Press(TEST_PAD_DPAD_LEFT, 40);
-    EXPECT_EQ(g->CursorColumn(), 2);
+    EXPECT_EQ(g->CursorColumn(), 3);
 }
 
 // B asks "Give up this game?" as Escape does; B again plays on, A gives up.
@@ -365,6 +366,40 @@ TEST(GamePad, BAsksToGiveUpBPlaysOnAndAGivesUp)
     ASSERT_TRUE(g->IsAskingGiveUp());
     p.Press(TEST_PAD_A);
     EXPECT_TRUE(s.WaitFor(SCREEN_MENU));
+}
+
+// A replay being watched is not the player's game: a pad pulled out leaves
+// it to the viewer's own keys (Start is not held on it either).
+TEST(GamePad, APadPulledOutWhileWatchingAReplayHoldsNoPause)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    PadPlayer p{s};
+    p.Plug(0);
+    ASSERT_TRUE(EnterGameByPad(s, p));
+    CGameScreen* g = s.Game();
+    RestGame(s);
+    for (int i = 0; i < 3; ++i)
+    {
+        BotMove m{};
+        ASSERT_TRUE(BotMissionMove(g->MissionColour(g->MissionPosition() % MISSION_LENGTH), &m));
+        p.Move(m);
+        RestGame(s);
+    }
+    CReplay replay;
+    ASSERT_TRUE(g->GetReplay(&replay));
+    replay.score = (DWORD)g->Score();
+    g->RequestSwitch(SCREEN_MENU);
+    ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
+    SetReplayToWatch(replay, SCREEN_MENU);
+    s.Tap(kMenuPlay);
+    ASSERT_TRUE(s.WaitFor(SCREEN_GAME));
+    ASSERT_TRUE(g->IsWatching());
+    p.Unplug(0);
+    s.h.RunFor(200);
+    EXPECT_FALSE(g->IsPauseHeld());
+    s.Key(VK_SPACE, 10);
+    EXPECT_TRUE(s.h.RunUntil([&] { return g->IsWatchPaused(); }, 5000)) << "the viewer's keys still steer";
 }
 
 // A line that bursts rumbles the pad, short and light; with effects off it
