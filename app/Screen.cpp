@@ -83,7 +83,7 @@ void HandleStylusUp(CScreen* screen, const InputEvent& event)
 }
 void HandleStylusMove(CScreen* screen, const InputEvent& event)
 {
-    screen->OnStylusMove(event.x, event.y);
+    screen->DeliverStylusMove(event);
 }
 void HandleKeyUp(CScreen* screen, const InputEvent& event)
 {
@@ -191,13 +191,38 @@ void CScreen::OnStylusMove(int, int) {}
 void CScreen::OnDoubleClick(int, int) {}
 void CScreen::OnWidgetPressed(CWidget*, int, int) {}
 void CScreen::OnKeyUp(DWORD, GDKEYLIST&) {}
-void CScreen::OnKeyDown(DWORD, GDKEYLIST&) {}
-void CScreen::OnKeyRepeat(DWORD, GDKEYLIST&) {}
+void CScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+{
+    if (const KeyBinding* key = FindKey(virtualKey))
+        OnKeyAction(key->action, virtualKey, false);
+}
+void CScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
+{
+    const KeyBinding* key = FindKey(virtualKey);
+    if (key && key->repeats)
+        OnKeyAction(key->action, virtualKey, true);
+}
+void CScreen::OnKeyAction(int, DWORD, bool) {}
 void CScreen::OnChar(WCHAR) {}
 void CScreen::OnMouseWheel(int, int, int) {}
-bool CScreen::IsTapKey(DWORD)
+bool CScreen::IsTapKey(DWORD virtualKey)
 {
-    return false;
+    const KeyBinding* key = FindKey(virtualKey);
+    return key && key->tap;
+}
+
+void CScreen::SetKeyTable(const KeyBinding* table, int count)
+{
+    keyTable = table;
+    keyCount = table ? count : 0;
+}
+
+const KeyBinding* FindKeyBinding(const KeyBinding* table, int count, DWORD virtualKey)
+{
+    for (int i = 0; i < count; i++)
+        if (table[i].virtualKey == virtualKey)
+            return &table[i];
+    return nullptr;
 }
 void CScreen::OnPadRemoved() {}
 
@@ -266,6 +291,7 @@ void CScreen::Activate()
 void CScreen::Leave()
 {
     OnDeactivate();
+    keyMarker = nullptr;
     EmptyInputQueue();
     inputListeners.Clear();
     ReleaseFromLast(hitList);
@@ -351,7 +377,11 @@ void CScreen::DeliverTap(const InputEvent& event, bool doubleClick)
     if (doubleClick)
         OnDoubleClick(event.x, event.y);
     else
+    {
+        if (keyMarker && !tapFromKey)
+            keyMarker->SetVisible(false);
         OnStylusDown(event.x, event.y);
+    }
     if (guard.Stop())
         return;
     if (CWidget* widget = HitTest(event.x, event.y))
@@ -372,6 +402,13 @@ void CScreen::DeliverKeyDown(const InputEvent& event)
     if (input)
         input->GetKeyList(&keys);
     OnKeyDown(ScreenKey(event.keyCode), keys);
+}
+
+void CScreen::DeliverStylusMove(const InputEvent& event)
+{
+    if (keyMarker)
+        keyMarker->SetVisible(false);
+    OnStylusMove(event.x, event.y);
 }
 
 void CScreen::DeliverKeyRepeat(const InputEvent& event)

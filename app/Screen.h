@@ -11,6 +11,7 @@
 // screen, happen under the one input lock (LockInput / UnlockInput).
 #pragma once
 
+#include "app/ScreenKeys.h"
 #include "platform/wintypes.h"
 #include "support/GrowArray.h"
 
@@ -110,18 +111,24 @@ public:
     virtual void OnDoubleClick(int x, int y);
     virtual void OnWidgetPressed(CWidget* widget, int x, int y);
     virtual void OnKeyUp(DWORD virtualKey, GDKEYLIST& keyList);
+    // Here: the action of the key in the screen's key table (SetKeyTable).
     virtual void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList);
     // The desktop's keyboard and wheel, after the handheld's operations.
+    // Here: the action of the key in the key table when the key repeats.
     virtual void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList);
     virtual void OnChar(WCHAR character);
     virtual void OnMouseWheel(int x, int y, int delta);
     // Whether a press of the key does what a tap does on this screen: such a
-    // key ends an interruptible RunFor early, as a tap would.
+    // key ends an interruptible RunFor early, as a tap would. Here: as the
+    // key table says.
     virtual bool IsTapKey(DWORD virtualKey);
     // What OnUpdate next needs, given the frame run at tick: false when it
     // changes nothing until input; else true and *due, the first tick at
     // which it must run (tick itself: the next frame). Here: every frame.
     virtual bool OnNextUpdate(DWORD tick, DWORD* due);
+    // Runs an action of the key table for a press of the key, or for an
+    // auto-repeat of it (repeat) where the table says it repeats.
+    virtual void OnKeyAction(int action, DWORD virtualKey, bool repeat);
     // The key a game controller's button or direction (VK_GAMEPAD_*) stands
     // for on this screen; the pad's own code when none does. Here: the
     // D-pad and the left stick are the arrows, A and Start Enter, B Escape,
@@ -174,6 +181,22 @@ public:
     // The same at the centre of the widget.
     bool TapByKeyOn(CWidget* widget);
     bool IsTapFromKey() const { return tapFromKey; }
+
+    // The screen's keys (ScreenKeys.h); the table must outlive the screen.
+    void SetKeyTable(const KeyBinding* table, int count);
+    template <int N>
+    void SetKeyTable(const KeyBinding (&table)[N])
+    {
+        SetKeyTable(table, N);
+    }
+    const KeyBinding* FindKey(DWORD virtualKey) const { return FindKeyBinding(keyTable, keyCount, virtualKey); }
+
+    // The widget that shows where the keyboard stands (a cursor, a
+    // highlight, a focus frame), or null. The pointer hides it: a stylus
+    // down that no key made, and every stylus move. It is forgotten when the
+    // screen is left.
+    void SetKeyMarker(CWidget* marker) { keyMarker = marker; }
+    CWidget* GetKeyMarker() const { return keyMarker; }
     // When the screen next needs a frame after the one run at tick: false when
     // nothing changes until input; else true and *due, the first tick at
     // which a frame must run (tick itself: the next frame). Queued input, the
@@ -226,6 +249,7 @@ public:
     void DeliverKeyUp(const InputEvent& event);
     void DeliverKeyDown(const InputEvent& event);
     void DeliverKeyRepeat(const InputEvent& event);
+    void DeliverStylusMove(const InputEvent& event);
     // A key event's key as this screen takes it (PadKey for a pad's).
     DWORD ScreenKey(DWORD keyCode);
 
@@ -252,6 +276,9 @@ protected:
     bool suspended;
     bool tapFromKey = false;
     ScreenEntry entry;
+    const KeyBinding* keyTable = nullptr;
+    int keyCount = 0;
+    CWidget* keyMarker = nullptr;
     CGrowArray<InputEvent> inputQueue;
     CGrowArray<CInputListener*> inputListeners;
     CGrowArray<CWidget*> drawList;

@@ -68,6 +68,13 @@ const int kSampleIds[10] = {SAMPLE_EXPLOSION,  SAMPLE_TRAVEL,        SAMPLE_PANE
 
 CGapiSurface* Gif(int id) { return GetImageSurface(id, u"GIF", false, 100); }
 
+// A longer translation of a score's caption ends before the score's six digits
+// (x 72), in the narrow font if it must.
+void FitScoreCaption(CLabel* label)
+{
+    FitToWidth(label, 72 - 21, GetBitmapFont(175, u"GIF", COLORKEY_FROM_PIXEL, nullptr));
+}
+
 // Whether tick a comes after tick b, across the wrap of the count.
 bool TickAfter(DWORD a, DWORD b) { return (LONG)(a - b) > 0; }
 
@@ -82,7 +89,56 @@ int SampleIndex(int id)
 }
 }  // namespace
 
-CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) {}
+namespace
+{
+enum
+{
+    GAME_KEY_MOVE,   // the cell cursor one cell that way
+    GAME_KEY_PICK,   // a tap on the cursor's cell
+    GAME_KEY_PAUSE,  // the buttons and the bricks, as a tap on them
+    GAME_KEY_MUTE,
+    GAME_KEY_EXIT,   // Escape asks whether to give up
+    GAME_KEY_BRICK,  // '1' the first brick held, and so on
+    GAME_KEY_HOLD_PAUSE,  // a pause that stays until the player comes back
+};
+
+// A held arrow walks on; a pick or a button never repeats.
+const KeyBinding kGameKeys[] = {
+    {VK_LEFT, GAME_KEY_MOVE, true, false},    {VK_RIGHT, GAME_KEY_MOVE, true, false},
+    {VK_UP, GAME_KEY_MOVE, true, false},      {VK_DOWN, GAME_KEY_MOVE, true, false},
+    {VK_SPACE, GAME_KEY_PICK, false, true},   {VK_RETURN, GAME_KEY_PICK, false, true},
+    {'P', GAME_KEY_PAUSE, false, true},       {'M', GAME_KEY_MUTE, false, true},
+    {VK_ESCAPE, GAME_KEY_EXIT, false, true},  {'1', GAME_KEY_BRICK, false, true},
+    {'2', GAME_KEY_BRICK, false, true},       {'3', GAME_KEY_BRICK, false, true},
+    {'4', GAME_KEY_BRICK, false, true},       {'5', GAME_KEY_BRICK, false, true},
+    {VK_GAMEPAD_MENU, GAME_KEY_HOLD_PAUSE, false, true},
+};
+static_assert(MAX_BRICKS == 5, "a brick key for every brick held");
+
+// A replay watched has keys of its own; none repeats.
+enum
+{
+    WATCH_KEY_PAUSE,   // holds the replay or lets it go on
+    WATCH_KEY_STEP,    // one action on, while held
+    WATCH_KEY_SPEED,   // '1', '2', '4', '8': that many times the pace
+    WATCH_KEY_FASTER,  // twice the pace, or half
+    WATCH_KEY_SLOWER,
+    WATCH_KEY_MUTE,
+    WATCH_KEY_LEAVE,
+};
+
+const KeyBinding kWatchKeys[] = {
+    {VK_SPACE, WATCH_KEY_PAUSE, false, false},       {'P', WATCH_KEY_PAUSE, false, false},
+    {VK_RIGHT, WATCH_KEY_STEP, false, false},        {'1', WATCH_KEY_SPEED, false, false},
+    {'2', WATCH_KEY_SPEED, false, false},            {'4', WATCH_KEY_SPEED, false, false},
+    {'8', WATCH_KEY_SPEED, false, false},            {VK_OEM_PLUS, WATCH_KEY_FASTER, false, false},
+    {VK_ADD, WATCH_KEY_FASTER, false, false},        {VK_OEM_MINUS, WATCH_KEY_SLOWER, false, false},
+    {VK_SUBTRACT, WATCH_KEY_SLOWER, false, false},   {'M', WATCH_KEY_MUTE, false, false},
+    {VK_ESCAPE, WATCH_KEY_LEAVE, false, false},      {VK_BACK, WATCH_KEY_LEAVE, false, false},
+};
+}  // namespace
+
+CGameScreen::CGameScreen() : CScreen(SCREEN_GAME, 1, 30, true, false) { SetKeyTable(kGameKeys); }
 
 namespace
 {
@@ -150,6 +206,10 @@ void CGameScreen::OnActivate()
     // A replay to watch leaves everything of the player's own as it is: a
     // kept game still waits, the mode of the next game is still to come.
     m_watching = TakeReplayToWatch(&m_watch, &m_watchReturn);
+    if (m_watching)
+        SetKeyTable(kWatchKeys);
+    else
+        SetKeyTable(kGameKeys);
     m_watchNext = 0;
     m_watchSpeed = 1;
     m_watchPaused = m_watchEnded = m_inWatchAction = false;
@@ -273,6 +333,7 @@ void CGameScreen::CreateLayout()
     m_cursor->Attach(this, 0);
     ShowCursorAt(0, 0);
     m_cursor->SetVisible(false);
+    SetKeyMarker(m_cursor);
 
     for (int i = 0; i < PLANET_COLOURS; ++i)
     {
@@ -289,9 +350,11 @@ void CGameScreen::CreateLayout()
     // TRANSLATORS: game, score panel, before the score (right-aligned at x 110): at most
     // 40 pixels, light-blue font.
     m_labels.Add(MakeLabel(Tr(u"Score"), FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    FitScoreCaption(m_labels[m_labels.Count() - 1]);
     // TRANSLATORS: game, score panel, before the best score of the table: at most 40
     // pixels, light-blue font.
     m_labels.Add(MakeLabel(Tr(u"Hi Score"), FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    FitScoreCaption(m_labels[m_labels.Count() - 1]);
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     m_scoreLabel = new CNumberLabel(Score(), RECT{0, 0, 0, 0}, 100, false, 1);
     m_hiScoreLabel = new CNumberLabel(HiScore(), RECT{0, 0, 0, 0}, 100, false, 1);
@@ -499,31 +562,12 @@ void CGameScreen::ShowCursorAt(int column, int row)
     m_cursor->SetVisible(true);
 }
 
-void CGameScreen::OnStylusDown(int, int)
-{
-    if (!IsTapFromKey() && m_cursor)
-        m_cursor->SetVisible(false);
-}
-
-void CGameScreen::OnStylusMove(int, int)
-{
-    if (m_cursor)
-        m_cursor->SetVisible(false);
-}
-
-bool CGameScreen::IsTapKey(DWORD virtualKey)
-{
-    if (m_watching)
-        return false;
-    return virtualKey == VK_SPACE || virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == 'P' ||
-           virtualKey == 'M' || virtualKey == VK_GAMEPAD_MENU || (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS);
-}
-
 DWORD CGameScreen::PadKey(DWORD padKey)
 {
     switch (padKey)
     {
-    case VK_GAMEPAD_A: return VK_SPACE;
+    // A answers "Give up this game?" as Enter does (yes), B as Escape (no).
+    case VK_GAMEPAD_A: return IsAskingGiveUp() ? VK_RETURN : VK_SPACE;
     case VK_GAMEPAD_VIEW: return 'M';
     case VK_GAMEPAD_MENU: return VK_GAMEPAD_MENU;
     case VK_GAMEPAD_LEFT_SHOULDER: return '1';
@@ -560,7 +604,9 @@ void CGameScreen::EndHeldPause()
 void CGameScreen::OnPadRemoved()
 {
     // The player may be reaching for another pad: nothing goes on meanwhile.
-    HoldPause();
+    // A replay being watched has a pause of its own, which the viewer keeps.
+    if (!m_watching)
+        HoldPause();
 }
 
 void CGameScreen::OnLineBurst()
@@ -571,29 +617,28 @@ void CGameScreen::OnLineBurst()
             keys->Rumble(0x2000, 0x4000, 120);
 }
 
-void CGameScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
+void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList)
 {
-    if (m_watching || m_pauseHeld)
-        return;
-    // A held arrow walks on; a pick or a button never repeats.
-    if (virtualKey == VK_LEFT || virtualKey == VK_RIGHT || virtualKey == VK_UP || virtualKey == VK_DOWN)
-        OnKeyDown(virtualKey, keyList);
-}
-
-void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
-{
-    if (m_watching)
-    {
-        OnWatchKey(virtualKey);
-        return;
-    }
-    if (!m_cursor)
-        return;
-    if (m_pauseHeld)
+    // Any key ends a pause held on the screen.
+    if (!m_watching && m_cursor && m_pauseHeld)
     {
         EndHeldPause();
         return;
     }
+    CScreen::OnKeyDown(virtualKey, keyList);
+}
+
+void CGameScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
+{
+    if (m_watching)
+    {
+        OnWatchAction(action, virtualKey);
+        return;
+    }
+    // A pause held ends with the next press (OnKeyDown), never a repeat.
+    if (!m_cursor || m_pauseHeld)
+        return;
+    // The question whether to give up takes Enter (yes) and Escape (no) only.
     if (IsAskingGiveUp())
     {
         if (virtualKey == VK_RETURN)
@@ -603,12 +648,9 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
         return;
     }
     bool shown = m_cursor->IsVisible();
-    switch (virtualKey)
+    switch (action)
     {
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
+    case GAME_KEY_MOVE:
     {
         // The first press shows the cursor where it stands.
         int dc = 0, dr = 0;
@@ -620,29 +662,29 @@ void CGameScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
         ShowCursorAt(m_cursorColumn + dc, m_cursorRow + dr);
         break;
     }
-    case VK_SPACE:
-    case VK_RETURN:
+    case GAME_KEY_PICK:
         // A pick needs the cursor seen: a hidden one only shows itself.
         if (!shown)
             ShowCursorAt(m_cursorColumn, m_cursorRow);
         else
             TapByKey(CellCentreX(m_cursorColumn), CellCentreY(m_cursorRow));
         break;
-    case 'P':
+    case GAME_KEY_PAUSE:
         TapByKeyOn(m_pauseButton);
         break;
-    case 'M':
+    case GAME_KEY_MUTE:
         TapByKeyOn(m_muteButton);
         break;
-    case VK_ESCAPE:
+    case GAME_KEY_EXIT:
         AskGiveUp();
         break;
-    case VK_GAMEPAD_MENU:
+    case GAME_KEY_BRICK:
+        TapByKeyOn(m_brickPictures[virtualKey - '1']);
+        break;
+    case GAME_KEY_HOLD_PAUSE:
         HoldPause();
         break;
     default:
-        if (virtualKey >= '1' && virtualKey <= '0' + MAX_BRICKS)
-            TapByKeyOn(m_brickPictures[virtualKey - '1']);
         break;
     }
 }
@@ -798,6 +840,7 @@ void CGameScreen::ShowPauseLabel()
     // TRANSLATORS: game, shown over the field while the game is paused: at most 215
     // pixels, large font (about 9 letters).
     m_pauseLabel = MakeLabel(Tr(u"Pause..."), FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
+    FitToWidth(m_pauseLabel, 215, GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr));
 }
 
 // ---------------------------------------------------------------------------
@@ -1094,6 +1137,7 @@ void CGameScreen::ShowGameOverLabel()
     // TRANSLATORS: game, shown over the full field at the end: at most 215 pixels, large
     // font (about 10 letters).
     m_gameOverLabel = MakeLabel(Tr(u"Game Over!"), FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
+    FitToWidth(m_gameOverLabel, 215, GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr));
     m_labels.Add(m_gameOverLabel);
 }
 
@@ -1272,41 +1316,35 @@ void CGameScreen::SetWatchPaused(bool paused)
     UpdateWatchStatus();
 }
 
-bool CGameScreen::OnWatchKey(DWORD virtualKey)
+void CGameScreen::OnWatchAction(int action, DWORD virtualKey)
 {
-    switch (virtualKey)
+    switch (action)
     {
-    case VK_SPACE:
-    case 'P':
+    case WATCH_KEY_PAUSE:
         SetWatchPaused(!m_watchPaused);
-        return true;
-    case VK_RIGHT:
+        break;
+    case WATCH_KEY_STEP:
         if (m_watchPaused)
             StepWatch();
-        return true;
-    case '1':
-    case '2':
-    case '4':
-    case '8':
+        break;
+    case WATCH_KEY_SPEED:
         SetWatchSpeed((int)(virtualKey - '0'));
-        return true;
-    case VK_OEM_PLUS:
-    case VK_ADD:
+        break;
+    case WATCH_KEY_FASTER:
         SetWatchSpeed(m_watchSpeed * 2);
-        return true;
-    case VK_OEM_MINUS:
-    case VK_SUBTRACT:
+        break;
+    case WATCH_KEY_SLOWER:
         SetWatchSpeed(m_watchSpeed / 2);
-        return true;
-    case 'M':
+        break;
+    case WATCH_KEY_MUTE:
         ToggleMute();
-        return true;
-    case VK_ESCAPE:
-    case VK_BACK:
+        break;
+    case WATCH_KEY_LEAVE:
         LeaveWatch();
-        return true;
+        break;
+    default:
+        break;
     }
-    return false;
 }
 
 void CGameScreen::LeaveWatch()

@@ -65,17 +65,14 @@ public:
     void OnUpdate(DWORD time) override;
     bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
-    void OnStylusDown(int x, int y) override;
-    void OnStylusMove(int x, int y) override;
     // Arrows move the cell cursor (auto-repeat too); Space and Enter tap its
     // cell, 1 to 5 the bricks, P the pause, M the mute and Escape the exit
-    // button.
+    // button (Escape asks first whether to give up); a pad: A and B as Space and Escape, Back as M, the bricks left
+    // to right on LB, X, Y, RB and the right trigger; Start holds a pause on
+    // the screen (and ends it), as does a pad pulled out. Any key ends a
+    // pause held. The pointer hides the cursor.
     void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
-    bool IsTapKey(DWORD virtualKey) override;
-    // A pad: A and B as Space and Escape, Back as M, the bricks left to
-    // right on LB, X, Y, RB and the right trigger; Start holds a pause on
-    // the screen (and ends it), as does a pad pulled out.
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
     DWORD PadKey(DWORD padKey) override;
     void OnPadRemoved() override;
     // Whether a pause is held on the screen until the player comes back.
@@ -177,7 +174,8 @@ protected:
     void ShowWatchCaption();
     void UpdateWatchStatus();
     void LeaveWatch();
-    bool OnWatchKey(DWORD virtualKey);
+    // A key of the replay watched (its own key table).
+    void OnWatchAction(int action, DWORD virtualKey);
     // A duration of the game's animations at the watching speed.
     int Paced(int ms) const;
 

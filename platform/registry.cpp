@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,7 @@ struct Registry
     bool writing = false;
     bool hasPending = false;
     std::string pending;
+    std::condition_variable written; // writing has ended
 };
 
 std::atomic<void (*)(int)> g_saveHook{nullptr};
@@ -83,9 +85,29 @@ void SaveStep(int step)
         hook(step);
 }
 
+// Waits until no save is being written: what a caller handed over to a
+// save under way is on disk then.
+void WaitForSaves(Registry& registry, std::unique_lock<std::mutex>& lock)
+{
+    registry.written.wait(lock, [&] { return !registry.writing; });
+}
+
+Registry& GetRegistry();
+
+// The program does not end while a save it asked for is still to be written.
+void WaitForSavesAtExit()
+{
+    Registry& registry = GetRegistry();
+    std::unique_lock<std::mutex> lock(registry.mutex);
+    WaitForSaves(registry, lock);
+}
+
 Registry& GetRegistry()
 {
-    static Registry* registry = new Registry;
+    static Registry* registry = [] {
+        std::atexit(WaitForSavesAtExit);
+        return new Registry;
+    }();
     return *registry;
 }
 
@@ -609,6 +631,7 @@ LONG SaveLocked(Registry& registry, std::unique_lock<std::mutex>& lock)
         }
     }
     registry.writing = false;
+    registry.written.notify_all();
     if (!failure.what.empty())
     {
         if (!registry.saveErrorReported)
@@ -974,10 +997,16 @@ void TestRegistrySetSaveHook(void (*hook)(int step))
     g_saveHook.store(hook);
 }
 
+void TestRegistryWaitForSaves()
+{
+    WaitForSavesAtExit();
+}
+
 void TestRegistryUseFile(const std::string& path)
 {
     Registry& registry = GetRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::unique_lock<std::mutex> lock(registry.mutex);
+    WaitForSaves(registry, lock);
     registry.path = path;
     ReloadLocked(registry);
 }
@@ -985,7 +1014,8 @@ void TestRegistryUseFile(const std::string& path)
 void TestRegistryReload()
 {
     Registry& registry = GetRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::unique_lock<std::mutex> lock(registry.mutex);
+    WaitForSaves(registry, lock);
     ReloadLocked(registry);
 }
 

@@ -181,6 +181,9 @@ enum
     TEST_REGISTRY_SAVE_RENAMED
 };
 void TestRegistrySetSaveHook(void (*hook)(int step));
+// Waits until no save is being written: a save handed over to one under way
+// is on disk then.
+void TestRegistryWaitForSaves();
 // Points the registry at path (created when saved) and loads it from there,
 // dropping what was in memory. Open keys become invalid.
 void TestRegistryUseFile(const std::string& path);

@@ -318,6 +318,8 @@ DWORD PadTimeout(DWORD timeoutMs)
 // wait would have each event pushed by another thread wake it through the
 // display server; here a push costs one write. What SDL has read already is
 // taken first: the connection only shows what has not been read.
+const int kComposedTextMs = 20;
+
 void DesktopWait(DWORD timeoutMs)
 {
     Window* window = WindowOfThisThread();
@@ -339,7 +341,13 @@ void DesktopWait(DWORD timeoutMs)
         pollfd watched[2 + kPadWatchMost] = {{window->desktopFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         const int pads = PadWatch(watched + 2, kPadWatchMost);
         timeoutMs = PadTimeout(timeoutMs);
-        (void)poll(watched, (nfds_t)(2 + pads), timeoutMs == INFINITE ? -1 : (int)std::min<DWORD>(timeoutMs, 0x7FFFFFFF));
+        // An input method (IBus) hands its composed characters over its own
+        // connection, which SDL reads only as it pumps: while text input is
+        // on, the wait is short enough for them to come promptly.
+        int wait = timeoutMs == INFINITE ? -1 : (int)std::min<DWORD>(timeoutMs, 0x7FFFFFFF);
+        if (SDL_IsTextInputActive() && (wait < 0 || wait > kComposedTextMs))
+            wait = kComposedTextMs;
+        (void)poll(watched, (nfds_t)(2 + pads), wait);
         if (watched[1].revents & POLLIN)
         {
             uint64_t count;

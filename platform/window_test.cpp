@@ -56,7 +56,8 @@ BOOL TestInjectInput(const TEST_INPUT& input)
                 --end;
             input.text.copy(event.text.text, end - at, at);
             at = end;
-            if (SDL_PushEvent(&event) != 1)
+            // As typed text would, it wakes the window thread at once.
+            if (platform_window::PushEventAndWake(&event) != 1)
                 return FALSE;
         }
         return TRUE;

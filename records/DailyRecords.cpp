@@ -1,7 +1,6 @@
 #include "records/DailyRecords.h"
 
 #include <algorithm>
-#include <memory>
 #include "platform/windows.h"
 #include "support/Helpers.h"
 #include "support/RegKey.h"
@@ -48,44 +47,45 @@ void ReadSubkeys(CRegKey& daily, std::vector<DailySubkey>& out)
 
 // The new record goes in front of the subkeys read, so that among equal
 // scores it is kept and the oldest equal one of a full day goes.
-bool NewRecordKept(std::vector<DailySubkey>& subkeys, DWORD challengeDay, DWORD score, DWORD today,
-                   std::vector<bool>& keep)
+bool NewRecordKept(std::vector<DailySubkey>& subkeys, DWORD challengeDay, DWORD score, std::vector<bool>& keep)
 {
     DailySubkey fresh;
     fresh.record = true;
     fresh.day = challengeDay;
     fresh.score = score;
     subkeys.insert(subkeys.begin(), fresh);
-    today = ChallengeDayOf(today);
-    ChooseKeptDailyRecords(subkeys, today > challengeDay ? today : challengeDay, keep);
+    ChooseKeptDailyRecords(subkeys, keep);
     return keep[0];
 }
 
-// A record as it is written.
-struct Kept
-{
-    DWORD score;
-    DWORD day;
-    CWideString name;
-    std::vector<BYTE> replay;
-};
+// The highest number a record's subkey is named by (four digits).
+const int kLastRecordNumber = 9999;
 
 }  // namespace
 
 DWORD TodaysChallengeDay() { return ChallengeDayOf(NowAsMinutes()); }
 
-void ChooseKeptDailyRecords(const std::vector<DailySubkey>& subkeys, DWORD newestDay, std::vector<bool>& keep)
+void ChooseKeptDailyRecords(const std::vector<DailySubkey>& subkeys, std::vector<bool>& keep)
 {
-    DWORD span = (DWORD)(DAILY_DAYS_KEPT - 1) * MINUTES_PER_DAY;
-    DWORD oldest = newestDay > span ? newestDay - span : 0;
     int count = (int)subkeys.size();
     keep.assign(subkeys.size(), false);
+
+    // The most recent days held, newest first.
+    std::vector<DWORD> days;
+    for (const DailySubkey& subkey : subkeys)
+        if (subkey.record)
+            days.push_back(subkey.day);
+    std::sort(days.begin(), days.end(), [](DWORD a, DWORD b) { return a > b; });
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    if (days.size() > (size_t)DAILY_DAYS_KEPT)
+        days.resize(DAILY_DAYS_KEPT);
+    DWORD oldest = days.empty() ? 0 : days.back();
 
     // Candidates in order: the best first, equal scores in enumeration order.
     std::vector<int> order;
     for (int i = 0; i < count; i++)
     {
-        if (subkeys[i].record && subkeys[i].day >= oldest && subkeys[i].day <= newestDay)
+        if (subkeys[i].record && subkeys[i].day >= oldest)
             order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(),
@@ -118,96 +118,52 @@ bool QualifiesForDailyTable(DWORD challengeDay, DWORD score)
     if (daily.Open(HKEY_CURRENT_USER, DAILY_TOURNAMENT_KEY_PATH))
         ReadSubkeys(daily, subkeys);
     std::vector<bool> keep;
-    return NewRecordKept(subkeys, ChallengeDayOf(challengeDay), score, TodaysChallengeDay(), keep);
+    return NewRecordKept(subkeys, ChallengeDayOf(challengeDay), score, keep);
 }
 
-bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD today, const std::vector<BYTE>& replay)
+bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, const std::vector<BYTE>& replay)
 {
     challengeDay = ChallengeDayOf(challengeDay);
     if (challengeDay == ORDINARY_GAME)
         return false;
+    // Every key stays open until the last change is made: the file is saved
+    // when a changed key is closed, and so once, with the whole store in it.
     CRegKey daily;
     if (!daily.Create(HKEY_CURRENT_USER, DAILY_TOURNAMENT_KEY_PATH))
         return false;
-    // Everything is read before anything changes: a key closed after a
-    // change saves the file, and the reads would save it once per subkey.
     std::vector<DailySubkey> subkeys;
     ReadSubkeys(daily, subkeys);
     std::vector<bool> keep;
-    if (!NewRecordKept(subkeys, challengeDay, score, today, keep))
+    if (!NewRecordKept(subkeys, challengeDay, score, keep))
         return false;
 
-    std::vector<Kept> kept;
-    bool dropping = false;
-    for (size_t i = 1; i < subkeys.size(); i++)
+    // The first number no subkey bears, read or not.
+    CWideString free;
+    for (int n = 0;; n++)
     {
-        if (!keep[i])
-        {
-            dropping = true;
-            continue;
-        }
-        Kept record{subkeys[i].score, subkeys[i].day, CWideString(), {}};
-        CRegKey subkey;
-        if (subkey.Open(daily.Handle(), subkeys[i].name.CStr()))
-        {
-            subkey.GetString(RECORD_NAME_VALUE, record.name);
-            subkey.GetBinary(RECORD_REPLAY_VALUE, record.replay, RECORD_REPLAY_MAX_BYTES);
-        }
-        kept.push_back(record);
-    }
-    kept.push_back(Kept{score, challengeDay, CWideString(name ? name : u""), replay});
-
-    // When anything goes, the key is written anew with what stays, in its
-    // order, named 0, 1, 2, ...: one removal, however much a hand-edited
-    // file held. Otherwise the new record takes the first free number.
-    size_t from = kept.size() - 1;
-    std::vector<CWideString> names;
-    if (dropping)
-    {
-        daily.Close();
-        CRegKey tournaments;
-        if (!tournaments.Open(HKEY_CURRENT_USER, TOURNAMENTS_KEY_PATH) ||
-            RegDeleteKeyW(tournaments.Handle(), DAILY_TOURNAMENT_NAME) != ERROR_SUCCESS ||
-            !daily.Create(HKEY_CURRENT_USER, DAILY_TOURNAMENT_KEY_PATH))
+        if (n > kLastRecordNumber)
             return false;
-        from = 0;
-        for (size_t i = 0; i < kept.size(); i++)
-            names.push_back(CWideString::FromInt((int)i));
+        free = CWideString::FromInt(n);
+        CRegKey taken;
+        if (!taken.Open(daily.Handle(), free.CStr()))
+            break;
     }
-    else
-    {
-        CWideString free;
-        for (int n = 0;; n++)
-        {
-            free = CWideString::FromInt(n);
-            bool taken = false;
-            for (size_t i = 1; i < subkeys.size() && !taken; i++)
-                taken = CWideString::Equals(subkeys[i].name, free);
-            if (!taken)
-                break;
-        }
-        names.assign(kept.size(), CWideString());
-        names.back() = free;
-    }
+    // The record first and its date last: whatever the file holds at any
+    // moment has every record it had, and a record without its date is none.
+    CRegKey record;
+    bool stored = record.Create(daily.Handle(), free.CStr());
+    stored = stored && record.SetDword(RECORD_SCORE_VALUE, score);
+    stored = stored && record.SetString(RECORD_NAME_VALUE, name ? name : u"");
+    stored = stored && record.SetBinary(RECORD_REPLAY_VALUE, replay.data(), (DWORD)replay.size());
+    stored = stored && record.SetDword(RECORD_DATE_VALUE, challengeDay);
+    if (!stored)
+        return false;
 
-    // The keys stay open until all are written: the first close saves the
-    // file once.
-    std::vector<std::unique_ptr<CRegKey>> written;
-    bool stored = true;
-    for (size_t i = from; i < kept.size(); i++)
-    {
-        written.push_back(std::make_unique<CRegKey>());
-        CRegKey& record = *written.back();
-        bool ok = record.Create(daily.Handle(), names[i].CStr());
-        ok = ok && record.SetDword(RECORD_SCORE_VALUE, kept[i].score);
-        ok = ok && record.SetDword(RECORD_DATE_VALUE, kept[i].day);
-        ok = ok && record.SetString(RECORD_NAME_VALUE, kept[i].name.CStr());
-        // Records written anew keep their replays; one without has none.
-        if (!kept[i].replay.empty() || i + 1 == kept.size())
-            ok = ok && record.SetBinary(RECORD_REPLAY_VALUE, kept[i].replay.data(), (DWORD)kept[i].replay.size());
-        stored = stored && ok;
-    }
-    return stored;
+    // Then what the table no longer keeps, of what was read.
+    for (size_t i = 1; i < subkeys.size(); i++)
+        if (!keep[i])
+            RegDeleteKeyW(daily.Handle(), subkeys[i].name.CStr());
+    return record.Close() && daily.Close();
 }
 
 int ReadDailyTable(DWORD challengeDay, CHighScoreTable& table)

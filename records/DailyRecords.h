@@ -3,10 +3,10 @@
 // RECORD_FINISH_DATE as the ordinary table's records do, the date being the
 // challenge day of the game (00:00 of that day).
 //
-// The table keeps the best eleven records of each day for the last thirty
-// days. Whenever a record is written, everything else under the key goes:
-// older days, records beyond a day's eleven, and subkeys that are no record;
-// the key is then written anew with the records that stay.
+// The table keeps the best eleven records of each day for the thirty most
+// recent days it holds. Whenever a record is written, everything else under
+// the key that was read goes: older days, records beyond a day's eleven, and
+// subkeys that are no record; the records that stay are left as they are.
 #pragma once
 
 #include <vector>
@@ -45,20 +45,23 @@ struct DailySubkey
     DWORD score = 0;      // its RECORD_SCORE, 0 when that cannot be read
 };
 
-// Which of the subkeys a write keeps: the records of the thirty days up to
-// newestDay, at most eleven a day, the best of each day, among equal scores
-// the one enumerated first. keep[i] tells for subkeys[i].
-void ChooseKeptDailyRecords(const std::vector<DailySubkey>& subkeys, DWORD newestDay, std::vector<bool>& keep);
+// Which of the subkeys a write keeps: the records of the thirty most recent
+// days among those the subkeys hold (what the clock says plays no part), at
+// most eleven a day, the best of each day, among equal scores the one
+// enumerated first. keep[i] tells for subkeys[i].
+void ChooseKeptDailyRecords(const std::vector<DailySubkey>& subkeys, std::vector<bool>& keep);
 
 // Whether a score enters the table of a challenge day: while the day has
 // fewer than eleven records, or when it is not below the lowest of them.
 bool QualifiesForDailyTable(DWORD challengeDay, DWORD score);
 
-// Stores a record of a challenge day, dropping what the table no longer keeps
-// (the thirty days run up to the later of today, the local challenge day now,
-// and the record's day). False when
-// nothing was stored: the score does not qualify, or the registry failed.
-bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name, DWORD today,
+// Stores a record of a challenge day and drops what the table no longer keeps
+// among the subkeys read (ChooseKeptDailyRecords); subkeys past the most that
+// are read stay as they are. The registry file is saved once, with the
+// record in it; replay is the game's replay, kept beside it (none when
+// empty). False when nothing was stored: the score does not qualify, no
+// record number is free, or the registry failed.
+bool SaveDailyRecord(DWORD challengeDay, DWORD score, const WCHAR* name,
                      const std::vector<BYTE>& replay = std::vector<BYTE>());
 
 // Reads the records of one challenge day into table, best first, at most

@@ -10,20 +10,48 @@
 #include "ui/Label.h"
 
 #include <string>
+#include "support/Translate.h"
 
 namespace
 {
 // The two lines under the table: a tap there shares.
 const int ID_SHARE = 1004;
 
+enum
+{
+    DAILY_KEY_SHARE = HIGH_SCORE_KEY_COUNT,
+    DAILY_KEY_PASTE,
+};
+
+// The table's keys (HighScoreScreen.cpp), and the day's own.
+const KeyBinding DAILY_TABLE_KEYS[] = {
+    {VK_ESCAPE, FRONT_END_KEY_MENU, false, false},  {VK_BACK, FRONT_END_KEY_MENU, false, false},
+    {VK_RETURN, FRONT_END_KEY_PLAY, false, false},  {VK_UP, HIGH_SCORE_KEY_ROW, true, false},
+    {VK_DOWN, HIGH_SCORE_KEY_ROW, true, false},     {VK_PRIOR, SCROLLING_KEY_SCROLL, true, false},
+    {VK_NEXT, SCROLLING_KEY_SCROLL, true, false},   {VK_HOME, SCROLLING_KEY_SCROLL, true, false},
+    {VK_END, SCROLLING_KEY_SCROLL, true, false},    {'S', DAILY_KEY_SHARE, false, false},
+    {VK_PASTE_TEXT, DAILY_KEY_PASTE, false, false},
+};
+
 CWideString Ascii(const std::string& text)
 {
     std::u16string wide(text.begin(), text.end());
     return CWideString(wide.c_str());
 }
+
+// A text with its "%s" filled in by a number.
+CWideString WithNumber(const WCHAR* pattern, unsigned long long number)
+{
+    std::u16string text(pattern);
+    const std::string digits = std::to_string(number);
+    const size_t at = text.find(u"%s");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, std::u16string(digits.begin(), digits.end()));
+    return CWideString(text.c_str());
+}
 }  // namespace
 
-CDailyScoreScreen::CDailyScoreScreen() : CHighScoreScreen(SCREEN_DAILY_SCORES) {}
+CDailyScoreScreen::CDailyScoreScreen() : CHighScoreScreen(SCREEN_DAILY_SCORES) { SetKeyTable(DAILY_TABLE_KEYS); }
 
 void CDailyScoreScreen::OnActivate()
 {
@@ -43,7 +71,9 @@ void CDailyScoreScreen::OnActivate()
     share->SetOpacity(0);
     share->Attach(this, ID_SHARE);
     m_pastedWaits = false;
-    ShowStatus(CWideString(u"S shares a result"), CWideString(u"Ctrl+V checks a shared code"));
+    // TRANSLATORS: the day's table, the two lines under it (centred, at most 200 pixels
+    // each, narrow font): what the keys S and Ctrl+V do.
+    ShowStatus(CWideString(Tr(u"S shares a result")), CWideString(Tr(u"Ctrl+V checks a shared code")));
 }
 
 void CDailyScoreScreen::OnDeactivate()
@@ -71,29 +101,34 @@ void CDailyScoreScreen::OnWidgetPressed(CWidget* widget, int x, int y)
     CHighScoreScreen::OnWidgetPressed(widget, x, y);
 }
 
-bool CDailyScoreScreen::OnTableKey(DWORD virtualKey)
+void CDailyScoreScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
-    if (virtualKey == 'S')
+    switch (action)
     {
+    case DAILY_KEY_SHARE:
         Share();
-        return true;
-    }
-    if (virtualKey == VK_PASTE_TEXT)
+        return;
+    case DAILY_KEY_PASTE:
     {
         std::string text;
         if (PlatformTakePastedText(&text))
             CheckPastedText(text);
-        return true;
+        return;
     }
-    if (virtualKey == VK_RETURN && m_pastedWaits && Highlighted() < 0)
-    {
-        SetReplayToWatch(m_pasted, GetId());
-        ScreenEntry entry;
-        entry.mode = m_pasted.mode;
-        RequestSwitch(SCREEN_GAME, entry);
-        return true;
+    case FRONT_END_KEY_PLAY:
+        if (m_pastedWaits && Highlighted() < 0)
+        {
+            SetReplayToWatch(m_pasted, GetId());
+            ScreenEntry entry;
+            entry.mode = m_pasted.mode;
+            RequestSwitch(SCREEN_GAME, entry);
+            return;
+        }
+        break;
+    default:
+        break;
     }
-    return false;
+    CHighScoreScreen::OnKeyAction(action, virtualKey, repeat);
 }
 
 bool CDailyScoreScreen::Share()
@@ -111,13 +146,16 @@ bool CDailyScoreScreen::Share()
         found = FinishedReplayOf(m_day, &replay);
     if (!found)
     {
-        ShowStatus(CWideString(Highlighted() >= 0 ? u"No replay kept of this game" : u"Choose a row to share"));
+        // TRANSLATORS: the day's table, under it: at most 200 pixels, narrow font.
+        ShowStatus(CWideString(Highlighted() >= 0 ? Tr(u"No replay kept of this game") : Tr(u"Choose a row to share")));
         return false;
     }
     std::string path;
     bool saved = ShareReplay(replay, &path);
-    ShowStatus(Ascii("Shared " + std::to_string(replay.score) + " points: on the clipboard"),
-               saved ? CWideString(u"and in orbisk/replays") : CWideString(u"(no file could be written)"));
+    // TRANSLATORS: the day's table, under it, once a result is shared: at most 200 pixels,
+    // narrow font; %s is the score.
+    ShowStatus(WithNumber(Tr(u"Shared %s points: on the clipboard"), replay.score),
+               saved ? CWideString(Tr(u"and in orbisk/replays")) : CWideString(Tr(u"(no file could be written)")));
     return true;
 }
 
@@ -130,12 +168,15 @@ void CDailyScoreScreen::CheckPastedText(const std::string& text)
     if (!ok)
     {
         std::string why = line.rfind("refused: ", 0) == 0 ? line.substr(9) : line;
-        ShowStatus(CWideString(u"Refused:"), Ascii(why));
+        // TRANSLATORS: the day's table, under it, before why a pasted code was refused.
+        ShowStatus(CWideString(Tr(u"Refused:")), Ascii(why));
         return;
     }
     m_pasted = replay;
     m_pastedWaits = true;
-    ShowStatus(Ascii("Checked: " + std::to_string(replay.score) + " points"), CWideString(u"Enter watches it"));
+    // TRANSLATORS: the day's table, under it, once a pasted code checks out: at most 200
+    // pixels each, narrow font; %s is the score.
+    ShowStatus(WithNumber(Tr(u"Checked: %s points"), replay.score), CWideString(Tr(u"Enter watches it")));
 }
 
 int CDailyScoreScreen::ReadTable(CHighScoreTable& table) { return ReadDailyTable(m_day, table); }

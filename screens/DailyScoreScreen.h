@@ -19,6 +19,9 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
+    // The table's keys, and S (share) and Ctrl+V (paste); Enter watches a
+    // code checked while no row is chosen.
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
 
     // Shares the chosen row, else the game just played; false when there is
     // nothing to share.
@@ -32,7 +35,6 @@ public:
 protected:
     int ReadTable(CHighScoreTable& table) override;
     ScreenEntry PlayEntry() override;
-    bool OnTableKey(DWORD virtualKey) override;
 
 private:
     DWORD m_day = 0;

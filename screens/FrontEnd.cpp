@@ -111,28 +111,19 @@ void AttachBackgroundAndButtons(CScreen* screen, const RECT& menuZone, const REC
     playCaption->Attach(screen, 0);
 }
 
-bool PressFrontEndButtonKey(CScreen* screen, DWORD virtualKey, CWidget* menuButton, CWidget* playButton)
+bool PressFrontEndButton(CScreen* screen, int action, CWidget* menuButton, CWidget* playButton)
 {
-    switch (virtualKey)
+    switch (action)
     {
-    case VK_ESCAPE:
-    case VK_BACK:
+    case FRONT_END_KEY_MENU:
         screen->TapByKeyOn(menuButton);
         return true;
-    case VK_RETURN:
+    case FRONT_END_KEY_PLAY:
         screen->TapByKeyOn(playButton);
         return true;
     default:
         return false;
     }
-}
-
-void ScrollingScreenKey(CScreen* screen, DWORD virtualKey, bool repeat, CWidget* menuButton, CWidget* playButton,
-                        CSliderScroll& scroll)
-{
-    if (!repeat && PressFrontEndButtonKey(screen, virtualKey, menuButton, playButton))
-        return;
-    scroll.OnKey(virtualKey);
 }
 
 void CSliderScroll::Set(CScreen* screen, CSlider* slider, CWidget* content, int contentHeight, int windowHeight,

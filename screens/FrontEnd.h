@@ -44,15 +44,19 @@ void AttachBackgroundAndButtons(CScreen* screen, const RECT& menuZone, const REC
                                 int menuId, int playId, CWidget** menuButton = nullptr,
                                 CWidget** playButton = nullptr);
 
-// The keys of a screen with MENU and PLAY buttons: Escape and Backspace tap
-// MENU, Enter taps PLAY. True when the key was one of them.
-bool PressFrontEndButtonKey(CScreen* screen, DWORD virtualKey, CWidget* menuButton, CWidget* playButton);
+// The key actions of a screen with MENU and PLAY buttons (its key table
+// binds Escape and Backspace to MENU, Enter to PLAY); a screen numbers its
+// own actions from FRONT_END_KEY_COUNT on.
+enum
+{
+    FRONT_END_KEY_MENU,
+    FRONT_END_KEY_PLAY,
+    FRONT_END_KEY_COUNT
+};
 
-class CSliderScroll;
-// The keys of a scrolling screen with MENU and PLAY buttons: the buttons'
-// keys, else the scrolling keys; held keys only scroll.
-void ScrollingScreenKey(CScreen* screen, DWORD virtualKey, bool repeat, CWidget* menuButton, CWidget* playButton,
-                        CSliderScroll& scroll);
+// Runs a MENU or PLAY key action as a tap on its button. True when the
+// action was one of them.
+bool PressFrontEndButton(CScreen* screen, int action, CWidget* menuButton, CWidget* playButton);
 
 // Keys and the wheel for a list shown through a window that a 0..100 slider
 // moves (the help text, the high-score table): each step sets the slider and

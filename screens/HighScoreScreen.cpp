@@ -15,9 +15,6 @@ namespace {
 
 enum
 {
-    ID_MENU = 1000,
-    ID_PLAY = HIGH_SCORE_ID_PLAY,
-    ID_SLIDER = 1002,
     ID_ROWS = 1003,
 };
 
@@ -25,6 +22,16 @@ enum
 const int LIST_LEFT = 10;
 const int LIST_TOP = 115;
 const DWORD HIGHLIGHT_COLOR = 0x8CC8FF;
+
+// Up and Down choose a row (held, they walk on), Enter watches its game or,
+// without a row, is PLAY.
+const KeyBinding TABLE_KEYS[] = {
+    {VK_ESCAPE, FRONT_END_KEY_MENU, false, false},  {VK_BACK, FRONT_END_KEY_MENU, false, false},
+    {VK_RETURN, FRONT_END_KEY_PLAY, false, false},  {VK_UP, HIGH_SCORE_KEY_ROW, true, false},
+    {VK_DOWN, HIGH_SCORE_KEY_ROW, true, false},     {VK_PRIOR, SCROLLING_KEY_SCROLL, true, false},
+    {VK_NEXT, SCROLLING_KEY_SCROLL, true, false},   {VK_HOME, SCROLLING_KEY_SCROLL, true, false},
+    {VK_END, SCROLLING_KEY_SCROLL, true, false},
+};
 
 const DWORD ROW_FRAME_COLOR = 0xFAFAF0;
 const DWORD ROW_RULE_COLOR = 0xFAFAC8;
@@ -47,25 +54,22 @@ int NameSpacing(const CWideString& name, CGapiBitmapFont* font)
     return spacing;
 }
 
+// The wheel works over the panel of the table and its slider.
+const ScrollingLayout TABLE_LAYOUT = {
+    RECT{0, 78, 60, 100},     RECT{180, 78, 240, 100}, 84,   RECT{5, 109, 214, 274}, POINT{10, 115},
+    TABLE_WIDTH,              TABLE_WINDOW_HEIGHT,     RECT{212, 112, 236, 136},     136,
+    RECT{221, 116, 226, 268}, RECT{5, 109, 236, 274},  true,
+};
+
 }  // namespace
 
-CHighScoreScreen::CHighScoreScreen(int id)
-    : CScreen(id, 1, 30, true, false),
-      m_list(nullptr),
-      m_slider(nullptr),
-      m_menuButton(nullptr),
-      m_playButton(nullptr),
-      m_listHeight(0)
-{
-}
+CHighScoreScreen::CHighScoreScreen(int id) : CScrollingScreen(id, TABLE_LAYOUT) { SetKeyTable(TABLE_KEYS); }
 
 CHighScoreScreen::~CHighScoreScreen() = default;
 
 int CHighScoreScreen::ScrollTop(int listHeight, unsigned sliderValue)
 {
-    if (listHeight <= TABLE_WINDOW_HEIGHT)
-        return 0;
-    return (int)((double)(listHeight - TABLE_WINDOW_HEIGHT) * (double)sliderValue * 0.01);
+    return CScrollingScreen::ScrollTop(listHeight, TABLE_WINDOW_HEIGHT, sliderValue);
 }
 
 CCanvasWidget* CHighScoreScreen::BuildList(const CHighScoreTable& table, int height, CGapiBitmapFont* font)
@@ -100,13 +104,8 @@ CCanvasWidget* CHighScoreScreen::BuildList(const CHighScoreTable& table, int hei
     return list;
 }
 
-void CHighScoreScreen::OnActivate()
+CWidget* CHighScoreScreen::BuildContent(int* height, int* line)
 {
-    CGapiSurface* knob = GetImage(IMAGE_KNOB, u"GIF");
-
-    AttachBackgroundAndButtons(this, RECT{0, 78, 60, 100}, RECT{180, 78, 240, 100}, 84, ID_MENU, ID_PLAY,
-                               &m_menuButton, &m_playButton);
-
     // The list: 20 pixels per enumerated subkey, at most as many as the
     // table keeps rows for.
     int k = ReadTable(m_table);
@@ -114,24 +113,29 @@ void CHighScoreScreen::OnActivate()
         k = HIGH_SCORE_TABLE_MAX_ROWS;
     m_listHeight = TABLE_HEIGHT_PER_SUBKEY * k;
     m_list = BuildList(m_table, m_listHeight, GetFont(FONT_FRONT));
-    if (m_list)
-    {
-        m_list->SetPosition(10, 115, ALIGN_NEAR, ALIGN_NEAR);
-        m_list->SetSourceRect(RECT{0, 0, TABLE_WIDTH, TABLE_WINDOW_HEIGHT});
-        m_list->Attach(this, 0);
-    }
+    *height = m_listHeight;
+    *line = TABLE_ROW_PITCH;
 
-    CBoxWidget* panel = new CBoxWidget(RECT{5, 109, 214, 274}, 3, PANEL_FILL, true);
-    panel->outlineColor = PANEL_OUTLINE;
-    panel->SetOpacity(128);
-    panel->Attach(this, 0);
+    m_resources.Image(IMAGE_FRONT_BACKGROUND);
+    m_resources.Image(IMAGE_CAPTION_PLAY);
+    m_resources.Image(IMAGE_CAPTION_MENU);
+    m_resources.Font(FONT_LIGHT_BLUE);
+    return m_list;
+}
 
-    m_slider = new CSlider(RECT{212, 112, 236, 136}, 100, 11, knob, 0, 136, true, true);
-    m_slider->Attach(this, ID_SLIDER);
-    m_slider->SetValue(0);
-    // The wheel works over the panel of the table and its slider.
-    m_scroll.Set(this, m_slider, m_list, m_listHeight, TABLE_WINDOW_HEIGHT, TABLE_ROW_PITCH, RECT{5, 109, 236, 274});
+void CHighScoreScreen::ForgetContent()
+{
+    m_table.Clear();
+    m_list = nullptr;
+    m_listHeight = 0;
+    m_highlight = -1;
+    m_highlightBox = nullptr;
+    m_status[0] = m_status[1] = nullptr;
+}
 
+void CHighScoreScreen::OnActivate()
+{
+    CScrollingScreen::OnActivate();
     // A tap on a row watches its game; the keys' row is framed.
     CBoxWidget* rows = new CBoxWidget(RECT{LIST_LEFT, LIST_TOP, LIST_LEFT + TABLE_WIDTH, LIST_TOP + TABLE_WINDOW_HEIGHT},
                                       12, PANEL_FILL, true);
@@ -148,57 +152,15 @@ void CHighScoreScreen::OnActivate()
         m_status[i]->SetFont(GetFont(FONT_FRONT));
         m_status[i]->Attach(this, 0);
     }
-
-    CBoxWidget* track = new CBoxWidget(RECT{221, 116, 226, 268}, 10, PANEL_OUTLINE, true);
-    track->outlineColor = PANEL_OUTLINE;
-    track->Attach(this, 0);
-
-    m_resources.Image(IMAGE_FRONT_BACKGROUND);
-    m_resources.Image(IMAGE_CAPTION_PLAY);
-    m_resources.Image(IMAGE_CAPTION_MENU);
-    m_resources.Font(FONT_LIGHT_BLUE);
 }
 
-void CHighScoreScreen::OnDeactivate()
-{
-    m_resources.ReleaseAll();
-    m_table.Clear();
-    m_list = nullptr;
-    m_slider = nullptr;
-    m_menuButton = nullptr;
-    m_playButton = nullptr;
-    m_scroll.Clear();
-    m_listHeight = 0;
-    m_highlight = -1;
-    m_highlightBox = nullptr;
-    m_status[0] = m_status[1] = nullptr;
-}
-
-void CHighScoreScreen::OnUpdate(DWORD)
-{
-}
-
-// Nothing here changes with time.
-bool CHighScoreScreen::OnNextUpdate(DWORD, DWORD*)
-{
-    return false;
-}
-
-void CHighScoreScreen::Scroll(unsigned value)
-{
-    if (!m_list)
-        return;
-    int top = ScrollTop(m_listHeight, value);
-    m_list->SetSourceRect(RECT{0, top, TABLE_WIDTH, top + TABLE_WINDOW_HEIGHT});
-    PlaceHighlight();
-}
+void CHighScoreScreen::OnScrolled() { PlaceHighlight(); }
 
 void CHighScoreScreen::PlaceHighlight()
 {
     if (!m_highlightBox)
         return;
-    int top = m_slider ? ScrollTop(m_listHeight, m_slider->GetValue()) : 0;
-    int y = TABLE_ROW_PITCH * m_highlight + 2 - top;
+    int y = TABLE_ROW_PITCH * m_highlight + 2 - ContentTop();
     // Shown while its row is in the window.
     bool shown = m_highlight >= 0 && y >= 0 && y + 16 <= TABLE_WINDOW_HEIGHT;
     m_highlightBox->SetVisible(shown);
@@ -212,17 +174,18 @@ void CHighScoreScreen::SetHighlight(int row)
         return;
     m_highlight = row < 0 ? 0 : row >= m_table.Count() ? m_table.Count() - 1 : row;
     // The window follows the row.
-    if (m_slider && m_listHeight > TABLE_WINDOW_HEIGHT)
+    CSlider* slider = GetSlider();
+    if (slider && m_listHeight > TABLE_WINDOW_HEIGHT)
     {
         int range = m_listHeight - TABLE_WINDOW_HEIGHT;
-        int top = ScrollTop(m_listHeight, m_slider->GetValue());
+        int top = ContentTop();
         int y = TABLE_ROW_PITCH * m_highlight;
         int wanted = y < top ? y : y + TABLE_ROW_PITCH > top + TABLE_WINDOW_HEIGHT ? y + TABLE_ROW_PITCH - TABLE_WINDOW_HEIGHT : top;
         if (wanted != top)
         {
             unsigned value = (unsigned)((wanted * 100 + range - 1) / range);
-            m_slider->SetValue(value > 100 ? 100 : value);
-            Scroll(m_slider->GetValue());
+            slider->SetValue(value > 100 ? 100 : value);
+            Scroll(slider->GetValue());
         }
     }
     PlaceHighlight();
@@ -273,73 +236,39 @@ bool CHighScoreScreen::WatchRow(int row)
     return true;
 }
 
-void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int, int y)
+void CHighScoreScreen::OnWidgetPressed(CWidget* widget, int x, int y)
 {
-    switch (widget->GetId())
+    if (widget->GetId() != ID_ROWS)
     {
-    case ID_MENU:
-        PlayClick();
-        RequestSwitch(SCREEN_MENU);
-        break;
-    case ID_PLAY:
-        PlayClick();
-        RequestSwitch(SCREEN_GAME, PlayEntry());
-        break;
-    case ID_SLIDER:
-        if (m_slider)
-            Scroll(m_slider->GetValue());
-        break;
-    case ID_ROWS:
-    {
-        int top = m_slider ? ScrollTop(m_listHeight, m_slider->GetValue()) : 0;
-        int row = (top + y - LIST_TOP) / TABLE_ROW_PITCH;
-        if (row >= 0 && row < m_table.Count())
-        {
-            SetHighlight(row);
-            WatchRow(row);
-        }
-        break;
+        CScrollingScreen::OnWidgetPressed(widget, x, y);
+        return;
     }
-    default:
-        break;
+    int row = (ContentTop() + y - LIST_TOP) / TABLE_ROW_PITCH;
+    if (row >= 0 && row < m_table.Count())
+    {
+        SetHighlight(row);
+        WatchRow(row);
     }
 }
 
-// ---- keys and the wheel -----------------------------------------------------
+// ---- keys -------------------------------------------------------------------
 
-void CHighScoreScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+void CHighScoreScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
-    if (OnTableKey(virtualKey))
-        return;
-    // Up and Down choose a row (the first press the top one shown), Enter
-    // watches its game; without a row Enter is PLAY.
-    if ((virtualKey == VK_UP || virtualKey == VK_DOWN) && m_table.Count() > 0)
+    // The first press of Up or Down chooses the top row shown; held, they
+    // walk on from a row chosen, and scroll without one.
+    if (action == HIGH_SCORE_KEY_ROW && (repeat ? m_highlight >= 0 : m_table.Count() > 0))
     {
         if (m_highlight < 0)
-            SetHighlight(m_slider ? (ScrollTop(m_listHeight, m_slider->GetValue()) + TABLE_ROW_PITCH - 1) / TABLE_ROW_PITCH : 0);
+            SetHighlight((ContentTop() + TABLE_ROW_PITCH - 1) / TABLE_ROW_PITCH);
         else
             SetHighlight(m_highlight + (virtualKey == VK_DOWN ? 1 : -1));
         return;
     }
-    if (virtualKey == VK_RETURN && m_highlight >= 0)
+    if (action == FRONT_END_KEY_PLAY && m_highlight >= 0)
     {
         WatchRow(m_highlight);
         return;
     }
-    ScrollingScreenKey(this, virtualKey, false, m_menuButton, m_playButton, m_scroll);
-}
-
-void CHighScoreScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST&)
-{
-    if ((virtualKey == VK_UP || virtualKey == VK_DOWN) && m_highlight >= 0)
-    {
-        SetHighlight(m_highlight + (virtualKey == VK_DOWN ? 1 : -1));
-        return;
-    }
-    ScrollingScreenKey(this, virtualKey, true, m_menuButton, m_playButton, m_scroll);
-}
-
-void CHighScoreScreen::OnMouseWheel(int x, int y, int delta)
-{
-    m_scroll.OnWheel(x, y, delta);
+    CScrollingScreen::OnKeyAction(action, virtualKey, repeat);
 }

@@ -2,12 +2,12 @@
 // scrollable list, with MENU and PLAY buttons.
 #pragma once
 
-#include "app/Screen.h"
 #include "screens/FrontEnd.h"
+#include "screens/ScrollingScreen.h"
 #include "records/HighScoreRecords.h"
 
 class CCanvasWidget;
-class CSlider;
+class CGapiBitmapFont;
 class CBoxWidget;
 class CLabel;
 
@@ -19,22 +19,24 @@ const int TABLE_HEIGHT_PER_SUBKEY = 20;
 const DWORD TABLE_KEY_COLOR = 0xFF6DFF;
 
 // The id of the PLAY button.
-const int HIGH_SCORE_ID_PLAY = 1001;
+const int HIGH_SCORE_ID_PLAY = SCROLLING_ID_PLAY;
 
-class CHighScoreScreen : public CScreen
+// The table's own key actions: Up and Down choose a row.
+enum
+{
+    HIGH_SCORE_KEY_ROW = SCROLLING_KEY_COUNT,
+    HIGH_SCORE_KEY_COUNT
+};
+
+class CHighScoreScreen : public CScrollingScreen
 {
 public:
     explicit CHighScoreScreen(int id = SCREEN_HIGHSCORES);
     ~CHighScoreScreen() override;
 
     void OnActivate() override;
-    void OnDeactivate() override;
-    void OnUpdate(DWORD time) override;
-    bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
-    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnMouseWheel(int x, int y, int delta) override;
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
 
     // The list canvas while the screen is active (null with no records).
     CCanvasWidget* GetList() const { return m_list; }
@@ -56,10 +58,9 @@ protected:
     // Reads the records the screen shows; the list is 20 pixels high for
     // every subkey the result counts.
     virtual int ReadTable(CHighScoreTable& table) { return table.Read(); }
-    // What PLAY enters the game with: an ordinary game.
-    virtual ScreenEntry PlayEntry() { return ScreenEntry(); }
-    // A key the table of a day adds (share, paste); true when it was one.
-    virtual bool OnTableKey(DWORD virtualKey) { return false; }
+    CWidget* BuildContent(int* height, int* line) override;
+    void ForgetContent() override;
+    void OnScrolled() override;
 
     // Watches the replay of a row; false (and a line says so) when the
     // record keeps none.
@@ -68,18 +69,12 @@ protected:
     void ShowStatus(const CWideString& line1, const CWideString& line2 = CWideString());
 
 private:
-    void Scroll(unsigned value);
     void PlaceHighlight();
 
     CHighScoreTable m_table;
-    CCanvasWidget* m_list;
-    CSlider* m_slider;
-    CWidget* m_menuButton;
-    CWidget* m_playButton;
-    CSliderScroll m_scroll;
-    int m_listHeight;
+    CCanvasWidget* m_list = nullptr;
+    int m_listHeight = 0;
     int m_highlight = -1;
     CBoxWidget* m_highlightBox = nullptr;
     CLabel* m_status[2] = {};
-    CScreenResources m_resources;
 };

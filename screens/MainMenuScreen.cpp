@@ -24,6 +24,21 @@ const MenuItem MENU_ITEMS[MENU_ITEM_COUNT] = {
     {{103, 189, 139, 201}, SCREEN_NONE},
 };
 
+enum
+{
+    MENU_KEY_STEP,    // the keyboard's bar one item up or down
+    MENU_KEY_CHOOSE,  // the item under the bar
+    MENU_KEY_EXIT,    // EXIT
+    MENU_KEY_HELP,    // HELP
+};
+
+// Held arrows walk on; nothing else repeats.
+const KeyBinding MENU_KEYS[] = {
+    {VK_UP, MENU_KEY_STEP, true, false},      {VK_DOWN, MENU_KEY_STEP, true, false},
+    {VK_RETURN, MENU_KEY_CHOOSE, false, false}, {VK_SPACE, MENU_KEY_CHOOSE, false, false},
+    {VK_ESCAPE, MENU_KEY_EXIT, false, false}, {VK_F1, MENU_KEY_HELP, false, false},
+};
+
 const int HIGHLIGHT_HEIGHT = 12;
 const int HIGHLIGHT_MAX_WIDTH = 114;
 const int BACKGROUND_ID = 1000;
@@ -33,6 +48,7 @@ const int BACKGROUND_ID = 1000;
 CMainMenuScreen::CMainMenuScreen()
     : CScreen(SCREEN_MENU, 1, 30, true, false), m_highlight(nullptr), m_keyHighlight(nullptr), m_keyItem(0)
 {
+    SetKeyTable(MENU_KEYS);
 }
 
 CMainMenuScreen::~CMainMenuScreen() = default;
@@ -63,6 +79,7 @@ void CMainMenuScreen::OnActivate()
     m_keyHighlight = new CCanvasWidget(RECT{0, 0, HIGHLIGHT_MAX_WIDTH, HIGHLIGHT_HEIGHT}, 2, false);
     m_keyHighlight->SetOpacity(100);
     m_keyHighlight->Attach(this, 0);
+    SetKeyMarker(m_keyHighlight);
 
     CImageWidget* background = new CImageWidget(RECT{0, 0, 240, 320}, 0,
                                                 GetImage(IMAGE_MENU_BACKGROUND, u"JPEG"), true, false);
@@ -162,31 +179,11 @@ void CMainMenuScreen::ChooseItem(int item)
         ShowKeyHighlight();
 }
 
-void CMainMenuScreen::OnStylusDown(int, int)
+void CMainMenuScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
-    if (!IsTapFromKey() && m_keyHighlight)
-        m_keyHighlight->SetVisible(false);
-}
-
-void CMainMenuScreen::OnStylusMove(int, int)
-{
-    if (m_keyHighlight)
-        m_keyHighlight->SetVisible(false);
-}
-
-void CMainMenuScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
-{
-    // Held arrows walk on; nothing else repeats.
-    if (virtualKey == VK_UP || virtualKey == VK_DOWN)
-        OnKeyDown(virtualKey, keyList);
-}
-
-void CMainMenuScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
-{
-    switch (virtualKey)
+    switch (action)
     {
-    case VK_UP:
-    case VK_DOWN:
+    case MENU_KEY_STEP:
     {
         int count = m_items.Count();
         if (count == 0)
@@ -197,14 +194,13 @@ void CMainMenuScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
         ShowKeyHighlight();
         break;
     }
-    case VK_RETURN:
-    case VK_SPACE:
+    case MENU_KEY_CHOOSE:
         ChooseItem(m_keyItem);
         break;
-    case VK_ESCAPE:
+    case MENU_KEY_EXIT:
         ChooseItem(MENU_ITEM_EXIT);
         break;
-    case VK_F1:
+    case MENU_KEY_HELP:
         ChooseItem(MENU_ITEM_HELP);
         break;
     default:

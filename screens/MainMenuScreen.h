@@ -35,10 +35,9 @@ public:
     void OnUpdate(DWORD time) override;
     bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
-    void OnStylusDown(int x, int y) override;
-    void OnStylusMove(int x, int y) override;
-    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    // Up and Down move the keyboard's bar (held, they walk on), Enter and
+    // Space choose its item, Escape EXIT and F1 HELP.
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
 
     // The item whose rectangle holds (x, y) (left and top inclusive, right
     // and bottom exclusive), or -1. No items while the menu is not active.

@@ -19,6 +19,35 @@
 #include "support/Translate.h"
 
 
+namespace
+{
+enum
+{
+    NAME_KEY_BACKSPACE,  // the on-screen keyboard's BS
+    NAME_KEY_OK,
+    NAME_KEY_CANCEL,
+    NAME_KEY_PAD_WALK,   // the pad's highlight one key that way
+    NAME_KEY_PAD_PRESS,  // the key under it
+};
+
+// A held Backspace goes on deleting, as typed text repeats; a held direction
+// of a pad walks on.
+const KeyBinding NAME_ENTRY_KEYS[] = {
+    {VK_BACK, NAME_KEY_BACKSPACE, true, false},
+    {VK_RETURN, NAME_KEY_OK, false, false},
+    {VK_ESCAPE, NAME_KEY_CANCEL, false, false},
+    {VK_GAMEPAD_DPAD_UP, NAME_KEY_PAD_WALK, true, false},
+    {VK_GAMEPAD_DPAD_DOWN, NAME_KEY_PAD_WALK, true, false},
+    {VK_GAMEPAD_DPAD_LEFT, NAME_KEY_PAD_WALK, true, false},
+    {VK_GAMEPAD_DPAD_RIGHT, NAME_KEY_PAD_WALK, true, false},
+    {VK_GAMEPAD_LEFT_THUMBSTICK_UP, NAME_KEY_PAD_WALK, true, false},
+    {VK_GAMEPAD_LEFT_THUMBSTICK_DOWN, NAME_KEY_PAD_WALK, true, false},
+    {VK_GAMEPAD_LEFT_THUMBSTICK_LEFT, NAME_KEY_PAD_WALK, true, false},
+    {VK_GAMEPAD_LEFT_THUMBSTICK_RIGHT, NAME_KEY_PAD_WALK, true, false},
+    {VK_GAMEPAD_A, NAME_KEY_PAD_PRESS, false, false},
+};
+}  // namespace
+
 CNameEntryScreen::CNameEntryScreen()
     : CScreen(SCREEN_NAME_ENTRY, 1, 30, true, false),
       m_field(nullptr),
@@ -27,6 +56,7 @@ CNameEntryScreen::CNameEntryScreen()
       m_cancel(nullptr),
       m_ok(nullptr)
 {
+    SetKeyTable(NAME_ENTRY_KEYS);
 }
 
 CNameEntryScreen::~CNameEntryScreen() = default;
@@ -37,6 +67,13 @@ void CNameEntryScreen::AddLabel(const CWideString& text, int x, int y, int hAlig
     CLabel* label = new CLabel(text, RECT{0, 0, 0, 0}, depth, 2, true);
     label->SetFont(font);
     label->SetPosition(x, y, hAlign, vAlign);
+    // a longer translation stays before the score (x 100) and inside the OK button
+    if (hAlign != ALIGN_NEAR)
+        FitToWidth(label, 64);
+    else if (x < 100 && y == 66)
+        FitToWidth(label, 100 - x);
+    else
+        FitToWidth(label, 229 - x);
     label->Attach(this, 0);
 }
 
@@ -86,7 +123,11 @@ void CNameEntryScreen::OnActivate()
         surface->DrawRect(&whole, PANEL_OUTLINE, 0);
         // TRANSLATORS: name entry, the small blue button that keeps no name: at most 36
         // pixels, narrow font drawn 2 pixels apart (about 5 letters).
-        DrawSpacedText(surface, 20, 8, Tr(u"Cancel"), font, 2, 1, 1);
+        const WCHAR* cancel = Tr(u"Cancel");
+        int spacing = 2;
+        while (spacing > 0 && font && font->GetStringWidth(cancel) + spacing * (CWideString(cancel).Length() - 1) > 36)
+            --spacing;
+        DrawSpacedText(surface, 20, 8, cancel, font, spacing, 1, 1);
     }
     m_cancel->SetPosition(10, 240, ALIGN_NEAR, ALIGN_NEAR);
     m_cancel->Attach(this, NAME_ENTRY_ID_CANCEL);
@@ -97,6 +138,7 @@ void CNameEntryScreen::OnActivate()
     // the first letter and shows with the pad's first press.
     m_padHighlight = new CCanvasWidget(RECT{0, 0, 14, 14}, 6, false);
     m_padHighlight->Attach(this, 0);
+    SetKeyMarker(m_padHighlight);
     m_padAt = POINT{54, 162};
     int layer = 0;
     if (CBoxWidget* first = keyboard ? keyboard->KeyFor(u'q', &layer) : nullptr)
@@ -158,7 +200,7 @@ void CNameEntryScreen::SaveRecord()
     }
     // A challenge game's record goes to the table of its day only.
     if (game.mode)
-        SaveDailyRecord(game.mode, game.score, name.CStr(), NowAsMinutes(), replay);
+        SaveDailyRecord(game.mode, game.score, name.CStr(), replay);
     else
         SaveHighScoreRecord(game.score, NowAsMinutes(), name.CStr(), replay);
 }
@@ -214,35 +256,28 @@ void CNameEntryScreen::OnChar(WCHAR character)
         keyboard->SetShiftLayer(shifted);
 }
 
-void CNameEntryScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+void CNameEntryScreen::OnKeyAction(int action, DWORD virtualKey, bool)
 {
     COnScreenKeyboard* keyboard = GetKeyboard();
-    switch (virtualKey)
+    switch (action)
     {
-    case VK_BACK:
+    case NAME_KEY_BACKSPACE:
         if (keyboard)
             TapByKeyOn(keyboard->SpecialKeyBox(KEY_ID_BACKSPACE));
         break;
-    case VK_RETURN:
+    case NAME_KEY_OK:
         TapByKeyOn(m_ok);
         break;
-    case VK_ESCAPE:
+    case NAME_KEY_CANCEL:
         TapByKeyOn(m_cancel);
         break;
-    case VK_GAMEPAD_DPAD_UP:
-    case VK_GAMEPAD_DPAD_DOWN:
-    case VK_GAMEPAD_DPAD_LEFT:
-    case VK_GAMEPAD_DPAD_RIGHT:
-    case VK_GAMEPAD_LEFT_THUMBSTICK_UP:
-    case VK_GAMEPAD_LEFT_THUMBSTICK_DOWN:
-    case VK_GAMEPAD_LEFT_THUMBSTICK_LEFT:
-    case VK_GAMEPAD_LEFT_THUMBSTICK_RIGHT:
+    case NAME_KEY_PAD_WALK:
         // The first press shows the highlight where it stands.
         if (m_padHighlight && m_padHighlight->IsVisible())
             WalkPad(virtualKey);
         ShowPadHighlight();
         break;
-    case VK_GAMEPAD_A:
+    case NAME_KEY_PAD_PRESS:
         // A press needs the highlight seen: a hidden one only shows itself.
         if (m_padHighlight && !m_padHighlight->IsVisible())
             ShowPadHighlight();
@@ -262,18 +297,6 @@ DWORD CNameEntryScreen::PadKey(DWORD padKey)
     case VK_GAMEPAD_MENU: return VK_RETURN;
     default: return padKey;
     }
-}
-
-void CNameEntryScreen::OnStylusDown(int, int)
-{
-    if (!IsTapFromKey() && m_padHighlight)
-        m_padHighlight->SetVisible(false);
-}
-
-void CNameEntryScreen::OnStylusMove(int, int)
-{
-    if (m_padHighlight)
-        m_padHighlight->SetVisible(false);
 }
 
 namespace
@@ -433,12 +456,4 @@ void CNameEntryScreen::ShowPadHighlight()
     }
     m_padHighlight->SetPosition(r.left, r.top, ALIGN_NEAR, ALIGN_NEAR);
     m_padHighlight->SetVisible(true);
-}
-
-void CNameEntryScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
-{
-    // A held Backspace goes on deleting, as typed text repeats.
-    // A held direction of a pad walks on.
-    if (virtualKey == VK_BACK || (IS_GAMEPAD_KEY(virtualKey) && virtualKey != VK_GAMEPAD_A))
-        OnKeyDown(virtualKey, keyList);
 }

@@ -34,14 +34,11 @@ public:
     // Typed text goes in through the keys of the on-screen keyboard that
     // type it; Backspace is BS, Enter OK and Escape Cancel.
     void OnChar(WCHAR character) override;
-    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
     // A pad walks the keys (and Cancel and OK below them) with a highlight:
     // A presses the key, B is BS and Start OK. The pointer hides the
     // highlight.
     DWORD PadKey(DWORD padKey) override;
-    void OnStylusDown(int x, int y) override;
-    void OnStylusMove(int x, int y) override;
 
     CEditField* GetEditField() const { return m_field; }
     // The pad's highlight, and the key (or button) it stands on.

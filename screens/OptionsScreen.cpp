@@ -25,21 +25,42 @@ DWORD StoredNumber(const WCHAR* name, DWORD fallback, DWORD maximum = 0xFFFFFFFF
     return g_settings.GetNumber(name, fallback, maximum);
 }
 const int VOLUME_TRACK = 84;
+
+enum
+{
+    OPTIONS_KEY_NEXT = FRONT_END_KEY_COUNT,  // the frame to the next control
+    OPTIONS_KEY_PREVIOUS,
+    OPTIONS_KEY_TOGGLE,                      // the framed check box
+    OPTIONS_KEY_STEP,                        // the framed slider: a step, or a page
+};
+
+// A held key walks on, but the buttons and the check boxes never repeat.
+const KeyBinding OPTIONS_KEYS[] = {
+    {VK_ESCAPE, FRONT_END_KEY_MENU, false, false}, {VK_BACK, FRONT_END_KEY_MENU, false, false},
+    {VK_RETURN, FRONT_END_KEY_PLAY, false, false}, {VK_TAB, OPTIONS_KEY_NEXT, true, false},
+    {VK_DOWN, OPTIONS_KEY_NEXT, true, false},      {VK_UP, OPTIONS_KEY_PREVIOUS, true, false},
+    {VK_SPACE, OPTIONS_KEY_TOGGLE, false, false},  {VK_LEFT, OPTIONS_KEY_STEP, true, false},
+    {VK_RIGHT, OPTIONS_KEY_STEP, true, false},     {VK_PRIOR, OPTIONS_KEY_STEP, true, false},
+    {VK_NEXT, OPTIONS_KEY_STEP, true, false},
+};
 const DWORD FOCUS_KEY = 0xFF00FF;
 
 }  // namespace
 
 COptionsScreen::COptionsScreen() : CScreen(SCREEN_OPTIONS, 1, 30, true, false)
 {
+    SetKeyTable(OPTIONS_KEYS);
 }
 
 COptionsScreen::~COptionsScreen() = default;
 
-void COptionsScreen::AddText(const WCHAR* text, int x, int y, CGapiBitmapFont* font)
+void COptionsScreen::AddText(const WCHAR* text, int x, int y, CGapiBitmapFont* font, int room)
 {
     CLabel* label = new CLabel(CWideString(text), RECT{0, 0, 0, 0}, 10, 2, true);
     label->SetFont(font);
     label->SetPosition(x, y, ALIGN_NEAR, ALIGN_NEAR);
+    // a longer translation ends before the check box or the slider's knob
+    FitToWidth(label, room);
     label->Attach(this, 0);
 }
 
@@ -81,10 +102,10 @@ void COptionsScreen::OnActivate()
     // box meets the knob drawn over it, the knob takes the tap.
     // TRANSLATORS: options, before the sound effects' check box at x 110: at most 96 pixels
     // from x 10, narrow font.
-    AddText(Tr(u"Sound (On\\Off) :"), 10, 118, font);
+    AddText(Tr(u"Sound (On\\Off) :"), 10, 118, font, 88);
     // TRANSLATORS: options, before the effects' volume slider at x 96: at most 84 pixels from
     // x 10, narrow font.
-    AddText(Tr(u"Sound Volume :"), 10, 140, font);
+    AddText(Tr(u"Sound Volume :"), 10, 140, font, 86);
     m_controls[OPTIONS_FOCUS_SOUND_VOLUME] =
         AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149}, OPTIONS_ID_SOUND_VOLUME,
                   StoredNumber(SOUND_VOLUME_VALUE, 32, VOLUME_MAX), knob);
@@ -94,10 +115,10 @@ void COptionsScreen::OnActivate()
 
     // TRANSLATORS: options, before the music's check box at x 110: at most 96 pixels from
     // x 10, narrow font.
-    AddText(Tr(u"Music (On\\Off) :"), 10, 169, font);
+    AddText(Tr(u"Music (On\\Off) :"), 10, 169, font, 88);
     // TRANSLATORS: options, before the music's volume slider at x 96: at most 84 pixels
     // from x 10, narrow font.
-    AddText(Tr(u"Music Volume :"), 10, 191, font);
+    AddText(Tr(u"Music Volume :"), 10, 191, font, 86);
     m_controls[OPTIONS_FOCUS_MUSIC_VOLUME] =
         AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200}, OPTIONS_ID_MUSIC_VOLUME,
                   StoredNumber(MUSIC_VOLUME_VALUE, 32, VOLUME_MAX), knob);
@@ -111,6 +132,7 @@ void COptionsScreen::OnActivate()
     m_focusFrame = new CCanvasWidget(RECT{0, 0, 24, 24}, 12, false);
     m_focusFrame->SetColorKey(FOCUS_KEY);
     m_focusFrame->Attach(this, 0);
+    SetKeyMarker(m_focusFrame);
 
     m_resources.Image(IMAGE_FRONT_BACKGROUND);
     m_resources.Image(IMAGE_CAPTION_MENU);
@@ -252,54 +274,31 @@ void COptionsScreen::StepSlider(int step)
     OnWidgetPressed(slider, (knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2);
 }
 
-void COptionsScreen::OnStylusDown(int, int)
-{
-    if (!IsTapFromKey() && m_focusFrame)
-        m_focusFrame->SetVisible(false);
-}
-
-void COptionsScreen::OnStylusMove(int, int)
-{
-    if (m_focusFrame)
-        m_focusFrame->SetVisible(false);
-}
-
-void COptionsScreen::OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList)
-{
-    // A held arrow walks on; Space and Enter never repeat.
-    if (virtualKey != VK_SPACE && virtualKey != VK_RETURN && virtualKey != VK_ESCAPE && virtualKey != VK_BACK)
-        OnKeyDown(virtualKey, keyList);
-}
-
 DWORD COptionsScreen::PadKey(DWORD padKey)
 {
     return padKey == VK_GAMEPAD_A ? VK_SPACE : CScreen::PadKey(padKey);
 }
 
-void COptionsScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
+void COptionsScreen::OnKeyAction(int action, DWORD virtualKey, bool repeat)
 {
-    if (PressFrontEndButtonKey(this, virtualKey, m_menuButton, m_playButton))
+    if (PressFrontEndButton(this, action, m_menuButton, m_playButton))
         return;
     bool shown = m_focusFrame && m_focusFrame->IsVisible();
-    switch (virtualKey)
+    switch (action)
     {
-    case VK_TAB:
-    case VK_DOWN:
-    case VK_UP:
+    case OPTIONS_KEY_NEXT:
+    case OPTIONS_KEY_PREVIOUS:
         // The first press shows the frame where it stands.
         if (shown)
-            m_focus = (m_focus + (virtualKey == VK_UP ? OPTIONS_FOCUS_COUNT - 1 : 1)) % OPTIONS_FOCUS_COUNT;
+            m_focus = (m_focus + (action == OPTIONS_KEY_PREVIOUS ? OPTIONS_FOCUS_COUNT - 1 : 1)) % OPTIONS_FOCUS_COUNT;
         ShowFocus();
         break;
-    case VK_SPACE:
+    case OPTIONS_KEY_TOGGLE:
         ShowFocus();
         if (m_focus == OPTIONS_FOCUS_SOUND_ONOFF || m_focus == OPTIONS_FOCUS_MUSIC_ONOFF)
             TapByKeyOn(m_controls[m_focus]);
         break;
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_PRIOR:
-    case VK_NEXT:
+    case OPTIONS_KEY_STEP:
     {
         ShowFocus();
         int step = virtualKey == VK_LEFT || virtualKey == VK_RIGHT ? OPTIONS_VOLUME_STEP : OPTIONS_VOLUME_PAGE;

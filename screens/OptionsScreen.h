@@ -47,10 +47,10 @@ public:
     void OnUpdate(DWORD time) override;
     bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
-    void OnStylusDown(int x, int y) override;
-    void OnStylusMove(int x, int y) override;
-    void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
-    void OnKeyRepeat(DWORD virtualKey, GDKEYLIST& keyList) override;
+    // Escape and Backspace MENU, Enter PLAY; Tab, Down and Up move the focus
+    // frame, Space switches its check box, Left and Right (Page Up and Page
+    // Down a page) move its slider.
+    void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
     // A pad's A switches the focused box on or off (Space); Start plays.
     DWORD PadKey(DWORD padKey) override;
 
@@ -63,7 +63,7 @@ private:
     void ShowFocus();
     void StepSlider(int step);
 
-    void AddText(const WCHAR* text, int x, int y, CGapiBitmapFont* font);
+    void AddText(const WCHAR* text, int x, int y, CGapiBitmapFont* font, int room);
     CImageButton* AddCheckBox(int centreX, int centreY, int id, bool on, CGapiSurface* knob);
     CSlider* AddSlider(const RECT& thumb, const RECT& track, int id, DWORD value, CGapiSurface* knob);
 

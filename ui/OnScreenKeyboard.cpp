@@ -4,6 +4,8 @@
 #include "ui/BoxWidget.h"
 #include "ui/EditField.h"
 #include "ui/Label.h"
+#include "ui/Tween.h"
+#include "support/Helpers.h"
 
 static COnScreenKeyboard* s_keyboard = nullptr;
 
@@ -107,8 +109,74 @@ static void DropKey(CWidget* key)
         delete key;
 }
 
+// Ends a key's flash when its time is up. The screen sleeps until then: the
+// flash is drawn, never waited for.
+class COnScreenKeyboard::CFlashTween : public CTween
+{
+  public:
+    explicit CFlashTween(COnScreenKeyboard* keyboard_) : keyboard(keyboard_) { duration = kFlashMs; }
+    void Update(DWORD tick) override
+    {
+        if (Elapsed(tick) >= duration)
+            finished = true;
+    }
+    DWORD NextUpdate(DWORD tick) override
+    {
+        const int left = duration - Elapsed(tick);
+        return left > 0 ? tick + (DWORD)left : tick;
+    }
+    void Finish() override
+    {
+        if (keyboard)
+            keyboard->EndFlash();
+    }
+    COnScreenKeyboard* keyboard;
+};
+
+void COnScreenKeyboard::Flash(CWidget* widget, CBoxWidget* box)
+{
+    EndFlash();
+    CScreen* screen = widget->GetScreen();
+    flashWidget = widget;
+    flashBox = box;
+    flashFill = box ? box->fillColor : 0;
+    if (box)
+        box->fillColor = kFlashFill;
+    widget->SetOpacity(255);
+    if (!screen)
+    {
+        EndFlash();
+        return;
+    }
+    flashTween = new CFlashTween(this);
+    flashTween->Start(GetTicks());
+    flashTween->Attach(screen, 0);
+}
+
+void COnScreenKeyboard::EndFlash()
+{
+    if (flashTween)
+    {
+        // A tween still on the screen's list goes at its next frame.
+        flashTween->keyboard = nullptr;
+        flashTween->finished = true;
+        flashTween = nullptr;
+    }
+    if (flashWidget)
+        flashWidget->SetOpacity(keyOpacity);
+    if (flashBox)
+        flashBox->fillColor = flashFill;
+    flashWidget = nullptr;
+    flashBox = nullptr;
+}
+
 COnScreenKeyboard::~COnScreenKeyboard()
 {
+    if (flashTween)
+    {
+        flashTween->keyboard = nullptr;
+        flashTween->finished = true;
+    }
     for (int i = specialBoxes.Count() - 1; i >= 0; --i)
         DropKey(specialBoxes[i]);
     for (int i = specialLabels.Count() - 1; i >= 0; --i)
@@ -124,6 +192,25 @@ COnScreenKeyboard::~COnScreenKeyboard()
 
 void COnScreenKeyboard::SetShiftLayer(bool shift)
 {
+    // A lit key of the layer that goes lights on as its twin of the layer
+    // that comes, in the same place.
+    if (flashBox && flashBox == flashWidget && shift != shifted)
+    {
+        const int from = shifted ? 1 : 0;
+        for (int i = 0; i < charBoxes[from].Count(); ++i)
+            if (charBoxes[from][i] == flashBox && i < charBoxes[1 - from].Count())
+            {
+                CBoxWidget* twin = charBoxes[1 - from][i];
+                flashBox->fillColor = flashFill;
+                flashBox->SetOpacity(keyOpacity);
+                flashFill = twin->fillColor;
+                twin->fillColor = kFlashFill;
+                twin->SetOpacity(255);
+                flashBox = twin;
+                flashWidget = twin;
+                break;
+            }
+    }
     shifted = shift;
     for (int layer = 0; layer < 2; ++layer)
     {
@@ -148,8 +235,19 @@ bool COnScreenKeyboard::HandleKeyboardPress(CWidget* widget)
     if (!isChar && (d < KEY_ID_BACKSPACE || d > KEY_ID_SPACE))
         return false;
 
-    // Flash the key for a moment. The nested frames deliver no input, but
-    // what arrives meanwhile stays queued for the frames after.
+    // A character that would not fit in the field types nothing and does
+    // not light its key.
+    CEditField* focused = GetFocusedEditField();
+    const bool types = isChar || d == KEY_ID_SPACE;
+    if (types && focused && focused->maxLength > 0 && focused->GetText().Length() >= focused->maxLength)
+    {
+        if (isChar && shifted && !capsLock)
+            SetShiftLayer(false);
+        return isChar;
+    }
+
+    // Light the key for a moment; the screen goes on meanwhile, and the key
+    // looks as before when its time is up or the next key lights.
     CBoxWidget* box = nullptr;
     for (int i = 0; i < visibleKeys.Count() && !box; ++i)
         if (visibleKeys[i] == widget)
@@ -157,15 +255,7 @@ bool COnScreenKeyboard::HandleKeyboardPress(CWidget* widget)
     for (int i = 0; i < specialBoxes.Count() && !box; ++i)
         if (specialBoxes[i] == widget)
             box = specialBoxes[i];
-    DWORD fill = box ? box->fillColor : 0;
-    if (box)
-        box->fillColor = kFlashFill;
-    widget->SetOpacity(255);
-    if (CScreen* screen = widget->GetScreen())
-        screen->RunFor(kFlashMs, false, false, false, true);
-    widget->SetOpacity(keyOpacity);
-    if (box)
-        box->fillColor = fill;
+    Flash(widget, box);
 
     CEditField* field = GetFocusedEditField();
     if (!field)

@@ -50,6 +50,9 @@ class COnScreenKeyboard
 
     bool IsShifted() const { return shifted; }
     bool IsCapsLock() const { return capsLock; }
+    // The flash of a pressed key ends (called by its tween, or when another
+    // key flashes): the key looks as before.
+    void EndFlash();
 
     int baseId;
     CGrowArray<CLabel*> specialLabels;
@@ -63,6 +66,16 @@ class COnScreenKeyboard
     int keyOpacity;
 
   private:
+    class CFlashTween;
+    void Flash(CWidget* widget, CBoxWidget* box);
+
+    // The key that flashes now, what it looked like before, and the tween
+    // that ends the flash; the layer to show once it is over.
+    CWidget* flashWidget = nullptr;
+    CBoxWidget* flashBox = nullptr;
+    DWORD flashFill = 0;
+    CFlashTween* flashTween = nullptr;
+
     CBoxWidget* AddKey(CScreen* screen, int layer, const RECT& box, int id, LPCWSTR caption,
                        int labelX, int labelY, int hAlign, int depth, DWORD fillColor,
                        DWORD outlineColor, CGapiBitmapFont* font, int letterSpacing);

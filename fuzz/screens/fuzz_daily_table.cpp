@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     DWORD score = size > 0 ? (DWORD)data[0] * 4000u : 0u;
     bool qualifies = QualifiesForDailyTable(DAY, score);
-    bool stored = SaveDailyRecord(DAY, score, u"fuzz", NowAsMinutes());
+    bool stored = SaveDailyRecord(DAY, score, u"fuzz");
     if (qualifies != stored)
         std::abort();
     if (stored && Subkeys() > DAILY_RECORDS_PER_DAY * DAILY_DAYS_KEPT)

@@ -598,3 +598,81 @@ TEST_F(ScreenTest, InputQueuingOfTheApplication)
     app->OnKeyDown(VK_UP, keys);
     EXPECT_EQ(queue.Count(), 6);
 }
+
+namespace
+{
+// A screen whose keys are a table; it logs the actions it runs.
+class CKeyTableScreen : public CScreen
+{
+public:
+    explicit CKeyTableScreen(int id) : CScreen(id, 1, 30, true, false) { SetKeyTable(kKeys); }
+    void OnActivate() override {}
+    void OnDeactivate() override {}
+    void OnUpdate(DWORD) override {}
+    void OnKeyAction(int action, DWORD key, bool) override { actions.push_back(std::to_string(action) + ":" + std::to_string(key)); }
+
+    static constexpr KeyBinding kKeys[] = {
+        {VK_LEFT, 1, true, false},
+        {VK_RIGHT, 1, true, false},
+        {VK_SPACE, 2, false, true},
+    };
+    std::vector<std::string> actions;
+};
+}  // namespace
+
+TEST_F(ScreenTest, AKeyTableRunsItsActionsRepeatsOnlyWhereItSaysAndNamesTheTapKeys)
+{
+    CKeyTableScreen* screen = new CKeyTableScreen(7);
+    RegisterScreen(screen);
+    ASSERT_TRUE(app->SwitchScreen(7));
+    const DWORD presses[][2] = {{INPUT_KEY_DOWN, VK_LEFT},  {INPUT_KEY_REPEAT, VK_LEFT}, {INPUT_KEY_DOWN, VK_SPACE},
+                                {INPUT_KEY_REPEAT, VK_SPACE}, {INPUT_KEY_DOWN, 'Q'},      {INPUT_KEY_REPEAT, VK_RIGHT}};
+    for (const auto& press : presses)
+        screen->QueueInput(Event(press[0], 0, 0, GetTicks(), press[1]));
+    screen->Frame(GetTicks());
+    const std::string left = std::to_string(VK_LEFT), right = std::to_string(VK_RIGHT);
+    EXPECT_EQ(screen->actions, (std::vector<std::string>{"1:" + left, "1:" + left, "2:" + std::to_string(VK_SPACE),
+                                                         "1:" + right}));
+    EXPECT_TRUE(screen->IsTapKey(VK_SPACE));
+    EXPECT_FALSE(screen->IsTapKey(VK_LEFT));
+    EXPECT_FALSE(screen->IsTapKey('Q'));
+}
+
+TEST_F(ScreenTest, ThePointerHidesTheKeyMarkerAndAKeysTapDoesNot)
+{
+    CLogScreen* screen = Current();
+    CLogWidget* marker = new CLogWidget(log, "marker", 5, {0, 0, 10, 10});
+    screen->AddToDrawList(marker);
+    screen->SetKeyMarker(marker);
+    EXPECT_TRUE(screen->TapByKey(50, 50));
+    EXPECT_TRUE(marker->IsVisible()) << "a tap made by a key";
+    screen->QueueInput(Event(INPUT_STYLUS_MOVE, 60, 60, GetTicks()));
+    screen->Frame(GetTicks());
+    EXPECT_FALSE(marker->IsVisible()) << "a stylus move";
+    marker->SetVisible(true);
+    screen->QueueInput(Event(INPUT_STYLUS_DOWN, 60, 60, GetTicks()));
+    screen->Frame(GetTicks());
+    EXPECT_FALSE(marker->IsVisible()) << "a stylus down";
+    EXPECT_TRUE(log.Has("screen7.down 60,60")) << "the screen still hears the tap";
+    screen->Leave();
+    EXPECT_EQ(screen->GetKeyMarker(), nullptr) << "the marker went with the screen's lists";
+}
+
+TEST_F(ScreenTest, TheEntryTravelsWithTheSwitch)
+{
+    CLogScreen* menu = Current(SCREEN_MENU);
+    CLogScreen* game = new CLogScreen(log, SCREEN_GAME);
+    RegisterScreen(game);
+    ScreenEntry entry;
+    entry.mode = 224038080u;
+    entry.score = 4321;
+    menu->RequestSwitch(SCREEN_GAME, entry);
+    ASSERT_EQ(app->GetCurrentScreen(), game);
+    EXPECT_EQ(game->GetEntry().mode, entry.mode);
+    EXPECT_EQ(game->GetEntry().score, entry.score);
+    game->RequestSwitch(SCREEN_MENU);
+    menu->RequestSwitch(SCREEN_GAME);
+    EXPECT_EQ(menu->GetEntry().mode, 0u);
+    EXPECT_EQ(game->GetEntry().mode, 0u) << "a plain switch carries nothing over";
+    EXPECT_EQ(game->GetEntry().score, 0u);
+}

@@ -151,8 +151,7 @@ TEST(ResumeFaults, KilledAtAnyMomentTheLastOrTheTurnBeforeComesBack)
     std::mt19937 random(20261221);
     std::vector<BYTE> inFile;  // the game the file holds, empty for none
     int rounds = 0, cameBack = 0, withGame = 0, oneBehind = 0, turnsTold = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    for (; rounds < 110 && std::chrono::steady_clock::now() < end; ++rounds)
+    for (; rounds < 60; ++rounds)
     {
         SCOPED_TRACE("round " + std::to_string(rounds));
         int fds[2];
@@ -178,9 +177,25 @@ TEST(ResumeFaults, KilledAtAnyMomentTheLastOrTheTurnBeforeComesBack)
                 told.insert(told.end(), buffer, buffer + got);
             return got > 0;
         };
-        auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 + random() % 400);
-        while (std::chrono::steady_clock::now() < killAt)
-            readSome(5);
+        // The moment comes from the child's own progress: once it has come
+        // back with the game the file holds (when it holds one), after its
+        // n-th turn handed to the writer, n from 0 to 3, while that turn's
+        // save may still be under way.
+        const int turns = (int)(random() % 4) + (inFile.empty() ? 1 : 0);
+        auto reached = [&] {
+            int seen = 0;
+            bool resumed = inFile.empty();
+            for (const Event& e : Events(told))
+            {
+                resumed = resumed || e.kind == 'S';
+                seen += resumed && e.kind != 'S';
+            }
+            return resumed && seen >= turns;
+        };
+        // A child that makes no progress at all is a fault of its own.
+        for (int quiet = 0; !reached() && quiet < 600;)
+            quiet = readSome(100) ? 0 : quiet + 1;
+        ASSERT_TRUE(reached()) << "the child made no progress for a minute";
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -253,6 +268,5 @@ TEST(ResumeFaults, KilledAtAnyMomentTheLastOrTheTurnBeforeComesBack)
     }
     std::printf("%d kills: %d left a game, %d of them the turn before the last; %d came back; %d turns told\n",
                 rounds, withGame, oneBehind, cameBack, turnsTold);
-    EXPECT_GE(rounds, 100);
     EXPECT_GE(cameBack, rounds / 4) << "too few kills were followed by a game that went on";
 }

@@ -3,6 +3,7 @@
 // play or of a save. What was stored must survive whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -174,10 +175,25 @@ TEST(SessionFaults, WindowClosedDuringGameOver)
     }
 }
 
+namespace
+{
+std::atomic<int> g_killSave{0}; // the registry save, from 1, at whose step the child dies
+int g_killStep = 0;
+std::atomic<int> g_saves{0};
+
+void DieAtStep(int step)
+{
+    int save = step == TEST_REGISTRY_SAVE_CREATED ? ++g_saves : g_saves.load();
+    if (save == g_killSave && step == g_killStep)
+        raise(SIGKILL);
+}
+} // namespace
+
 // A child plays and changes options without end (every change is saved);
-// it is killed at a random moment, again and again. Each time the file reads
-// back whole: the record and the other settings as they were, the volume old
-// or new.
+// it is killed again and again, at a moment taken from its own progress: at
+// one step (the temporary file made, written, forced to disk, renamed) of
+// its n-th save. Each time the file reads back whole: the record and the
+// other settings as they were, the volume old or new.
 TEST(SessionFaults, KilledAtAnyMomentTheFileReadsBackWhole)
 {
     std::string dir = Scratch("killed");
@@ -188,10 +204,15 @@ TEST(SessionFaults, KilledAtAnyMomentTheFileReadsBackWhole)
     for (int round = 0; round < 8; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
+        const int killSave = 1 + (int)(random() % 12);
+        const int killStep = (int)(random() % 4);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
         {
+            g_killSave = killSave;
+            g_killStep = killStep;
+            TestRegistrySetSaveHook(&DieAtStep);
             {
                 GameSession s(KeptRegistry(file));
                 bool started = s.StartToMenuOrGame();
@@ -219,13 +240,11 @@ TEST(SessionFaults, KilledAtAnyMomentTheFileReadsBackWhole)
             }
             _exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 900));
-        kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
 
-        // Leftover temporary files are allowed; a torn registry file is not.
+        // A torn registry file would be kept aside as unreadable.
         for (const auto& entry : fs::directory_iterator(dir))
         {
             std::string name = entry.path().filename().string();
@@ -235,7 +254,11 @@ TEST(SessionFaults, KilledAtAnyMomentTheFileReadsBackWhole)
         ASSERT_EQ(text.rfind("REGEDIT4\n", 0), 0u) << text;
         TestRegistryUseFile(file);
         for (const auto& entry : fs::directory_iterator(dir))
-            ASSERT_EQ(entry.path().filename().string().find(".bad-"), std::string::npos) << text;
+        {
+            const std::string name = entry.path().filename().string();
+            ASSERT_EQ(name.find(".bad-"), std::string::npos) << text;
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " was left after the start";
+        }
         CRegKey settings;
         ASSERT_TRUE(settings.Open(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk")) << text;
         DWORD volume = 99, music = 0;

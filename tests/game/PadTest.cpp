@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/FirstScreen.h"
+#include "game/ReplayWatch.h"
 #include "gd205/png.h"
 #include "platform/testcontrol.h"
 #include "screens/HighScoreScreen.h"
@@ -187,7 +191,15 @@ TEST(GamePad, AWholeGameToTheNameEntryTheNameWalkedOnTheKeyboardAndTheTable)
 
     p.Press(TEST_PAD_START);
     ASSERT_TRUE(s.WaitFor(SCREEN_HIGHSCORES));
-    EXPECT_NE(s.h.RegistryText().find("\"PLAYER_NAME\"=\"Pad Bot\""), std::string::npos) << s.h.RegistryText();
+    // The file is written by the registry's writer beside the game thread.
+    bool stored = false;
+    for (int i = 0; i < 2000 && !stored; ++i)
+    {
+        stored = s.h.RegistryText().find("\"PLAYER_NAME\"=\"Pad Bot\"") != std::string::npos;
+        if (!stored)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(stored) << s.h.RegistryText();
     auto* table = static_cast<CHighScoreScreen*>(s.h.CurrentScreen());
     ASSERT_EQ(table->GetTable().Count(), 1);
     EXPECT_EQ(table->GetTable().At(0)->score, (DWORD)score);
@@ -333,6 +345,61 @@ TEST(GamePad, TwoPadsAtOnceBothPlay)
     EXPECT_FALSE(g->IsPaused());
     p.Press(TEST_PAD_DPAD_LEFT, 40);
     EXPECT_EQ(g->CursorColumn(), 2);
+}
+
+// B asks "Give up this game?" as Escape does; B again plays on, A gives up.
+TEST(GamePad, BAsksToGiveUpBPlaysOnAndAGivesUp)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    PadPlayer p{s};
+    p.Plug(0);
+    ASSERT_TRUE(EnterGameByPad(s, p));
+    CGameScreen* g = s.Game();
+    RestGame(s);
+    p.Press(TEST_PAD_B);
+    EXPECT_TRUE(g->IsAskingGiveUp());
+    p.Press(TEST_PAD_B);
+    EXPECT_FALSE(g->IsAskingGiveUp());
+    EXPECT_EQ(s.ScreenId(), SCREEN_GAME);
+    p.Press(TEST_PAD_B);
+    ASSERT_TRUE(g->IsAskingGiveUp());
+    p.Press(TEST_PAD_A);
+    EXPECT_TRUE(s.WaitFor(SCREEN_MENU));
+}
+
+// A replay being watched is not the player's game: a pad pulled out leaves
+// it to the viewer's own keys (Start is not held on it either).
+TEST(GamePad, APadPulledOutWhileWatchingAReplayHoldsNoPause)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    PadPlayer p{s};
+    p.Plug(0);
+    ASSERT_TRUE(EnterGameByPad(s, p));
+    CGameScreen* g = s.Game();
+    RestGame(s);
+    for (int i = 0; i < 3; ++i)
+    {
+        BotMove m{};
+        ASSERT_TRUE(BotMissionMove(g->MissionColour(g->MissionPosition() % MISSION_LENGTH), &m));
+        p.Move(m);
+        RestGame(s);
+    }
+    CReplay replay;
+    ASSERT_TRUE(g->GetReplay(&replay));
+    replay.score = (DWORD)g->Score();
+    g->RequestSwitch(SCREEN_MENU);
+    ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
+    SetReplayToWatch(replay, SCREEN_MENU);
+    s.Tap(kMenuPlay);
+    ASSERT_TRUE(s.WaitFor(SCREEN_GAME));
+    ASSERT_TRUE(g->IsWatching());
+    p.Unplug(0);
+    s.h.RunFor(200);
+    EXPECT_FALSE(g->IsPauseHeld());
+    s.Key(VK_SPACE, 10);
+    EXPECT_TRUE(s.h.RunUntil([&] { return g->IsWatchPaused(); }, 5000)) << "the viewer's keys still steer";
 }
 
 // A line that bursts rumbles the pad, short and light; with effects off it

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -118,6 +120,19 @@ CSavedGame PlausibleGame()
     return g;
 }
 
+// The bytes of a finished game's score waiting for its record.
+std::vector<BYTE> Finished(DWORD score, DWORD mode)
+{
+    std::vector<BYTE> bytes = {'O', 'R', 'B', 'F', 1, 0, 8, 0};
+    for (DWORD value : {score, mode})
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back((BYTE)(value >> (8 * i)));
+    DWORD crc = (DWORD)crc32(crc32(0L, Z_NULL, 0), bytes.data(), (uInt)bytes.size());
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back((BYTE)(crc >> (8 * i)));
+    return bytes;
+}
+
 std::vector<BYTE> Encoded(const CSavedGame& g)
 {
     std::vector<BYTE> bytes;
@@ -174,6 +189,13 @@ TEST(Resume, BadSavedDataIsDroppedWithOneLineAndTheMenu)
          }), "brick"},
         {"a random state of 0", with([](CSavedGame& g) { g.randomState = 0; }), "random"},
         {"a mode that is no day", with([](CSavedGame& g) { g.mode = 1441; }), "mode"},
+        {"a finished game with a bad checksum", HexValue([] {
+             std::vector<BYTE> f = Finished(5000, 0);
+             f[9] ^= 1;
+             return f;
+         }()), "checksum"},
+        {"a finished challenge of a day forty years ahead",
+         HexValue(Finished(5000, TodaysChallengeDay() + 14610 * MINUTES_PER_DAY)), "challenge day"},
     };
     const char* scratch = std::getenv("ORBISK_SCRATCH");
     std::string dir = std::string(scratch && *scratch ? scratch : ".");
@@ -209,7 +231,9 @@ TEST(Resume, BadSavedDataIsDroppedWithOneLineAndTheMenu)
             continue;
         }
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].rfind("orbisk: the interrupted game cannot go on (", 0), 0u) << lines[0];
+        EXPECT_TRUE(lines[0].rfind("orbisk: the interrupted game cannot go on (", 0) == 0 ||
+                    lines[0].rfind("orbisk: the finished game's score cannot be recorded (", 0) == 0)
+            << lines[0];
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         TestRegistryUseFile(file);
         CRegKey key;

@@ -458,6 +458,7 @@ DWORD CHarness::Pixel(int x, int y)
 
 std::string CHarness::RegistryText() const
 {
+    TestRegistryWaitForSaves();
     std::ifstream file(m_registryFile, std::ios::binary);
     if (!file)
         return std::string();

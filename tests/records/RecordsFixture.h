@@ -10,6 +10,7 @@
 #include "platform/testcontrol.h"
 #include "platform/windows.h"
 #include "support/RegKey.h"
+#include "support/RegistryLayout.h"
 #include "support/WideString.h"
 
 namespace records_fixture {
@@ -30,14 +31,14 @@ inline std::string RegistryFileText(const std::string& sections)
 // "[HKEY_CURRENT_USER\Software\...\Tournaments\0\<name>]" followed by lines.
 inline std::string RecordSection(const std::string& subkey, const std::string& lines)
 {
-    return "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0\\" + subkey + "]\n" + lines + "\n";
+    return "[HKEY_CURRENT_USER\\" TOURNAMENT_KEY_TEXT "\\" + subkey + "]\n" + lines + "\n";
 }
 
 inline std::string TournamentSection()
 {
-    return "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n\n"
-           "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments]\n\n"
-           "[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk\\Tournaments\\0]\n\n";
+    return "[HKEY_CURRENT_USER\\" SETTINGS_KEY_TEXT "]\n\n"
+           "[HKEY_CURRENT_USER\\" TOURNAMENTS_KEY_TEXT "]\n\n"
+           "[HKEY_CURRENT_USER\\" TOURNAMENT_KEY_TEXT "]\n\n";
 }
 
 inline std::string Dword(const char* name, unsigned value)
@@ -81,7 +82,7 @@ inline void UseRegistry(const std::string& file, const std::string& sections)
 inline int TournamentSubkeys()
 {
     CRegKey key;
-    if (!key.Open(HKEY_CURRENT_USER, u"Software\\Velmora\\Orbisk\\Tournaments\\0"))
+    if (!key.Open(HKEY_CURRENT_USER, TOURNAMENT_KEY_PATH))
         return -1;
     return (int)key.SubKeyCount();
 }

@@ -512,4 +512,23 @@ TEST(NameEntryKeys, TapsDuringAKeysFlashAreKept)
     EXPECT_EQ(Utf8(entry->GetEditField()->GetText()), "asdfgh");
 }
 
+// A letter held for two seconds repeats thirty times a second; the Enter
+// that follows takes effect at once, not after a flash for every repeat.
+TEST(NameEntryKeys, AHeldLetterDoesNotHoldUpEnter)
+{
+    CSession session;
+    CHarness& h = session.h;
+    ASSERT_TRUE(StartToMenu(h));
+    CNameEntryScreen* entry = EnterNameEntry(h);
+    ASSERT_NE(entry, nullptr);
+    const DWORD start = h.Elapsed() + 1;
+    for (int k = 0; k < 60; ++k)
+        h.Type(start + 33 * (DWORD)k, "a");
+    const DWORD enter = start + 33 * 60;
+    h.Key(enter, VK_RETURN);
+    ASSERT_TRUE(h.RunUntilTime(enter + 200));
+    EXPECT_EQ(CurrentId(h), SCREEN_HIGHSCORES) << "Enter waited for the flashes of the repeats";
+    EXPECT_NE(h.RegistryText().find("\"PLAYER_NAME\"=\"aaaaaaaaaa\""), std::string::npos) << h.RegistryText();
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "ui/EditField.h"
 #include "ui/Label.h"
 #include "ui/OnScreenKeyboard.h"
+#include "platform/testcontrol.h"
+#include "support/Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -204,8 +206,47 @@ TEST_F(KeyboardTest, DestroyDetachesEveryKeyAndIsSafeTwice)
     EXPECT_EQ(WidgetAt(KeyAt(2, 0))->GetId(), 1202);
     EXPECT_EQ(WidgetAt(KeyAt(2, 0))->opacity, 200);
     EXPECT_TRUE(Tap(KeyAt(2, 0)));
+    screen.Frame(GetTicks() + 70);
+    screen.Frame(GetTicks() + 71);
     EXPECT_EQ(WidgetAt(KeyAt(2, 0))->opacity, 200);
     EXPECT_TRUE(Typed(u"a"));
+}
+
+// A press lights its key and returns at once, without frames of its own:
+// the key looks as before 70 ms later, or as soon as the next key lights. A
+// character the full field refuses lights nothing; a lit letter of the
+// one-shot shift layer stays lit in its place as the layer drops.
+TEST_F(KeyboardTest, APressLightsItsKeyWithoutWaitingForIt)
+{
+    TestSetVirtualClock(true, 5000);
+    auto lit = [&](POINT p) { return static_cast<CBoxWidget*>(WidgetAt(p))->fillColor == KEYBOARD_FLASH_FILL; };
+    EXPECT_TRUE(Tap(KeyAt(2, 0)));
+    EXPECT_EQ(GetTicks(), 5000u) << "the press ran frames of its own";
+    EXPECT_TRUE(lit(KeyAt(2, 0)));
+    screen.Frame(5069);
+    EXPECT_TRUE(lit(KeyAt(2, 0)));
+    screen.Frame(5070);
+    screen.Frame(5071);
+    EXPECT_FALSE(lit(KeyAt(2, 0)));
+
+    EXPECT_TRUE(Tap(KeyAt(2, 1)));
+    EXPECT_TRUE(Tap(KeyAt(2, 2)));
+    EXPECT_FALSE(lit(KeyAt(2, 1)));
+    EXPECT_TRUE(lit(KeyAt(2, 2)));
+
+    Tap(kShift);
+    EXPECT_TRUE(Tap(KeyAt(2, 3)));
+    EXPECT_FALSE(kb->IsShifted());
+    EXPECT_TRUE(lit(KeyAt(2, 3))) << "the shifted F went out with its layer";
+    EXPECT_TRUE(Typed(u"asdF"));
+
+    field.SetMaxLength(4);
+    screen.Frame(5200);
+    screen.Frame(5201);
+    EXPECT_TRUE(Tap(KeyAt(2, 4)));
+    EXPECT_FALSE(lit(KeyAt(2, 4))) << "a character past the limit lit its key";
+    EXPECT_TRUE(Typed(u"asdF"));
+    TestSetVirtualClock(false);
 }
 
 } // namespace
