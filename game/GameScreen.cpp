@@ -68,6 +68,13 @@ const int kSampleIds[10] = {SAMPLE_EXPLOSION,  SAMPLE_TRAVEL,        SAMPLE_PANE
 
 CGapiSurface* Gif(int id) { return GetImageSurface(id, u"GIF", false, 100); }
 
+// A longer translation of a score's caption ends before the score's six digits
+// (x 72), in the narrow font if it must.
+void FitScoreCaption(CLabel* label)
+{
+    FitToWidth(label, 72 - 21, GetBitmapFont(175, u"GIF", COLORKEY_FROM_PIXEL, nullptr));
+}
+
 // Whether tick a comes after tick b, across the wrap of the count.
 bool TickAfter(DWORD a, DWORD b) { return (LONG)(a - b) > 0; }
 
@@ -343,9 +350,11 @@ void CGameScreen::CreateLayout()
     // TRANSLATORS: game, score panel, before the score (right-aligned at x 110): at most
     // 40 pixels, light-blue font.
     m_labels.Add(MakeLabel(Tr(u"Score"), FONT_SMALL, 21, 10, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    FitScoreCaption(m_labels[m_labels.Count() - 1]);
     // TRANSLATORS: game, score panel, before the best score of the table: at most 40
     // pixels, light-blue font.
     m_labels.Add(MakeLabel(Tr(u"Hi Score"), FONT_SMALL, 21, 22, ALIGN_NEAR, ALIGN_CENTER, 602, 1));
+    FitScoreCaption(m_labels[m_labels.Count() - 1]);
     CGapiBitmapFont* font = GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr);
     m_scoreLabel = new CNumberLabel(Score(), RECT{0, 0, 0, 0}, 100, false, 1);
     m_hiScoreLabel = new CNumberLabel(HiScore(), RECT{0, 0, 0, 0}, 100, false, 1);
@@ -829,6 +838,7 @@ void CGameScreen::ShowPauseLabel()
     // TRANSLATORS: game, shown over the field while the game is paused: at most 215
     // pixels, large font (about 9 letters).
     m_pauseLabel = MakeLabel(Tr(u"Pause..."), FONT_LARGE, 120, 130, ALIGN_CENTER, ALIGN_CENTER, 1011, 0);
+    FitToWidth(m_pauseLabel, 215, GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr));
 }
 
 // ---------------------------------------------------------------------------
@@ -1125,6 +1135,7 @@ void CGameScreen::ShowGameOverLabel()
     // TRANSLATORS: game, shown over the full field at the end: at most 215 pixels, large
     // font (about 10 letters).
     m_gameOverLabel = MakeLabel(Tr(u"Game Over!"), FONT_LARGE, 120, 160, ALIGN_CENTER, ALIGN_CENTER, 602, -1);
+    FitToWidth(m_gameOverLabel, 215, GetBitmapFont(FONT_SMALL, u"GIF", COLORKEY_FROM_PIXEL, nullptr));
     m_labels.Add(m_gameOverLabel);
 }
 

@@ -102,7 +102,7 @@ const Item kItems[] = {
 #undef EACH
 
 // The version written: that of the newest item.
-constexpr int NewestVersion()
+int NewestVersion()
 {
     int newest = 1;
     for (const Item& item : kItems)

@@ -10,6 +10,7 @@
 #include "ui/Label.h"
 
 #include <string>
+#include "support/Translate.h"
 
 namespace
 {
@@ -37,6 +38,17 @@ CWideString Ascii(const std::string& text)
     std::u16string wide(text.begin(), text.end());
     return CWideString(wide.c_str());
 }
+
+// A text with its "%s" filled in by a number.
+CWideString WithNumber(const WCHAR* pattern, unsigned long long number)
+{
+    std::u16string text(pattern);
+    const std::string digits = std::to_string(number);
+    const size_t at = text.find(u"%s");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, std::u16string(digits.begin(), digits.end()));
+    return CWideString(text.c_str());
+}
 }  // namespace
 
 CDailyScoreScreen::CDailyScoreScreen() : CHighScoreScreen(SCREEN_DAILY_SCORES) { SetKeyTable(DAILY_TABLE_KEYS); }
@@ -59,7 +71,9 @@ void CDailyScoreScreen::OnActivate()
     share->SetOpacity(0);
     share->Attach(this, ID_SHARE);
     m_pastedWaits = false;
-    ShowStatus(CWideString(u"S shares a result"), CWideString(u"Ctrl+V checks a shared code"));
+    // TRANSLATORS: the day's table, the two lines under it (centred, at most 200 pixels
+    // each, narrow font): what the keys S and Ctrl+V do.
+    ShowStatus(CWideString(Tr(u"S shares a result")), CWideString(Tr(u"Ctrl+V checks a shared code")));
 }
 
 void CDailyScoreScreen::OnDeactivate()
@@ -132,13 +146,16 @@ bool CDailyScoreScreen::Share()
         found = FinishedReplayOf(m_day, &replay);
     if (!found)
     {
-        ShowStatus(CWideString(Highlighted() >= 0 ? u"No replay kept of this game" : u"Choose a row to share"));
+        // TRANSLATORS: the day's table, under it: at most 200 pixels, narrow font.
+        ShowStatus(CWideString(Highlighted() >= 0 ? Tr(u"No replay kept of this game") : Tr(u"Choose a row to share")));
         return false;
     }
     std::string path;
     bool saved = ShareReplay(replay, &path);
-    ShowStatus(Ascii("Shared " + std::to_string(replay.score) + " points: on the clipboard"),
-               saved ? CWideString(u"and in orbisk/replays") : CWideString(u"(no file could be written)"));
+    // TRANSLATORS: the day's table, under it, once a result is shared: at most 200 pixels,
+    // narrow font; %s is the score.
+    ShowStatus(WithNumber(Tr(u"Shared %s points: on the clipboard"), replay.score),
+               saved ? CWideString(Tr(u"and in orbisk/replays")) : CWideString(Tr(u"(no file could be written)")));
     return true;
 }
 
@@ -151,12 +168,15 @@ void CDailyScoreScreen::CheckPastedText(const std::string& text)
     if (!ok)
     {
         std::string why = line.rfind("refused: ", 0) == 0 ? line.substr(9) : line;
-        ShowStatus(CWideString(u"Refused:"), Ascii(why));
+        // TRANSLATORS: the day's table, under it, before why a pasted code was refused.
+        ShowStatus(CWideString(Tr(u"Refused:")), Ascii(why));
         return;
     }
     m_pasted = replay;
     m_pastedWaits = true;
-    ShowStatus(Ascii("Checked: " + std::to_string(replay.score) + " points"), CWideString(u"Enter watches it"));
+    // TRANSLATORS: the day's table, under it, once a pasted code checks out: at most 200
+    // pixels each, narrow font; %s is the score.
+    ShowStatus(WithNumber(Tr(u"Checked: %s points"), replay.score), CWideString(Tr(u"Enter watches it")));
 }
 
 int CDailyScoreScreen::ReadTable(CHighScoreTable& table) { return ReadDailyTable(m_day, table); }

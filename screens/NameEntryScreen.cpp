@@ -67,6 +67,13 @@ void CNameEntryScreen::AddLabel(const CWideString& text, int x, int y, int hAlig
     CLabel* label = new CLabel(text, RECT{0, 0, 0, 0}, depth, 2, true);
     label->SetFont(font);
     label->SetPosition(x, y, hAlign, vAlign);
+    // a longer translation stays before the score (x 100) and inside the OK button
+    if (hAlign != ALIGN_NEAR)
+        FitToWidth(label, 64);
+    else if (x < 100 && y == 66)
+        FitToWidth(label, 100 - x);
+    else
+        FitToWidth(label, 229 - x);
     label->Attach(this, 0);
 }
 
@@ -116,7 +123,11 @@ void CNameEntryScreen::OnActivate()
         surface->DrawRect(&whole, PANEL_OUTLINE, 0);
         // TRANSLATORS: name entry, the small blue button that keeps no name: at most 36
         // pixels, narrow font drawn 2 pixels apart (about 5 letters).
-        DrawSpacedText(surface, 20, 8, Tr(u"Cancel"), font, 2, 1, 1);
+        const WCHAR* cancel = Tr(u"Cancel");
+        int spacing = 2;
+        while (spacing > 0 && font && font->GetStringWidth(cancel) + spacing * (CWideString(cancel).Length() - 1) > 36)
+            --spacing;
+        DrawSpacedText(surface, 20, 8, cancel, font, spacing, 1, 1);
     }
     m_cancel->SetPosition(10, 240, ALIGN_NEAR, ALIGN_NEAR);
     m_cancel->Attach(this, NAME_ENTRY_ID_CANCEL);

@@ -54,11 +54,13 @@ COptionsScreen::COptionsScreen() : CScreen(SCREEN_OPTIONS, 1, 30, true, false)
 
 COptionsScreen::~COptionsScreen() = default;
 
-void COptionsScreen::AddText(const WCHAR* text, int x, int y, CGapiBitmapFont* font)
+void COptionsScreen::AddText(const WCHAR* text, int x, int y, CGapiBitmapFont* font, int room)
 {
     CLabel* label = new CLabel(CWideString(text), RECT{0, 0, 0, 0}, 10, 2, true);
     label->SetFont(font);
     label->SetPosition(x, y, ALIGN_NEAR, ALIGN_NEAR);
+    // a longer translation ends before the check box or the slider's knob
+    FitToWidth(label, room);
     label->Attach(this, 0);
 }
 
@@ -100,10 +102,10 @@ void COptionsScreen::OnActivate()
     // box meets the knob drawn over it, the knob takes the tap.
     // TRANSLATORS: options, before the sound effects' check box at x 110: at most 96 pixels
     // from x 10, narrow font.
-    AddText(Tr(u"Sound (On\\Off) :"), 10, 118, font);
+    AddText(Tr(u"Sound (On\\Off) :"), 10, 118, font, 88);
     // TRANSLATORS: options, before the effects' volume slider at x 96: at most 84 pixels from
     // x 10, narrow font.
-    AddText(Tr(u"Sound Volume :"), 10, 140, font);
+    AddText(Tr(u"Sound Volume :"), 10, 140, font, 86);
     m_controls[OPTIONS_FOCUS_SOUND_VOLUME] =
         AddSlider(RECT{96, 134, 120, 158}, RECT{100, 144, 200, 149}, OPTIONS_ID_SOUND_VOLUME,
                   StoredNumber(SOUND_VOLUME_VALUE, 32, VOLUME_MAX), knob);
@@ -113,10 +115,10 @@ void COptionsScreen::OnActivate()
 
     // TRANSLATORS: options, before the music's check box at x 110: at most 96 pixels from
     // x 10, narrow font.
-    AddText(Tr(u"Music (On\\Off) :"), 10, 169, font);
+    AddText(Tr(u"Music (On\\Off) :"), 10, 169, font, 88);
     // TRANSLATORS: options, before the music's volume slider at x 96: at most 84 pixels
     // from x 10, narrow font.
-    AddText(Tr(u"Music Volume :"), 10, 191, font);
+    AddText(Tr(u"Music Volume :"), 10, 191, font, 86);
     m_controls[OPTIONS_FOCUS_MUSIC_VOLUME] =
         AddSlider(RECT{96, 186, 120, 210}, RECT{100, 195, 200, 200}, OPTIONS_ID_MUSIC_VOLUME,
                   StoredNumber(MUSIC_VOLUME_VALUE, 32, VOLUME_MAX), knob);

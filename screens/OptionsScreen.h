@@ -63,7 +63,7 @@ private:
     void ShowFocus();
     void StepSlider(int step);
 
-    void AddText(const WCHAR* text, int x, int y, CGapiBitmapFont* font);
+    void AddText(const WCHAR* text, int x, int y, CGapiBitmapFont* font, int room);
     CImageButton* AddCheckBox(int centreX, int centreY, int id, bool on, CGapiSurface* knob);
     CSlider* AddSlider(const RECT& thumb, const RECT& track, int id, DWORD value, CGapiSurface* knob);
 

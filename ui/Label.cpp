@@ -86,3 +86,22 @@ void CLabel::SetFont(CGapiBitmapFont* newFont)
 CWideString CLabel::GetText() { return text; }
 CGapiBitmapFont* CLabel::GetFont() { return font; }
 int CLabel::GetSpacing() { return letterSpacing; }
+
+namespace
+{
+int LabelWidth(CLabel* label)
+{
+    RECT b = label->GetBounds();
+    return b.right - b.left;
+}
+} // namespace
+
+void FitToWidth(CLabel* label, int width, CGapiBitmapFont* fallback)
+{
+    if (!label || !label->GetFont())
+        return;
+    while (LabelWidth(label) > width && label->GetSpacing() > 0)
+        label->SetFontAndSpacing(label->GetFont(), label->GetSpacing() - 1);
+    if (LabelWidth(label) > width && fallback && fallback != label->GetFont())
+        label->SetFontAndSpacing(fallback, 0);
+}

@@ -37,3 +37,8 @@ class CLabel : public CCanvasWidget
     // Width of s in the font with the letter spacing added between characters.
     int SpacedWidth(const CWideString& s);
 };
+
+// Makes a label fit width pixels: less letter spacing first (down to none),
+// then the fallback font without spacing, when one is given. A text that
+// already fits keeps its spacing and font.
+void FitToWidth(CLabel* label, int width, CGapiBitmapFont* fallback = nullptr);
