@@ -604,7 +604,9 @@ void CGameScreen::EndHeldPause()
 void CGameScreen::OnPadRemoved()
 {
     // The player may be reaching for another pad: nothing goes on meanwhile.
-    HoldPause();
+    // A replay being watched has a pause of its own, which the viewer keeps.
+    if (!m_watching)
+        HoldPause();
 }
 
 void CGameScreen::OnLineBurst()

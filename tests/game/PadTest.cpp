@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/FirstScreen.h"
+#include "game/ReplayWatch.h"
 #include "gd205/png.h"
 #include "platform/testcontrol.h"
 #include "screens/HighScoreScreen.h"
@@ -365,6 +366,40 @@ TEST(GamePad, BAsksToGiveUpBPlaysOnAndAGivesUp)
     ASSERT_TRUE(g->IsAskingGiveUp());
     p.Press(TEST_PAD_A);
     EXPECT_TRUE(s.WaitFor(SCREEN_MENU));
+}
+
+// A replay being watched is not the player's game: a pad pulled out leaves
+// it to the viewer's own keys (Start is not held on it either).
+TEST(GamePad, APadPulledOutWhileWatchingAReplayHoldsNoPause)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    PadPlayer p{s};
+    p.Plug(0);
+    ASSERT_TRUE(EnterGameByPad(s, p));
+    CGameScreen* g = s.Game();
+    RestGame(s);
+    for (int i = 0; i < 3; ++i)
+    {
+        BotMove m{};
+        ASSERT_TRUE(BotMissionMove(g->MissionColour(g->MissionPosition() % MISSION_LENGTH), &m));
+        p.Move(m);
+        RestGame(s);
+    }
+    CReplay replay;
+    ASSERT_TRUE(g->GetReplay(&replay));
+    replay.score = (DWORD)g->Score();
+    g->RequestSwitch(SCREEN_MENU);
+    ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
+    SetReplayToWatch(replay, SCREEN_MENU);
+    s.Tap(kMenuPlay);
+    ASSERT_TRUE(s.WaitFor(SCREEN_GAME));
+    ASSERT_TRUE(g->IsWatching());
+    p.Unplug(0);
+    s.h.RunFor(200);
+    EXPECT_FALSE(g->IsPauseHeld());
+    s.Key(VK_SPACE, 10);
+    EXPECT_TRUE(s.h.RunUntil([&] { return g->IsWatchPaused(); }, 5000)) << "the viewer's keys still steer";
 }
 
 // A line that bursts rumbles the pad, short and light; with effects off it

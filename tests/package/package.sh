@@ -116,6 +116,14 @@ for f in /usr/games/orbisk "$desktop" "$metainfo" /usr/share/man/man6/orbisk.6.g
   grep -qx "$f" "$work/files.txt" || fail "the package lacks $f"
 done
 grep -q '^/usr/share/icons/hicolor/[0-9]*x[0-9]*/apps/orbisk.png$' "$work/files.txt" || fail "the package lacks the icons"
+# Every language's catalogue where Debian keeps them, and its manual page summary.
+for lang in $(grep -v '^#' "$root/po/LINGUAS"); do
+  grep -qx "/usr/share/locale/$lang/LC_MESSAGES/orbisk.mo" "$work/files.txt" || fail "the package lacks the $lang catalogue"
+  grep -qx "/usr/share/man/$lang/man6/orbisk.6.gz" "$work/files.txt" || fail "the package lacks the $lang manual page"
+done
+# The installed game speaks German from the installed catalogue.
+said=$(env -u DISPLAY -u WAYLAND_DISPLAY LANG=C.UTF-8 LANGUAGE=de /usr/games/orbisk --bogus 2>&1 || true)
+case $said in *"unbekannte Option"*) ;; *) fail "LANGUAGE=de orbisk does not answer in German: $said" ;; esac
 if grep -q '^/usr/bin/' "$work/files.txt"; then fail "a game belongs in /usr/games, not /usr/bin"; fi
 echo "== package: desktop-file-validate and appstreamcli validate on the installed files"
 desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
