@@ -233,6 +233,12 @@ void CWaveOutDevice::CloseOutput(bool keepUnheard)
     Lock();
     m_closing = true;
     Unlock();
+    // Pause and Resume reach the output through m_waveOut under the state
+    // lock: once it is cleared, none of them touches the output being closed.
+    {
+        std::lock_guard<std::mutex> state(m_stateLock);
+        m_waveOut = nullptr;
+    }
     m_unheard.clear();
     if (keepUnheard)
     {
@@ -258,10 +264,6 @@ void CWaveOutDevice::CloseOutput(bool keepUnheard)
     for (WAVEHDR& header : m_headers)
         waveOutUnprepareHeader(waveOut, &header, sizeof(WAVEHDR));
     waveOutClose(waveOut);
-    {
-        std::lock_guard<std::mutex> state(m_stateLock);
-        m_waveOut = nullptr;
-    }
     m_outputOpen = false;
 }
 

@@ -261,8 +261,12 @@ void CSoundSystem::StopAllSamples()
     if (!m_open)
         return;
     Lock();
+    // The fades are rendered now: the data may be gone by the next mix.
     for (int i = 0; i < m_voiceCount; ++i)
+    {
         m_voices[i].Stop();
+        TakeTail(m_voices[i]);
+    }
     Unlock();
 }
 
@@ -272,7 +276,10 @@ void CSoundSystem::StopAllModules()
         return;
     Lock();
     for (int i = 0; i < m_playerCount; ++i)
+    {
         m_players[i].Stop();
+        TakeTail(m_players[i]);
+    }
     Unlock();
 }
 

@@ -419,6 +419,9 @@ TEST_F(PlatformWaveOut, PausingAndPlayingOnFadeInsteadOfCuttingTheWave)
     waveOutRestart(device);
     AwaitPlayed(2048);
     TestWaveOutSetPlayedHook(nullptr);
+    // The header lives on this stack: the device lets go of it here.
+    waveOutReset(device);
+    waveOutUnprepareHeader(device, &header, sizeof header);
 
     std::lock_guard<std::mutex> lock(g_playedMutex);
     size_t first = 0;
