@@ -158,7 +158,6 @@ TEST(FirstScreen, AClickOrAKeySkipsTheRestOfTheOpeningAndIsUsedUpByIt)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(h.Pixel(120, 40), menu->GetPixel(120, 40));
         EXPECT_EQ(h.Pixel(120, 250), menu->GetPixel(120, 250));
-        ReleaseImageSurface(169);
         h.RunFrames(30);
         EXPECT_EQ(CurrentId(h), SCREEN_MENU) << "the press of the opening reached the menu";
         EXPECT_TRUE(AudioHeard(h, 8)) << "the front-end music was not mixed";
