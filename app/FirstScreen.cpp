@@ -52,7 +52,7 @@ int ReadVolume(const WCHAR* name)
 }  // namespace
 
 CFirstScreen::CFirstScreen(CInterruptedGameSource* interruptedGame)
-    : CScreen(SCREEN_FIRST, 1, 30, true, true), m_openingPlayed(false), m_skipAsked(false),
+    : CScreen(SCREEN_FIRST, 1, 30, true, true), m_openingPlayed(false), m_skipAsked(false), m_skipByKey(false),
       m_interruptedGame(interruptedGame)
 {
 }
@@ -115,7 +115,7 @@ void CFirstScreen::OnStylusDown(int, int)
 void CFirstScreen::OnKeyDown(DWORD virtualKey, GDKEYLIST&)
 {
     if (IsTapKey(virtualKey))
-        m_skipAsked = true;
+        m_skipAsked = m_skipByKey = true;
 }
 
 void CFirstScreen::StartMusic()
@@ -139,6 +139,8 @@ void CFirstScreen::OnUpdate(DWORD)
     }
     if (m_skipAsked)
     {
+        if (m_skipByKey)
+            NoteSwitchByKey();
         StartMusic();
         RequestSwitch(SCREEN_MENU);
         return;
@@ -164,12 +166,12 @@ void CFirstScreen::OnUpdate(DWORD)
 
     // Each part of the opening ends early at a click or a key, which is used
     // up by it: the menu does not see it.
-    if (!RunFor(OPENING_LOGO_TIME, true, false, true))
+    if (!RunFor(OPENING_LOGO_TIME, true, false, true, true))
     {
-        StartMusic();
-        RequestSwitch(SCREEN_MENU);
+        SkipToMenu();
         return;
     }
+    EmptyInputQueue();
 
     StartMusic();
 
@@ -200,12 +202,35 @@ void CFirstScreen::OnUpdate(DWORD)
     spin->Attach(this, 0);
     spin->Start(GetTicks());
 
-    RunFor(OPENING_LOADING_TIME, true, false, true);
+    bool skipped = !RunFor(OPENING_LOADING_TIME, true, false, true, true);
 
     spin->finished = true;
     ring->Detach();
     spin->Detach();
 
+    if (skipped)
+    {
+        SkipToMenu();
+        return;
+    }
+    EmptyInputQueue();
+    // Leaves and deletes this screen: nothing of it may be touched after.
+    RequestSwitch(SCREEN_MENU);
+}
+
+void CFirstScreen::SkipToMenu()
+{
+    // The press that skipped is used up; a key's skip leads to a menu that
+    // shows its keyboard highlight.
+    bool byKey = false;
+    LockInput();
+    for (int i = 0; i < inputQueue.Count(); ++i)
+        byKey = byKey || inputQueue[i].type == INPUT_KEY_DOWN;
+    UnlockInput();
+    EmptyInputQueue();
+    if (byKey)
+        NoteSwitchByKey();
+    StartMusic();
     // Leaves and deletes this screen: nothing of it may be touched after.
     RequestSwitch(SCREEN_MENU);
 }

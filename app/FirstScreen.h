@@ -62,10 +62,13 @@ public:
 private:
     // The front-end music starts, as it does at the end of the logo.
     void StartMusic();
+    // The rest of the opening skipped: the music starts, the menu follows.
+    void SkipToMenu();
 
     CGrowArray<int> m_imageIds;
     CGrowArray<int> m_fontIds;
     bool m_openingPlayed;
     bool m_skipAsked;
+    bool m_skipByKey;
     CInterruptedGameSource* m_interruptedGame;
 };

@@ -317,8 +317,27 @@ void CScreen::Resume()
     suspended = false;
 }
 
+namespace
+{
+bool g_keyDelivery = false;   // a key event's handler is running
+bool g_keyAhead = false;      // the next switch is made by a key (NoteSwitchByKey)
+bool g_enteredByKey = false;  // the last switch was made by a key
+}  // namespace
+
+bool CScreen::EnteredByKey()
+{
+    return g_enteredByKey;
+}
+
+void CScreen::NoteSwitchByKey()
+{
+    g_keyAhead = true;
+}
+
 void CScreen::RequestSwitch(int newId, const ScreenEntry& entry)
 {
+    g_enteredByKey = tapFromKey || g_keyDelivery || g_keyAhead;
+    g_keyAhead = false;
     Suspend();
     left = true;
     if (g_app)
@@ -401,7 +420,11 @@ void CScreen::DeliverKeyDown(const InputEvent& event)
     GDKEYLIST keys = {};
     if (input)
         input->GetKeyList(&keys);
+    bool outer = g_keyDelivery;
+    g_keyDelivery = true;
     OnKeyDown(ScreenKey(event.keyCode), keys);
+    // This screen may be gone now.
+    g_keyDelivery = outer;
 }
 
 void CScreen::DeliverStylusMove(const InputEvent& event)
@@ -416,7 +439,10 @@ void CScreen::DeliverKeyRepeat(const InputEvent& event)
     GDKEYLIST keys = {};
     if (input)
         input->GetKeyList(&keys);
+    bool outer = g_keyDelivery;
+    g_keyDelivery = true;
     OnKeyRepeat(ScreenKey(event.keyCode), keys);
+    g_keyDelivery = outer;
 }
 
 // Delivers the queued events that are due at time. False when the screen was

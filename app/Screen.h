@@ -181,6 +181,11 @@ public:
     // The same at the centre of the widget.
     bool TapByKeyOn(CWidget* widget);
     bool IsTapFromKey() const { return tapFromKey; }
+    // Whether the switch to the current screen was made from the keyboard
+    // (a key's handler, or a tap made by a key): the screen then shows its
+    // keyboard marker at once. NoteSwitchByKey says so of the next switch.
+    static bool EnteredByKey();
+    static void NoteSwitchByKey();
 
     // The screen's keys (ScreenKeys.h); the table must outlive the screen.
     void SetKeyTable(const KeyBinding* table, int count);

@@ -269,6 +269,9 @@ void CGameScreen::OnActivate()
         PostSavedGameRemoval();
         m_leaveForMenu = true;
     }
+    // A game started from the keyboard shows its cursor at once.
+    if (EnteredByKey() && !m_leaveForMenu && !IsGameOver())
+        ShowCursorAt(m_cursorColumn, m_cursorRow);
 }
 
 void CGameScreen::CreateLayout()

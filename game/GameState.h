@@ -45,7 +45,8 @@ struct CGameState
     int bricksHeld = 0;
     // In the order earned; slots beyond those held are 0.
     int brickColours[MAX_BRICKS] = {};
-    // The field, [column][row] (game/PlanetField.h).
+    // The field, [column][row] (game/PlanetField.h). A state made here holds
+    // 0 in every cell; the rules empty the field as a game starts.
     int cells[FIELD_COLUMNS][FIELD_ROWS] = {};
     // The cell numbers drawn for the last batch of seeds.
     int cellDraws[FIELD_CELLS] = {};

@@ -91,6 +91,9 @@ void CMainMenuScreen::OnActivate()
     version->Attach(this, 0);
 
     m_resources.Image(IMAGE_MENU_BACKGROUND);
+    // Reached from the keyboard: the keyboard's bar shows from the start.
+    if (EnteredByKey())
+        ShowKeyHighlight();
 }
 
 void CMainMenuScreen::OnDeactivate()

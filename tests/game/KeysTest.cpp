@@ -36,24 +36,25 @@ bool QuietMove(BotMove* out, bool longest = false)
     return found;
 }
 
-TEST(GameKeys, TheCursorStartsTopLeftHiddenStaysInsideAndGivesWayToThePointer)
+// A game started from the keyboard shows its cursor at once, at the top
+// left; one started by a tap shows it at the first arrow.
+TEST(GameKeys, TheCursorStartsTopLeftStaysInsideAndGivesWayToThePointer)
 {
     GameSession s;
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(EnterGameByKeys(s));
     CGameScreen* g = s.Game();
-    EXPECT_FALSE(g->CursorShown());
+    EXPECT_TRUE(g->CursorShown());
     EXPECT_EQ(g->CursorColumn(), 0);
     EXPECT_EQ(g->CursorRow(), 0);
 
-    // The first arrow shows it where it is; it never leaves the field.
-    s.Key(VK_LEFT, 40);
-    EXPECT_TRUE(g->CursorShown());
+    // It never leaves the field.
     s.Key(VK_LEFT, 40);
     s.Key(VK_UP, 40);
     EXPECT_EQ(g->CursorColumn(), 0);
     EXPECT_EQ(g->CursorRow(), 0);
     s.Key(VK_RIGHT, 40);
+    EXPECT_EQ(g->CursorColumn(), 1);
     for (int i = 0; i < 12; ++i)
         s.KeyRepeat(VK_RIGHT);   // held: it walks on to the edge
     EXPECT_EQ(g->CursorColumn(), 7);
@@ -74,9 +75,18 @@ TEST(GameKeys, TheCursorStartsTopLeftHiddenStaysInsideAndGivesWayToThePointer)
     s.Key(VK_RETURN);
     ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
     ASSERT_TRUE(EnterGameByKeys(s));
-    EXPECT_FALSE(g->CursorShown());
+    EXPECT_TRUE(g->CursorShown());
     EXPECT_EQ(g->CursorColumn(), 0);
     EXPECT_EQ(g->CursorRow(), 0);
+
+    // Started by a tap, the game keeps it hidden until a key.
+    s.Tap(kExitButton);
+    ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
+    ASSERT_TRUE(s.EnterGame());
+    EXPECT_FALSE(g->CursorShown());
+    s.Key(VK_RIGHT, 40);
+    EXPECT_TRUE(g->CursorShown());
+    EXPECT_EQ(g->CursorColumn(), 0);
 }
 
 TEST(GameKeys, SpaceAndEnterPickAndPutDownAsTapsDoAndAHeldKeyPicksNothing)

@@ -322,8 +322,8 @@ TEST(GamePad, TwoPadsAtOnceBothPlay)
     ASSERT_TRUE(EnterGameByPad(s, p));
     CGameScreen* g = s.Game();
     RestGame(s);
-    p.Press(TEST_PAD_DPAD_RIGHT, 40); // shows the cursor
-    ASSERT_TRUE(g->CursorShown());
+    ASSERT_TRUE(g->CursorShown()) << "a game started by the pad shows its cursor at once";
+    p.Press(TEST_PAD_DPAD_RIGHT, 40);
     p.pad = 1;
     p.Press(TEST_PAD_DPAD_RIGHT, 40);
     p.pad = 0;
@@ -335,7 +335,7 @@ TEST(GamePad, TwoPadsAtOnceBothPlay)
     s.h.PadButtonUp(at + 10, 0, TEST_PAD_DPAD_RIGHT);
     s.h.PadButtonUp(at + 10, 1, TEST_PAD_DPAD_RIGHT);
     s.h.RunFor(100);
-    EXPECT_EQ(g->CursorColumn(), 3);
+    EXPECT_EQ(g->CursorColumn(), 4);
     EXPECT_EQ(g->CursorRow(), 1);
     // One pulled out: the other still plays (and the pause it caused ends
     // with that pad's press).
@@ -344,7 +344,7 @@ TEST(GamePad, TwoPadsAtOnceBothPlay)
     p.Press(TEST_PAD_B, 40);
     EXPECT_FALSE(g->IsPaused());
     p.Press(TEST_PAD_DPAD_LEFT, 40);
-    EXPECT_EQ(g->CursorColumn(), 2);
+    EXPECT_EQ(g->CursorColumn(), 3);
 }
 
 // B asks "Give up this game?" as Escape does; B again plays on, A gives up.

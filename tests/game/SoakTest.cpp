@@ -177,7 +177,7 @@ TEST_P(Soak, BotGamesKeepThePicturesAndTheScreenClean)
         else
             ASSERT_TRUE(s.EnterGame()) << "game " << game << " from screen " << s.ScreenId();
         CGameScreen* g = s.Game();
-        ASSERT_FALSE(g->CursorShown());
+        ASSERT_EQ(g->CursorShown(), byKeys) << "a game started by a key shows its cursor at once";
         ASSERT_EQ(g->CursorColumn(), 0);
         ASSERT_EQ(g->CursorRow(), 0);
         for (int action = 0; action < 3000 && s.ScreenId() == SCREEN_GAME; ++action)
