@@ -66,11 +66,11 @@ public:
     bool OnNextUpdate(DWORD tick, DWORD* due) override;
     void OnWidgetPressed(CWidget* widget, int x, int y) override;
     // Arrows move the cell cursor (auto-repeat too); Space and Enter tap its
-    // cell, 1 to 5 the bricks, P the pause, M the mute and Escape the exit
-    // button (Escape asks first whether to give up); a pad: A and B as Space and Escape, Back as M, the bricks left
-    // to right on LB, X, Y, RB and the right trigger; Start holds a pause on
-    // the screen (and ends it), as does a pad pulled out. Any key ends a
-    // pause held. The pointer hides the cursor.
+    // cell, 1 to 5 the bricks, P the pause, M the mute, and Escape asks
+    // whether to give up. A pad: A and B as Space and Escape, Back as M, the
+    // bricks left to right on LB, X, Y, RB and the right trigger; Start holds
+    // a pause on the screen (and ends it), as does a pad pulled out. Any key
+    // ends a pause held. The pointer hides the cursor.
     void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
     void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
     DWORD PadKey(DWORD padKey) override;

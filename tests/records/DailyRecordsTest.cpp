@@ -282,7 +282,7 @@ TEST(DailyRecords, AStoreKeepsWhatItDidNotRead)
 {
     std::string sections = TournamentSection();
     for (int i = 0; i < HIGH_SCORE_TABLE_MAX_SUBKEYS; i++)
-        sections += DailySection("junk" + std::to_string(i), Dword("RECORD_SCORE", 3));
+        sections += DailySection("j" + std::to_string(i), "");
     sections += DailySection("0", Record(777, "behind", kToday));
     UseRegistry("daily-behind.reg", sections);
     ASSERT_EQ(DailySubkeys(), HIGH_SCORE_TABLE_MAX_SUBKEYS + 1);
