@@ -362,11 +362,27 @@ void CScreen::QueueInputLocked(const InputEvent& event)
     inputQueue.Add(event);
 }
 
-void CScreen::EmptyInputQueue()
+void CScreen::EmptyInputQueue(bool keepLasting)
 {
     LockInput();
-    inputQueue.Clear();
+    if (!keepLasting)
+        inputQueue.Clear();
+    else
+    {
+        // What the screen keeps through nested frames stays, in its order.
+        int kept = 0;
+        for (int i = 0; i < inputQueue.Count(); ++i)
+            if (KeepsThroughNestedFrames(inputQueue[i]))
+                inputQueue[kept++] = inputQueue[i];
+        while (inputQueue.Count() > kept)
+            inputQueue.RemoveAt(inputQueue.Count() - 1);
+    }
     UnlockInput();
+}
+
+bool CScreen::KeepsThroughNestedFrames(const InputEvent&)
+{
+    return false;
 }
 
 CWidget* CScreen::HitTest(int x, int y)
@@ -671,7 +687,7 @@ bool CScreen::RunFor(int duration, bool interruptible, bool callUpdate, bool adv
         }
     }
     if (!keepInput)
-        EmptyInputQueue();
+        EmptyInputQueue(true);
     return result;
 }
 

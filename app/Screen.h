@@ -270,7 +270,12 @@ protected:
     void AdvanceTweens(DWORD time);
     void DrawWidgets();
     CWidget* HitTest(int x, int y);
-    void EmptyInputQueue();
+    // Empties the input queue; with keepLasting, the events the screen keeps
+    // through nested frames (KeepsThroughNestedFrames) stay.
+    void EmptyInputQueue(bool keepLasting = false);
+    // Whether a queued event outlasts the nested frames that run while it
+    // waits (RunFor throws the others away). Here: none.
+    virtual bool KeepsThroughNestedFrames(const InputEvent& event);
 
     int id;
     bool temporary;

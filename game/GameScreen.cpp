@@ -565,6 +565,14 @@ void CGameScreen::ShowCursorAt(int column, int row)
     m_cursor->SetVisible(true);
 }
 
+bool CGameScreen::KeepsThroughNestedFrames(const InputEvent& event)
+{
+    if (m_watching || (event.type != INPUT_KEY_DOWN && event.type != INPUT_KEY_REPEAT))
+        return false;
+    const DWORD key = ScreenKey(event.keyCode);
+    return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN;
+}
+
 DWORD CGameScreen::PadKey(DWORD padKey)
 {
     switch (padKey)

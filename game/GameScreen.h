@@ -74,6 +74,10 @@ public:
     void OnKeyDown(DWORD virtualKey, GDKEYLIST& keyList) override;
     void OnKeyAction(int action, DWORD virtualKey, bool repeat) override;
     DWORD PadKey(DWORD padKey) override;
+    // The cursor is not the game: arrows pressed while a move plays out are
+    // kept and move it, in order, once the move is done. Picks and buttons
+    // keep the taps' rule and go.
+    bool KeepsThroughNestedFrames(const InputEvent& event) override;
     void OnPadRemoved() override;
     // Whether a pause is held on the screen until the player comes back.
     bool IsPauseHeld() const { return m_pauseHeld; }

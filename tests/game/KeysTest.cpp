@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gd205/png.h"
 #include "screens/HighScoreScreen.h"
 #include "ui/FrameTween.h"
@@ -187,6 +189,52 @@ TEST(GameKeys, ButtonKeysDoWhatTheirButtonsDoAndAKeyDuringAMoveIsATapDuringIt)
     EXPECT_EQ(s.ScreenId(), SCREEN_GAME);
     s.Key(VK_RETURN);
     EXPECT_EQ(s.ScreenId(), SCREEN_MENU);
+}
+
+// The cursor is not the game: arrows pressed while a move plays out (a long
+// journey, then the turn's own frames) are kept and move the cursor, in the
+// order pressed, once the move is done; the move itself is not changed.
+TEST(GameKeys, ArrowsPressedDuringAMoveAreKeptAndAppliedInOrder)
+{
+    GameSession s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(EnterGameByKeys(s));
+    CGameScreen* g = s.Game();
+    BotMove m{};
+    ASSERT_TRUE(QuietMove(&m, true));
+    ASSERT_GE(m.distance, 3);
+    ASSERT_TRUE(s.CursorTo(m.sc, m.sr));
+    s.Key(VK_SPACE);
+    ASSERT_TRUE(s.CursorTo(m.dc, m.dr));
+    // Right, Right, Down, Left, Up, Up, Up in the journey's first frames:
+    // one right and two up in all, each clamped at the edge on its own.
+    const UINT arrows[] = {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_LEFT, VK_UP, VK_UP, VK_UP};
+    int column = m.dc, row = m.dr;
+    for (UINT a : arrows)
+    {
+        column += a == VK_RIGHT ? 1 : a == VK_LEFT ? -1 : 0;
+        row += a == VK_DOWN ? 1 : a == VK_UP ? -1 : 0;
+        column = std::clamp(column, 0, FIELD_COLUMNS - 1);
+        row = std::clamp(row, 0, FIELD_ROWS - 1);
+    }
+    size_t next = 0;
+    s.h.OnFrameShown([&] {
+        if (next < sizeof arrows / sizeof arrows[0] && g->PathLength() >= 0)
+        {
+            s.h.KeyDown(s.h.Elapsed(), arrows[next]);
+            s.h.KeyUp(s.h.Elapsed(), arrows[next]);
+            ++next;
+        }
+    });
+    s.h.KeyDown(s.h.Elapsed() + 1, VK_RETURN);
+    s.h.KeyUp(s.h.Elapsed() + 11, VK_RETURN);
+    s.h.RunFor(3000);
+    s.h.OnFrameShown(nullptr);
+    ASSERT_EQ(next, sizeof arrows / sizeof arrows[0]) << "the journey was too short for the keys";
+    EXPECT_NE(CPlanetField::Cell(m.dc, m.dr), CELL_EMPTY) << "the move went where it was sent";
+    EXPECT_TRUE(g->CursorShown());
+    EXPECT_EQ(g->CursorColumn(), column);
+    EXPECT_EQ(g->CursorRow(), row);
 }
 
 // Escape asks "Give up this game?" over the field. Escape or a tap on "No"
