@@ -217,6 +217,19 @@ void CScreen::SetKeyTable(const KeyBinding* table, int count)
     keyCount = table ? count : 0;
 }
 
+void CScreen::SetAddedKeyTable(const KeyBinding* table, int count)
+{
+    addedKeyTable = table;
+    addedKeyCount = table ? count : 0;
+}
+
+const KeyBinding* CScreen::FindKey(DWORD virtualKey) const
+{
+    if (const KeyBinding* key = FindKeyBinding(addedKeyTable, addedKeyCount, virtualKey))
+        return key;
+    return FindKeyBinding(keyTable, keyCount, virtualKey);
+}
+
 const KeyBinding* FindKeyBinding(const KeyBinding* table, int count, DWORD virtualKey)
 {
     for (int i = 0; i < count; i++)

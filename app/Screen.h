@@ -194,7 +194,15 @@ public:
     {
         SetKeyTable(table, N);
     }
-    const KeyBinding* FindKey(DWORD virtualKey) const { return FindKeyBinding(keyTable, keyCount, virtualKey); }
+    // The keys a screen adds to those of the screen it extends: they are
+    // looked up first.
+    void SetAddedKeyTable(const KeyBinding* table, int count);
+    template <int N>
+    void SetAddedKeyTable(const KeyBinding (&table)[N])
+    {
+        SetAddedKeyTable(table, N);
+    }
+    const KeyBinding* FindKey(DWORD virtualKey) const;
 
     // The widget that shows where the keyboard stands (a cursor, a
     // highlight, a focus frame), or null. The pointer hides it: a stylus
@@ -288,6 +296,8 @@ protected:
     ScreenEntry entry;
     const KeyBinding* keyTable = nullptr;
     int keyCount = 0;
+    const KeyBinding* addedKeyTable = nullptr;
+    int addedKeyCount = 0;
     CWidget* keyMarker = nullptr;
     CGrowArray<InputEvent> inputQueue;
     CGrowArray<CInputListener*> inputListeners;

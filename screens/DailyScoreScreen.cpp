@@ -23,13 +23,9 @@ enum
     DAILY_KEY_PASTE,
 };
 
-// The table's keys (HighScoreScreen.cpp), and the day's own.
+// The day's own keys, beside those of the hall of fame.
 const KeyBinding DAILY_TABLE_KEYS[] = {
-    {VK_ESCAPE, FRONT_END_KEY_MENU, false, false},  {VK_BACK, FRONT_END_KEY_MENU, false, false},
-    {VK_RETURN, FRONT_END_KEY_PLAY, false, false},  {VK_UP, HIGH_SCORE_KEY_ROW, true, false},
-    {VK_DOWN, HIGH_SCORE_KEY_ROW, true, false},     {VK_PRIOR, SCROLLING_KEY_SCROLL, true, false},
-    {VK_NEXT, SCROLLING_KEY_SCROLL, true, false},   {VK_HOME, SCROLLING_KEY_SCROLL, true, false},
-    {VK_END, SCROLLING_KEY_SCROLL, true, false},    {'S', DAILY_KEY_SHARE, false, false},
+    {'S', DAILY_KEY_SHARE, false, false},
     {VK_PASTE_TEXT, DAILY_KEY_PASTE, false, false},
 };
 
@@ -51,7 +47,7 @@ CWideString WithNumber(const WCHAR* pattern, unsigned long long number)
 }
 }  // namespace
 
-CDailyScoreScreen::CDailyScoreScreen() : CHighScoreScreen(SCREEN_DAILY_SCORES) { SetKeyTable(DAILY_TABLE_KEYS); }
+CDailyScoreScreen::CDailyScoreScreen() : CHighScoreScreen(SCREEN_DAILY_SCORES) { SetAddedKeyTable(DAILY_TABLE_KEYS); }
 
 void CDailyScoreScreen::OnActivate()
 {

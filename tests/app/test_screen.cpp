@@ -636,6 +636,17 @@ TEST_F(ScreenTest, AKeyTableRunsItsActionsRepeatsOnlyWhereItSaysAndNamesTheTapKe
     EXPECT_TRUE(screen->IsTapKey(VK_SPACE));
     EXPECT_FALSE(screen->IsTapKey(VK_LEFT));
     EXPECT_FALSE(screen->IsTapKey('Q'));
+
+    // A screen that extends another adds keys and takes some over.
+    static const KeyBinding added[] = {{'Q', 3, false, false}, {VK_LEFT, 4, false, true}};
+    screen->SetAddedKeyTable(added);
+    screen->actions.clear();
+    for (DWORD key : {(DWORD)'Q', (DWORD)VK_LEFT, (DWORD)VK_RIGHT})
+        screen->QueueInput(Event(INPUT_KEY_DOWN, 0, 0, GetTicks(), key));
+    screen->QueueInput(Event(INPUT_KEY_REPEAT, 0, 0, GetTicks(), VK_LEFT));
+    screen->Frame(GetTicks());
+    EXPECT_EQ(screen->actions, (std::vector<std::string>{"3:81", "4:" + left, "1:" + right}));
+    EXPECT_TRUE(screen->IsTapKey(VK_LEFT));
 }
 
 TEST_F(ScreenTest, ThePointerHidesTheKeyMarkerAndAKeysTapDoesNot)
