@@ -1,5 +1,7 @@
 #include "screens/NameEntryScreen.h"
 
+#include "support/Settings.h"
+
 #include "game/Replay.h"
 #include "game/ReplayWatch.h"
 #include "game/SavedGameStore.h"
@@ -102,7 +104,11 @@ void CNameEntryScreen::OnActivate()
     AddLabel(CWideString(Tr(u"Enter your name :")), 11, 78, ALIGN_NEAR, ALIGN_NEAR, 3, font);
 
     m_field = new CEditField(RECT{10, 92, 90, 108}, 3, true);
-    m_field->SetText(CWideString(u""));
+    // The last name given is offered: Enter keeps it, the first letter
+    // typed (or Backspace) replaces it.
+    const CSettingsEntry* last = g_settings.Get(LAST_NAME_VALUE);
+    m_field->SetText(last && last->text.Length() <= RECORD_NAME_MAX_LENGTH ? last->text : CWideString(u""));
+    m_nameOffered = last && last->text.Length() > 0 && last->text.Length() <= RECORD_NAME_MAX_LENGTH;
     m_field->SetMaxLength(RECORD_NAME_MAX_LENGTH);
     m_field->SetFontAndSpacing(font, 2);
     m_field->Attach(this, 0);
@@ -183,9 +189,18 @@ void CNameEntryScreen::LeaveForTable()
     RequestSwitch(table.mode ? SCREEN_DAILY_SCORES : SCREEN_HIGHSCORES, table);
 }
 
+void CNameEntryScreen::ForgetOfferedName()
+{
+    m_nameOffered = false;
+    if (m_field)
+        m_field->SetText(CWideString(u""));
+}
+
 void CNameEntryScreen::SaveRecord()
 {
     CWideString name = m_field ? m_field->GetText() : CWideString();
+    // Offered the next time.
+    g_settings.SetString(LAST_NAME_VALUE, name.CStr());
     const ScreenEntry& game = GetEntry();
     // The game's replay is kept beside its record, with the name given.
     std::vector<BYTE> replay;
@@ -208,6 +223,9 @@ void CNameEntryScreen::SaveRecord()
 void CNameEntryScreen::OnWidgetPressed(CWidget* widget, int, int)
 {
     int id = widget->GetId();
+    if (m_nameOffered && m_field &&
+        (id == KEY_ID_BACKSPACE || id == KEY_ID_SPACE || (id >= KEY_ID_CHAR_BASE && id < NAME_ENTRY_ID_OK)))
+        ForgetOfferedName();
     if (COnScreenKeyboard* keyboard = GetKeyboard())
         keyboard->HandleKeyboardPress(widget);
     PlayClick();
@@ -243,7 +261,11 @@ void CNameEntryScreen::OnChar(WCHAR character)
         // goes straight into the name when its font can draw it.
         CGapiBitmapFont* font = m_field ? GetFont(FONT_FRONT) : nullptr;
         if (font && character > 0x7F && font->HasGlyph(character))
+        {
+            if (m_nameOffered)
+                ForgetOfferedName();
             m_field->InsertChar(character);
+        }
         return;
     }
     // A key of the hidden layer is pressed on its layer, shown for the

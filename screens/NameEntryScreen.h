@@ -51,11 +51,14 @@ private:
     // Stores the score the screen was entered with (GetEntry) in the table
     // of its mode, under the name typed.
     void SaveRecord();
+    // The offered name goes: the player types a new one.
+    void ForgetOfferedName();
     // Goes on to the table the record goes to: the day's table after a
     // challenge game.
     void LeaveForTable();
 
     CEditField* m_field;
+    bool m_nameOffered = false;   // the field holds the last name given, untouched
     CBoxWidget* m_panel;
     CBoxWidget* m_keyboardPanel;
     CCanvasWidget* m_cancel;

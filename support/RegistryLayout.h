@@ -54,6 +54,7 @@
 #define MUSIC_ONOFF_VALUE u"MUSIC_ONOFF"
 #define MUSIC_VOLUME_VALUE u"MUSIC_VOLUME"
 #define LANGUAGE_VALUE u"LANGUAGE"
+#define LAST_NAME_VALUE u"LAST_NAME"   // the name given at the last record, offered next time
 
 // Under the saved game's key.
 #define SAVED_GAME_VALUE_NAME u"GAME"

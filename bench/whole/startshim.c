@@ -98,7 +98,18 @@ int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int 
 }
 
 /* Xlib's own, declared by hand: only the program's floor of the desktop
- * includes the X headers. */
+ * includes the X headers. The first black of a window counts as its first
+ * frame, as it does through SDL's surface. */
+int XFillRectangles(void* display, unsigned long drawable, void* gc, void* rectangles, int count)
+{
+    static int (*real)(void*, unsigned long, void*, void*, int);
+    if (!real)
+        real = (int (*)(void*, unsigned long, void*, void*, int))dlsym(RTLD_NEXT, "XFillRectangles");
+    int result = real(display, drawable, gc, rectangles, count);
+    presented_once();
+    return result;
+}
+
 int XPutImage(void* display, unsigned long drawable, void* gc, void* image, int sx, int sy, int dx, int dy,
               unsigned int width, unsigned int height)
 {

@@ -394,6 +394,53 @@ CNameEntryScreen* EnterNameEntry(CHarness& h)
     return dynamic_cast<CNameEntryScreen*>(h.CurrentScreen());
 }
 
+// The name entry offers the last name given: Enter keeps it, the first
+// letter typed replaces it, Backspace clears it; a Cancel keeps the last
+// name given; and the next start offers it too.
+TEST(NameEntryKeys, TheLastNameGivenIsOfferedKeptByEnterAndReplacedByTyping)
+{
+    HarnessOptions options;
+    options.registryFile = ScratchFile("last-name.reg");
+    std::remove(options.registryFile.c_str());
+    options.keepRegistry = true;
+    {
+        CSession session(options);
+        CHarness& h = session.h;
+        ASSERT_TRUE(StartToMenu(h));
+        CNameEntryScreen* entry = EnterNameEntry(h);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(Utf8(entry->GetEditField()->GetText()), "") << "no name was ever given";
+        TypeNow(h, "Ann", 30);
+        ASSERT_TRUE(KeyTo(h, VK_RETURN, SCREEN_HIGHSCORES));
+
+        entry = EnterNameEntry(h);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(Utf8(entry->GetEditField()->GetText()), "Ann");
+        ASSERT_TRUE(KeyTo(h, VK_RETURN, SCREEN_HIGHSCORES));
+        auto* table = dynamic_cast<CHighScoreScreen*>(h.CurrentScreen());
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->GetTable().Count(), 2);
+        EXPECT_EQ(Utf8(table->GetTable().At(0)->name), "Ann");
+        EXPECT_EQ(Utf8(table->GetTable().At(1)->name), "Ann");
+
+        entry = EnterNameEntry(h);
+        TypeNow(h, "Bo", 30);
+        EXPECT_EQ(Utf8(entry->GetEditField()->GetText()), "Bo") << "typing replaces the offered name";
+        ASSERT_TRUE(KeyTo(h, VK_RETURN, SCREEN_HIGHSCORES));
+
+        entry = EnterNameEntry(h);
+        EXPECT_EQ(Utf8(entry->GetEditField()->GetText()), "Bo");
+        KeyNow(h, VK_BACK, 30);
+        EXPECT_EQ(Utf8(entry->GetEditField()->GetText()), "") << "Backspace clears the offered name";
+        ASSERT_TRUE(KeyTo(h, VK_ESCAPE, SCREEN_HIGHSCORES));
+    }
+    CSession again(options);
+    ASSERT_TRUE(StartToMenu(again.h));
+    CNameEntryScreen* entry = EnterNameEntry(again.h);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(Utf8(entry->GetEditField()->GetText()), "Bo") << "the next start offers it too";
+}
+
 TEST(NameEntryKeys, TypedTextGoesInAsTheOnScreenKeysTypeItAndEnterSaves)
 {
     CSession session;

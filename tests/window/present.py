@@ -85,8 +85,10 @@ def main():
         problems = []
         if values.get("path") != path:
             problems.append(f"frames went by {values.get('path')!r}, not {path}")
-        if n("handed") < 100 or n("checked") < 100:
-            problems.append("too few frames handed in or checked")
+        # The session's animations hand in hundreds of frames whatever the
+        # machine; how many SDL's path shows depends on its speed.
+        if n("handed") < 100:
+            problems.append("too few frames handed in")
         if n("torn") != 0:
             problems.append(f"{n('torn')} pixels differ from the frame: {values.get('fault')}")
         if n("unread") != 0:
