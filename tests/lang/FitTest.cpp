@@ -5,12 +5,15 @@
 // Texts shown only for a moment are measured with the fonts they are drawn in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/Screen.h"
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiSurface.h"
+#include "platform/windows.h"
 #include "screens/FrontEnd.h"
 #include "screens/ScreenSetup.h"
 #include "support/Translate.h"
@@ -227,6 +230,37 @@ TEST_P(Fit, TextsOfAMomentFitTheirRoomWithTheirFonts)
     EXPECT_LE(LabelWidth(117, 0, caption.c_str()), 94) << Utf8(caption);
     std::u16string speed = std::u16string(Tr(u"Replay x")) + u"8";
     EXPECT_LE(LabelWidth(117, 0, speed.c_str()), 92) << Utf8(speed);
+}
+
+// The registry's LANGUAGE chooses the language over the desktop's, before any
+// screen takes its texts: the menu's picture and the game's captions are German.
+TEST(LanguageSetting, TheRegistryChoosesTheLanguage)
+{
+    SetLanguageForTesting("C", ORBISK_LOCALEDIR_FOR_TESTS);
+    const char* scratch = std::getenv("ORBISK_SCRATCH");
+    HarnessOptions options;
+    options.registryFile = std::string(scratch ? scratch : "/tmp") + "/language.reg";
+    options.keepRegistry = true;
+    {
+        FILE* f = std::fopen(options.registryFile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Velmora\\Orbisk]\n\"LANGUAGE\"=\"de\"\n", f);
+        std::fclose(f);
+    }
+    {
+        flow::CSession session(options);
+        ASSERT_TRUE(flow::StartToMenu(session.h));
+        EXPECT_EQ(CurrentLanguage(), "de");
+        EXPECT_EQ(std::u16string(Tr(u"Score")), u"Punkte");
+        // the menu shows the German picture: its bytes are the l10n/de entry's
+        HRSRC german = FindResourceW(nullptr, MAKEINTRESOURCEW(169), u"JPEG");
+        ASSERT_NE(german, nullptr);
+        SetLanguageForTesting("C", ORBISK_LOCALEDIR_FOR_TESTS);
+        HRSRC english = FindResourceW(nullptr, MAKEINTRESOURCEW(169), u"JPEG");
+        EXPECT_NE(german, english);
+    }
+    SetLanguageForTesting("C", ORBISK_LOCALEDIR_FOR_TESTS);
+    ReleaseResourceCaches();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Fit, ::testing::ValuesIn(Languages()),
