@@ -631,6 +631,31 @@ void CApplication::WaitForSuspendAck()
 
 // ---- the window procedure ---------------------------------------------------
 
+// Back in the foreground: the display, the keys and the frames again.
+void CApplication::ComeBack()
+{
+    if (active)
+        return;
+    FullScreenOn();
+    input->OpenInput();
+    display->ResumeDisplay();
+    timer->StartTimer(config.frameRate);
+    resumed = 1;
+    active = 1;
+    WakeGameThread();
+}
+
+// True (and the game comes back) when the program is paused but its window
+// was never minimised, so that input still reaches it.
+bool CApplication::PausedInPlain(HWND hwnd)
+{
+    if (active || quit || IsIconic(hwnd))
+        return false;
+    swallowUp = true;
+    ComeBack();
+    return true;
+}
+
 LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -645,15 +670,7 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
         {
-            if (active)
-                return 0;
-            FullScreenOn();
-            input->OpenInput();
-            display->ResumeDisplay();
-            timer->StartTimer(config.frameRate);
-            resumed = 1;
-            active = 1;
-            WakeGameThread();
+            ComeBack();
             return 0;
         }
         // Losing the focus on the desktop: the game keeps running and the
@@ -673,6 +690,11 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
     case WM_KEYDOWN:
     {
+        // Paused where the desktop did not minimise the window (no window
+        // manager, or one that ignores the request): the next key brings the
+        // game back, and is not taken as a key of the game.
+        if (PausedInPlain(hwnd))
+            return 0;
         // An auto-repeat is no new press: it has a hook of its own.
         GDKEYLIST keys = {};
         input->GetKeyList(&keys);
@@ -716,6 +738,14 @@ LRESULT CApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     {
         if (message == WM_MOUSEMOVE && !active)
             return DefWindowProcW(hwnd, message, wParam, lParam);
+        // The same for a tap or click on a window left in sight.
+        if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && PausedInPlain(hwnd))
+            return 0;
+        if (message == WM_LBUTTONUP && swallowUp)
+        {
+            swallowUp = false;
+            return 0;
+        }
         POINT point;
         point.x = GET_X_LPARAM(lParam);
         point.y = GET_Y_LPARAM(lParam);

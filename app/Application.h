@@ -127,6 +127,9 @@ public:
 
     void FullScreenOn();
     void FullScreenOff();
+    void ComeBack();                       // window thread: back in the foreground
+    bool PausedInPlain(HWND window);       // window thread: paused, yet not minimised
+    bool swallowUp = false;                // the button-up of the click that came back
 
     // Any thread: something the game thread must see has happened (input, a
     // request, a change of state); a game thread waiting for its next frame

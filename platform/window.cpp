@@ -484,6 +484,13 @@ BOOL IsWindow(HWND handle)
     return Current(handle) != nullptr;
 }
 
+BOOL IsIconic(HWND handle)
+{
+    std::lock_guard<std::mutex> lock(System().mutex);
+    Window* window = Current(handle);
+    return window && window->minimized ? TRUE : FALSE;
+}
+
 BOOL ShowWindow(HWND handle, int command)
 {
     if (!IsWindow(handle))

@@ -405,6 +405,8 @@ std::string GetWindowFailureReason();
 // Sends WM_DESTROY, then closes the window and lets the single-instance lock go.
 BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);
+// Whether the desktop has minimised the window (as far as it has said so).
+BOOL IsIconic(HWND window);
 BOOL UpdateWindow(HWND window);
 // The keyboard focus follows the user's choice of window: nothing changes.
 // Returns the window when it has the focus.

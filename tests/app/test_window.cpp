@@ -176,6 +176,50 @@ TEST_F(WindowTest, StartsShowsFramesTakesTapsMinimisesComesBackAndClosesWithSett
     EXPECT_NE(text.find("\"SOUND_VOLUME\"=dword:00000028"), std::string::npos) << text;
 }
 
+// Where the desktop does not minimise the window (no window manager here),
+// the paused game comes back with the next click or key, which is not taken
+// as the game's own.
+TEST_F(WindowTest, PausedWhereTheWindowWasNotMinimisedTheNextClickOrKeyBringsItBack)
+{
+    Seen seen;
+    RegisterScreen(new CWindowScreen(seen));
+    CGameApp app(config, sound);
+    g_app = &app;
+    std::atomic<bool> scriptOk{true};
+    std::thread script([&] {
+        auto step = [&](const std::function<bool()>& condition, const char* what) {
+            if (scriptOk && !WaitFor(condition))
+            {
+                std::fprintf(stderr, "window test: no %s\n", what);
+                scriptOk = false;
+            }
+        };
+        step([&] { return seen.frames >= 3; }, "frames");
+        app.RequestMinimise();
+        step([&] { return seen.suspends >= 1 && !app.IsActive(); }, "pause");
+        Inject(TEST_INPUT_MOUSE_DOWN, 5, 5);
+        Inject(TEST_INPUT_MOUSE_UP, 5, 5);
+        step([&] { return seen.resumes >= 1 && app.IsActive(); }, "return at the click");
+        app.RequestMinimise();
+        step([&] { return seen.suspends >= 2 && !app.IsActive(); }, "second pause");
+        TEST_INPUT key;
+        key.kind = TEST_INPUT_KEY_DOWN;
+        key.key = 'P';
+        TestInjectInput(key);
+        key.kind = TEST_INPUT_KEY_UP;
+        TestInjectInput(key);
+        step([&] { return seen.resumes >= 2 && app.IsActive(); }, "return at the key");
+        Inject(TEST_INPUT_CLOSE);
+        if (!scriptOk)
+            app.RequestQuit();
+    });
+    app.Run();
+    script.join();
+    g_app = nullptr;
+    EXPECT_TRUE(scriptOk);
+    EXPECT_EQ(seen.taps, 0) << "the click that brought the game back went on to the game";
+}
+
 // Without screens the program starts, OnInit fails, and it ends quietly:
 // OnExit has run (the empty store is saved, creating the key) and no box.
 TEST_F(WindowTest, WithoutScreensTheProgramEndsWithoutABox)
