@@ -197,8 +197,9 @@ def keys_session(binary, env, shots):
     game.wait_screen("game", 30 * SLOW)
     game.assert_alive("Enter on the menu")
     field, _ = game.stable_field(30 * SLOW)
-    # The first arrow shows the cursor on the top-left cell.
-    game.key("Right", settle=0.2)
+    # A game started from the keyboard shows its cursor at once, on the
+    # top-left cell: Left keeps it there.
+    game.key("Left", settle=0.2)
     cursor = (0, 0)
     for move in range(1, 80):
         # Planets everywhere: the game is over (or ends with this turn); the
