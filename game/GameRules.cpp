@@ -350,6 +350,13 @@ void CGameRules::Record(BYTE action)
         m_replayWhole = false;
 }
 
+void CGameRules::AdoptReplay(const CReplay& replay)
+{
+    m_replaySeed = replay.seed;
+    m_replayActions = replay.actions;
+    m_replayWhole = replay.mode == m_state.mode;
+}
+
 bool CGameRules::GetReplay(CReplay* replay) const
 {
     if (!m_replayWhole)

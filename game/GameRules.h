@@ -184,6 +184,9 @@ public:
     bool GetReplay(CReplay* replay) const;
     // The actions recorded so far.
     size_t ReplayLength() const { return m_replayActions.size(); }
+    // A resumed game takes back its replay so far (which must lead to its
+    // state: ReplayLeadsTo in game/ReplayRun.h).
+    void AdoptReplay(const CReplay& replay);
 
     // ---- state, for the screen and for tests ----
     bool IsGameOver() const { return m_gameOver; }

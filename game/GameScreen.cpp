@@ -7,6 +7,7 @@
 #include "game/BonusPopupTween.h"
 #include "game/DailyChallenge.h"
 #include "game/FlyTween.h"
+#include "game/ReplayRun.h"
 #include "game/ReplayWatch.h"
 #include "game/SavedGameStore.h"
 #include "game/ShakeTween.h"
@@ -262,7 +263,16 @@ void CGameScreen::OnActivate()
     m_leaveForMenu = false;
     if (!resuming)
         NewGame();
-    else if (!ResumeGame(interrupted))
+    else if (ResumeGame(interrupted))
+    {
+        // The replay kept with it, when it leads to this very game.
+        std::vector<BYTE> bytes;
+        CReplay sofar;
+        if (TakeInterruptedReplay(&bytes) && DecodeReplay(bytes.data(), bytes.size(), &sofar, nullptr) &&
+            ReplayLeadsTo(sofar, State()))
+            AdoptReplay(sofar);
+    }
+    else
     {
         // A game that cannot go on is dropped, and the menu follows, as on a
         // start that finds one.
@@ -1224,7 +1234,13 @@ void CGameScreen::OnTurnCompleted()
         return;
     CSavedGame game;
     CaptureGame(&game);
-    PostSavedGame(game);
+    // Its replay so far goes with it, so that a game that goes on later
+    // still has its whole replay.
+    std::vector<BYTE> replay;
+    CReplay sofar;
+    if (GetReplay(&sofar))
+        EncodeReplay(sofar, &replay);
+    PostSavedGame(game, replay);
 }
 
 void CGameScreen::OnGameFinished()

@@ -2,6 +2,7 @@
 
 #include "game/DailyChallenge.h"
 #include "game/GameRules.h"
+#include "game/GameState.h"
 #include "game/Random.h"
 
 namespace
@@ -153,6 +154,41 @@ ReplayOutcome RunReplay(const CReplay& replay, const std::function<void(size_t)>
             game.Field()->ClearMarks();
     }
     return out;
+}
+
+bool ReplayLeadsTo(const CReplay& replay, const CGameState& state)
+{
+    CKeptGame kept;
+    CSilentGame game;
+    game.ResetScore(0);
+    game.SetChallengeDay(replay.mode);
+    game.SetOpeningSeed(replay.seed);
+    game.NewGame();
+    for (BYTE action : replay.actions)
+    {
+        size_t before = game.ReplayLength();
+        if (game.IsGameOver())
+            return false;
+        if (IsReplayTap(action))
+            game.OnFieldTapped(CellCentreX(action / 8), CellCentreY(action % 8));
+        else if (IsReplayBrick(action))
+        {
+            if (game.Holds(action - REPLAY_BRICK_BASE))
+                game.UseBrick((action - REPLAY_BRICK_BASE + 1) * ID_BRICK_UNIT);
+        }
+        else if (action == REPLAY_PAUSE && game.IsSelected())
+        {
+            game.TogglePause();
+            game.TogglePause();
+        }
+        if (game.ReplayLength() != before + 1)
+            return false;
+    }
+    if (game.IsSelected())
+        return false;
+    CGameState reached = game.State();
+    reached.hiScore = state.hiScore;
+    return reached == state;
 }
 
 bool CheckSharedReplay(const CReplay& replay, DWORD today, std::string* line)

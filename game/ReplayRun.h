@@ -27,6 +27,12 @@ struct ReplayOutcome
 // afterAction, when given, is called after each action with its index.
 ReplayOutcome RunReplay(const CReplay& replay, const std::function<void(size_t)>& afterAction = nullptr);
 
+struct CGameState;
+// Whether the replay's actions, played from its opening, give exactly the
+// state (the hi-score shown aside): the replay kept with an interrupted game
+// is only taken back when it is that game's.
+bool ReplayLeadsTo(const CReplay& replay, const CGameState& state);
+
 // A shared result, as the daily table takes it: a replay of the challenge of
 // a day no later than tomorrow (the day after today), which RunReplay finds
 // whole and true. The line says so ("checked: ...") or says why it is

@@ -97,6 +97,7 @@ struct Writer
     HANDLE thread = nullptr;  // game thread only
     Work pending = NOTHING;
     std::vector<BYTE> bytes;
+    std::vector<BYTE> replay;
     bool stop = false;
 };
 
@@ -113,11 +114,12 @@ void (*g_writeHook)() = nullptr;
 
 CGameState g_interrupted;
 bool g_hasInterrupted = false;
+std::vector<BYTE> g_interruptedReplay;
 CFinishedGame g_finished;
 bool g_hasFinished = false;
 
 // Carries out one piece of work in one save.
-void Carry(Work work, const std::vector<BYTE>& bytes)
+void Carry(Work work, const std::vector<BYTE>& bytes, const std::vector<BYTE>& replay = std::vector<BYTE>())
 {
     if (work == WRITE)
     {
@@ -127,6 +129,10 @@ void Carry(Work work, const std::vector<BYTE>& bytes)
                             KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
             return;
         RegSetValueExW(key, SAVED_GAME_VALUE_NAME, 0, REG_BINARY, bytes.data(), (DWORD)bytes.size());
+        // The replay beside it; a game without one leaves it empty.
+        static const BYTE none = 0;
+        RegSetValueExW(key, SAVED_GAME_REPLAY_VALUE_NAME, 0, REG_BINARY, replay.empty() ? &none : replay.data(),
+                       (DWORD)replay.size());
         // Closing the changed key saves the file.
         RegCloseKey(key);
     }
@@ -146,10 +152,11 @@ void Carry(Work work, const std::vector<BYTE>& bytes)
 bool WritePending(Writer& w)
 {
     EnterCriticalSection(&w.writeLock);
-    std::vector<BYTE> bytes;
+    std::vector<BYTE> bytes, replay;
     EnterCriticalSection(&w.pendingLock);
     Work work = w.pending;
     bytes.swap(w.bytes);
+    replay.swap(w.replay);
     w.pending = NOTHING;
     LeaveCriticalSection(&w.pendingLock);
     bool took = work != NOTHING;
@@ -157,7 +164,7 @@ bool WritePending(Writer& w)
     {
         if (g_writeHook)
             g_writeHook();
-        Carry(work, bytes);
+        Carry(work, bytes, replay);
     }
     EnterCriticalSection(&w.pendingLock);
     if (w.pending == NOTHING)
@@ -187,7 +194,7 @@ DWORD WINAPI WriterThread(LPVOID)
 }
 
 // Hands work over; it replaces what the writer has not begun.
-void HandOver(Work work, std::vector<BYTE> bytes)
+void HandOver(Work work, std::vector<BYTE> bytes, std::vector<BYTE> replay = std::vector<BYTE>())
 {
     Writer& w = TheWriter();
     if (!w.thread)
@@ -197,13 +204,14 @@ void HandOver(Work work, std::vector<BYTE> bytes)
         if (!w.thread)
         {
             // No thread to be had: the work is done now.
-            Carry(work, bytes);
+            Carry(work, bytes, replay);
             return;
         }
     }
     EnterCriticalSection(&w.pendingLock);
     w.pending = work;
     w.bytes.swap(bytes);
+    w.replay.swap(replay);
     ResetEvent(w.idle);
     LeaveCriticalSection(&w.pendingLock);
     SetEvent(w.wake);
@@ -240,14 +248,14 @@ void SetSavedGameObserver(void (*observer)(const std::vector<BYTE>* bytes)) { g_
 
 void SetSavedGameWriteHook(void (*hook)()) { g_writeHook = hook; }
 
-void PostSavedGame(const CGameState& game)
+void PostSavedGame(const CGameState& game, const std::vector<BYTE>& replay)
 {
     std::vector<BYTE> bytes;
     if (!EncodeSavedGame(game, &bytes))
         return;
     if (g_observer)
         g_observer(&bytes);
-    HandOver(WRITE, std::move(bytes));
+    HandOver(WRITE, std::move(bytes), replay);
 }
 
 void PostSavedGameRemoval()
@@ -289,6 +297,7 @@ void RemoveSavedGame()
     EnterCriticalSection(&w.pendingLock);
     w.pending = NOTHING;
     w.bytes.clear();
+    w.replay.clear();
     LeaveCriticalSection(&w.pendingLock);
     Carry(REMOVE, {});
     EnterCriticalSection(&w.pendingLock);
@@ -326,6 +335,18 @@ int ReadKept(CGameState* game, CFinishedGame* finished)
     std::vector<BYTE> bytes;
     const char* reason = "unreadable";
     int found = ReadValue(key, SAVED_GAME_VALUE_NAME, &bytes, &reason);
+    // The game's replay so far; one that cannot be read is only left out.
+    g_interruptedReplay.clear();
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key, SAVED_GAME_REPLAY_VALUE_NAME, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_BINARY && size > 0 && size <= RECORD_REPLAY_MAX_BYTES)
+    {
+        g_interruptedReplay.resize(size);
+        if (RegQueryValueExW(key, SAVED_GAME_REPLAY_VALUE_NAME, nullptr, &type, g_interruptedReplay.data(), &size) !=
+                ERROR_SUCCESS ||
+            size != g_interruptedReplay.size())
+            g_interruptedReplay.clear();
+    }
     RegCloseKey(key);
     if (found == 0)
         return 0;
@@ -366,6 +387,15 @@ bool TakeInterruptedGame(CGameState* game)
     g_hasInterrupted = false;
     *game = std::move(g_interrupted);
     g_interrupted = CGameState();
+    return true;
+}
+
+bool TakeInterruptedReplay(std::vector<BYTE>* replay)
+{
+    if (g_interruptedReplay.empty())
+        return false;
+    replay->swap(g_interruptedReplay);
+    g_interruptedReplay.clear();
     return true;
 }
 

@@ -35,8 +35,9 @@ struct CFinishedGame
     bool operator==(const CFinishedGame&) const = default;
 };
 
-// Hands the game to the writer and returns at once.
-void PostSavedGame(const CGameState& game);
+// Hands the game to the writer, with the bytes of its replay so far (none
+// when empty), and returns at once; both are written in one save.
+void PostSavedGame(const CGameState& game, const std::vector<BYTE>& replay = std::vector<BYTE>());
 // Hands a removal of the kept game to the writer and returns at once: the
 // game does not come back at the next start.
 void PostSavedGameRemoval();
@@ -67,6 +68,9 @@ bool ReadSavedGame(CGameState* game);
 // which takes it with TakeInterruptedGame or TakeFinishedGame.
 bool FindInterruptedGame();
 bool TakeInterruptedGame(CGameState* game);
+// The bytes of the interrupted game's replay, kept with it; false when it
+// has none.
+bool TakeInterruptedReplay(std::vector<BYTE>* replay);
 bool TakeFinishedGame(CFinishedGame* finished);
 
 // For tests: called on the game thread with the bytes of every game as it is

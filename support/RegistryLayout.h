@@ -7,6 +7,7 @@
 //     LANGUAGE                                  REG_SZ, the texts' language
 //   Software\Velmora\Orbisk\SavedGame       the game in play
 //     GAME                                      REG_BINARY
+//     REPLAY                                    REG_BINARY, its replay so far
 //   Software\Velmora\Orbisk\Tournaments\0   the high-score table
 //   Software\Velmora\Orbisk\Tournaments\1   the daily challenge's table
 //     <n>\PLAYER_NAME                           REG_SZ, one record a subkey
@@ -58,6 +59,9 @@
 
 // Under the saved game's key.
 #define SAVED_GAME_VALUE_NAME u"GAME"
+// The replay of the kept game so far (game/Replay.h), written in the same
+// save as the game; empty or missing: none.
+#define SAVED_GAME_REPLAY_VALUE_NAME u"REPLAY"
 
 // Under each record subkey of either table.
 #define RECORD_NAME_VALUE u"PLAYER_NAME"

@@ -3,7 +3,9 @@
 // and taps steer the watching without ever changing the game.
 #include "GameSession.h"
 
+#include "game/ReplayRun.h"
 #include "game/ReplayWatch.h"
+#include "game/SavedGameStore.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +152,57 @@ TEST(ReplayScreen, AWatchedGameShowsWhatThePlayerSawAfterEveryMove)
         ASSERT_TRUE(s.WaitFor(SCREEN_MENU));
     }
     EXPECT_LT(took[1] * 5, took[0]) << "8x plays at least five times as fast: " << took[1] << " ms against " << took[0];
+}
+
+// A game closed between two turns goes on at the next start with its whole
+// replay, which then plays from the opening to the game's end.
+TEST(ReplayScreen, AGameThatGoesOnKeepsItsWholeReplay)
+{
+    std::string file = OwnRegistry().registryFile;
+    std::remove(file.c_str());
+    CReplay before;
+    CGameState left;
+    {
+        GameSession s(KeptRegistryFile(file, false, 4321));
+        ASSERT_TRUE(s.Start());
+        ASSERT_TRUE(s.EnterGame());
+        PlayByTaps(s, 12);
+        ASSERT_TRUE(s.Game()->GetReplay(&before));
+        ASSERT_GT(before.actions.size(), 20u);
+        left = s.Game()->State();
+        WaitForSavedGame();
+    }
+    GameSession s(KeptRegistryFile(file, true, 98765));
+    ASSERT_TRUE(s.Start(SCREEN_GAME)) << "the next start did not go to the game";
+    RestGame(s);
+    CGameScreen* g = s.Game();
+    CReplay resumed;
+    ASSERT_TRUE(g->GetReplay(&resumed)) << "the replay did not come back with the game";
+    EXPECT_EQ(resumed.seed, before.seed);
+    EXPECT_EQ(resumed.actions, before.actions);
+    EXPECT_TRUE(ReplayLeadsTo(resumed, g->State()));
+    // Played on to its end, its replay is the whole game.
+    for (int i = 0; i < 400 && s.ScreenId() == SCREEN_GAME && !g->IsGameOver(); ++i)
+    {
+        BotMove m;
+        if (!BotMissionMove(g->MissionColour(g->MissionPosition() % MISSION_LENGTH), &m))
+            break;
+        s.Move(m);
+    }
+    ASSERT_TRUE(g->IsGameOver());
+    CReplay whole;
+    ASSERT_TRUE(g->GetReplay(&whole));
+    ReplayOutcome outcome = RunReplay(whole);
+    EXPECT_TRUE(outcome.ok) << outcome.reason;
+    EXPECT_EQ(outcome.score, (DWORD)g->Score());
+
+    // A replay is taken back only when it leads to the kept game: one move
+    // short of it, or one of another opening, is not.
+    EXPECT_TRUE(ReplayLeadsTo(before, left));
+    CReplay shorter = before;
+    shorter.actions.resize(shorter.actions.size() - 2);
+    EXPECT_FALSE(ReplayLeadsTo(shorter, left));
+    CReplay otherOpening = before;
+    otherOpening.seed = before.seed + 1;
+    EXPECT_FALSE(ReplayLeadsTo(otherOpening, left));
 }
