@@ -391,7 +391,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     g_desktopHooks.store(&kHooks);
     // No text input until a screen asks for it (PlatformTextInput).
     SDL_StopTextInput();
-    PadStart(*raw);
     InstanceServe(raw->className, raw->title, RaiseFromOtherInstance);
 
     CREATESTRUCTW create{};

@@ -219,8 +219,8 @@ bool ReadBackWindow(SDL_Window* window, DesktopPresenter* presenter, int* width,
 // The desktop's key repeat (delay and interval in ms); false where unknown.
 bool DesktopKeyRepeat(SDL_Window* window, unsigned* delayMs, unsigned* intervalMs);
 
-// window_pad.cpp, all on the window thread. PadStart after the window is
-// made, PadStop before it goes. PadEvent takes the controllers' events (true:
+// window_pad.cpp, all on the window thread. The pads start when the window
+// is first shown (PadStart: at once), PadStop before the window goes. PadEvent takes the controllers' events (true:
 // nothing more to do with it) and watches the window's focus. PadWatch fills
 // up to most descriptors whose input means a pad has news (none: 0), and
 // PadWatched reads what woke them. PadTick posts the repeats that are due;

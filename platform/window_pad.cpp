@@ -106,6 +106,7 @@ struct TestPad
 struct Pads
 {
     bool started = false;
+    bool tried = false;
     std::vector<Pad> pads;
     int devicesFd = -1; // the device folder, for pads that come and go
     std::vector<int64_t> settle;
@@ -316,8 +317,9 @@ void Close(Window& window, SDL_JoystickID id)
 void PadStart(Window& window)
 {
     Pads& state = State();
-    if (state.started)
+    if (state.started || state.tried)
         return;
+    state.tried = true;
     // Pads behind a window in the background still reach SDL: whether they
     // count is decided here, by the window's focus. SDL's own drivers of a
     // few pads (HIDAPI) read them continuously whether or not they change;
@@ -340,6 +342,7 @@ void PadStart(Window& window)
 void PadStop()
 {
     Pads& state = State();
+    state.tried = false;
     if (!state.started)
         return;
     for (Pad& pad : state.pads)
@@ -366,9 +369,16 @@ void PadStop()
     state.started = false;
 }
 
+
+
 bool PadEvent(Window& window, const SDL_Event& event)
 {
     Pads& state = State();
+    // SDL's controller layer takes several milliseconds to start (its mapping
+    // database, the devices): once the window is on the desktop, not before.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SHOWN &&
+        event.window.windowID == window.sdlId)
+        PadStart(window);
     if (!state.started)
         return false;
     switch (event.type)
@@ -576,6 +586,10 @@ TestPad* FindTestPad(int number)
 void InjectOnWindowThread(TEST_INPUT_KIND kind, int number, UINT which, int value)
 {
     Pads& state = State();
+    // A test's pad may come before the window's first frame.
+    if (!state.started)
+        if (Window* window = System().window)
+            PadStart(*window);
     if (!state.started)
         return;
     TestPad* test = FindTestPad(number);
