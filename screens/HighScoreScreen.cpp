@@ -5,6 +5,7 @@
 #include "gd205/CGapiBitmapFont.h"
 #include "gd205/CGapiSurface.h"
 #include "platform/windows.h"
+#include "support/Translate.h"
 #include "ui/BoxWidget.h"
 #include "ui/CanvasWidget.h"
 #include "ui/ImageWidget.h"
@@ -223,7 +224,7 @@ bool CHighScoreScreen::WatchRow(int row)
     CReplay replay;
     if (record->replay.empty() || !DecodeReplay(record->replay.data(), record->replay.size(), &replay, nullptr))
     {
-        ShowStatus(CWideString(u"No replay kept of this game"));
+        ShowStatus(CWideString(Tr(u"No replay kept of this game")));
         return false;
     }
     if (replay.name.empty())
