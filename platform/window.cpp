@@ -521,6 +521,11 @@ BOOL ShowWindow(HWND handle, int command)
             break;
         default:
             SDL_ShowWindow(window->sdl);
+            // SDL's hints are not safe to change while another thread reads
+            // them (a sound device's thread does as it starts), and starting
+            // the controllers sets some: the program shows its window before
+            // it starts the game thread, which opens the sound.
+            PadStart(*window);
             break;
         }
         window->needsRepaint = true;

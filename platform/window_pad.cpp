@@ -375,7 +375,8 @@ bool PadEvent(Window& window, const SDL_Event& event)
 {
     Pads& state = State();
     // SDL's controller layer takes several milliseconds to start (its mapping
-    // database, the devices): once the window is on the desktop, not before.
+    // database, the devices): once the window is on the desktop, not before
+    // (ShowWindow starts it; this is for a window shown by other means).
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SHOWN &&
         event.window.windowID == window.sdlId)
         PadStart(window);
